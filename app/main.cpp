@@ -1,0 +1,6 @@
+#include "core/ZEB131Clt.h"
+
+int main(int argc, char *argv[])
+{
+    return StartProgram(argc, argv);
+}

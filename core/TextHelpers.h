@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Small text helpers every window uses.
+
+// The text with every single quote doubled, for a literal between single quotes in SQL.
+QString EscapeSqlText(const QString &text);
+// The text without its last character; an empty text stays empty.
+QString DropLastChar(const QString &text);
+// At most count characters from the 1-based position; positions outside the text give what lies inside.
+QString SubText(const QString &text, int position, int count);
+QString CopyText(const QString &text);
+// A new GUID in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case, 38 characters.
+QString NewGuidText();
+// The number with one decimal ("13.1").
+QString FormatOneDecimal(double value);
