@@ -1,0 +1,94 @@
+#include "platform/ui/MessageBoxes.h"
+
+#include "platform/ui/DialogScript.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget *activeParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// The button texts are set here rather than left to the loaded translations, so the boxes read the
+// same whether or not Qt's own Chinese catalogue is installed.
+void setButtonText(QMessageBox &box, QMessageBox::StandardButton which, const QString &text)
+{
+    if (QAbstractButton *button = box.button(which))
+        button->setText(text);
+}
+
+QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString &caption, const QString &text,
+                                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, caption, text, buttons, activeParent());
+    setButtonText(box, QMessageBox::Ok, QStringLiteral("确定"));
+    setButtonText(box, QMessageBox::Cancel, QStringLiteral("取消"));
+    setButtonText(box, QMessageBox::Yes, QStringLiteral("是(&Y)"));
+    setButtonText(box, QMessageBox::No, QStringLiteral("否(&N)"));
+    box.setDefaultButton(defaultButton);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
+}
+
+QWidget *parentOrActive(QWidget *parent)
+{
+    return parent ? parent : activeParent();
+}
+
+} // namespace
+
+void ShowInfoBox(const QString &text)
+{
+    if (DialogScript *script = DialogScript::installed()) {
+        script->answerMessage(DialogScript::Kind::Information, text);
+        return;
+    }
+    runBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool AskYesNo(const QString &text)
+{
+    if (DialogScript *script = DialogScript::installed())
+        return script->answerMessage(DialogScript::Kind::YesNo, text);
+    return runBox(QMessageBox::Question, QStringLiteral("询问"), text, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::Yes)
+           == QMessageBox::Yes;
+}
+
+bool AskOkCancel(const QString &text)
+{
+    if (DialogScript *script = DialogScript::installed())
+        return script->answerMessage(DialogScript::Kind::OkCancel, text);
+    return runBox(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok | QMessageBox::Cancel,
+                  QMessageBox::Ok)
+           == QMessageBox::Ok;
+}
+
+QString ChooseSaveFile(QWidget *parent, const QString &caption, const QString &proposedPath, const QString &filter)
+{
+    if (DialogScript *script = DialogScript::installed())
+        return script->answerPath(DialogScript::Kind::SaveFile, caption);
+    return QFileDialog::getSaveFileName(parentOrActive(parent), caption, proposedPath, filter);
+}
+
+QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
+{
+    if (DialogScript *script = DialogScript::installed())
+        return script->answerPath(DialogScript::Kind::OpenFile, caption);
+    return QFileDialog::getOpenFileName(parentOrActive(parent), caption, folder, filter);
+}
+
+QString ChooseFolder(QWidget *parent, const QString &caption, const QString &folder)
+{
+    if (DialogScript *script = DialogScript::installed())
+        return script->answerPath(DialogScript::Kind::Folder, caption);
+    return QFileDialog::getExistingDirectory(parentOrActive(parent), caption, folder);
+}
