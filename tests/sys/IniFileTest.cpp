@@ -125,6 +125,18 @@ TEST(IniFile, UnwritableTargetFolderGivesFalse)
     }
 }
 
+TEST(IniFile, UnreadableFileIsNeverOverwritten)
+{
+    // Rewriting what could not be read would drop every other setting.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("def")), QStringLiteral("def"));
+    EXPECT_FALSE(ini.writeString(QStringLiteral("Other"), QStringLiteral("A"), QStringLiteral("1")));
+    EXPECT_TRUE(QFileInfo(path + QStringLiteral("/inside")).isDir());
+}
+
 TEST(IniFile, RewriteReplacesTheFileAtomically)
 {
     // The new text goes to a temporary file that is renamed over the old one: the inode changes and
