@@ -1,0 +1,126 @@
+#include "platform/db/Connection.h"
+
+#include "platform/db/ConnectionPool.h"
+#include "platform/db/SqliteSupport.h"
+
+namespace db {
+
+struct Connection::Pooled : detail::PooledHandle {
+};
+
+Connection::Connection(const QString &definitionName)
+    : m_name(definitionName)
+    , m_pooled(std::make_unique<Pooled>(Pooled{detail::borrowConnection(definitionName)}))
+{
+}
+
+Connection::~Connection()
+{
+    detail::returnConnection(m_name, *m_pooled);
+}
+
+Statement Connection::prepare(const QString &sql)
+{
+    sqlite3 *db = m_pooled->db;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
+        detail::throwFailure(QStringLiteral("Cannot prepare \"%1\"").arg(detail::sqlForMessage(sql)), db);
+    Statement statement(stmt, db);
+    if (!stmt)
+        throw Error(QStringLiteral("Cannot prepare \"%1\": no statement").arg(detail::sqlForMessage(sql)));
+    // Only one statement is compiled; a second one would be silently ignored, so it is refused.
+    sqlite3_stmt *rest = nullptr;
+    const int restRc = sqlite3_prepare_v2(db, tail, -1, &rest, nullptr);
+    sqlite3_finalize(rest);
+    if (restRc != SQLITE_OK || rest)
+        throw Error(QStringLiteral("Cannot prepare \"%1\": more than one statement").arg(detail::sqlForMessage(sql)));
+    return statement;
+}
+
+int Connection::exec(const QString &sql, const QVariantList &params)
+{
+    Statement statement = prepare(sql);
+    statement.bindAll(params);
+    return statement.exec();
+}
+
+void Connection::execScript(const QString &sql)
+{
+    char *message = nullptr;
+    if (sqlite3_exec(m_pooled->db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(m_pooled->db));
+        sqlite3_free(message);
+        throw Error(QStringLiteral("Cannot run script: %1").arg(reason), sqlite3_extended_errcode(m_pooled->db));
+    }
+}
+
+QVariant Connection::scalar(const QString &sql, const QVariantList &params)
+{
+    Statement statement = prepare(sql);
+    statement.bindAll(params);
+    return statement.next() ? statement.value(0) : QVariant();
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_pooled->db);
+}
+
+int Connection::changes() const
+{
+    return sqlite3_changes(m_pooled->db);
+}
+
+void Connection::begin()
+{
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Connection::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    if (inTransaction())
+        exec(QStringLiteral("ROLLBACK"));
+}
+
+bool Connection::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_pooled->db);
+}
+
+sqlite3 *Connection::handle() const
+{
+    return m_pooled->db;
+}
+
+Transaction::Transaction(Connection &connection)
+    : m_connection(connection)
+{
+    m_connection.begin();
+}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_connection.rollback();
+    } catch (const Error &) {
+        // SQLite rolls back by itself when the rollback statement can't run; the pool closes a
+        // connection that still reports an open transaction.
+    }
+}
+
+void Transaction::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}
+
+} // namespace db

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "platform/db/MemTable.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A thin layer over SQLCipher's C API. Connection definitions are registered by name; each
+// Connection object borrows an open, keyed connection of its definition from a pool for its
+// lifetime and gives it back when destroyed, so the cost of opening and keying a file is paid once.
+// A borrowed connection belongs to one thread at a time.
+namespace db {
+
+// Every failure of this layer. The message names the cause as SQLite reports it ("file is not a
+// database", "no such table: x", "UNIQUE constraint failed: ..."), prefixed with what was attempted.
+class Error : public std::runtime_error
+{
+public:
+    Error(const QString &message, int sqliteCode = 0);
+    int code() const { return m_code; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int m_code;
+};
+
+struct ConnectionDefinition {
+    QString path;           // the data file; never created when missing
+    QString key;            // SQLCipher passphrase; empty: a plain file
+    bool readOnly = false;  // opened read-only
+};
+
+// Registers (or replaces) a definition. Replacing closes the pooled connections of that name.
+void DefineConnection(const QString &name, const ConnectionDefinition &definition);
+bool IsConnectionDefined(const QString &name);
+// Closes every pooled connection and forgets every definition. Connections still borrowed are
+// closed when they come back.
+void ClearConnections();
+// Closes the idle pooled connections of every definition but keeps the definitions (a data file
+// is about to be replaced).
+void CloseIdleConnections();
+
+class Statement;
+
+class Connection
+{
+public:
+    // Borrows a connection of the named definition, opening and keying a new one when none is idle.
+    // Throws Error when the name is unknown, the file is missing, the key is wrong or the file is
+    // damaged.
+    explicit Connection(const QString &definitionName);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // A prepared statement; parameters are bound with Statement::bind.
+    Statement prepare(const QString &sql);
+    // Prepares, binds params to ?1, ?2, ... in order, runs to the end; returns the number of
+    // changed rows.
+    int exec(const QString &sql, const QVariantList &params = {});
+    // Runs several statements separated by ';' (no parameters).
+    void execScript(const QString &sql);
+    // The first column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+
+    qint64 lastInsertId() const;
+    // Rows changed by the last statement.
+    int changes() const;
+
+    // BEGIN IMMEDIATE / COMMIT / ROLLBACK. Prefer Transaction.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    sqlite3 *handle() const;
+
+private:
+    struct Pooled;
+    QString m_name;
+    std::unique_ptr<Pooled> m_pooled;
+};
+
+// One write transaction: BEGIN IMMEDIATE on construction, ROLLBACK on destruction unless commit()
+// was called.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+class Statement
+{
+public:
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    ~Statement();
+
+    // Binds a value to the 1-based parameter index or to a named parameter (":name").
+    // Null QVariant → NULL; bool/int/longlong → integer; double → real; QByteArray → blob;
+    // QDate → "yyyy-MM-dd"; QDateTime → "yyyy-MM-dd hh:mm:ss"; everything else → text.
+    Statement &bind(int index, const QVariant &value);
+    Statement &bind(const QString &name, const QVariant &value);
+    Statement &bindAll(const QVariantList &values);
+
+    // Steps once; true while a row is available.
+    bool next();
+    // Steps to the end; returns the rows changed.
+    int exec();
+    // Back to the start with the bindings kept (for running the same statement again).
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    // The declared type of the column's source ("integer", "text", "real", "datetime"...), or empty.
+    QString columnDeclType(int column) const;
+    QVariant value(int column) const;
+    QVariant value(const QString &columnName) const;
+
+    sqlite3_stmt *handle() const { return m_stmt; }
+
+private:
+    friend class Connection;
+    Statement(sqlite3_stmt *stmt, sqlite3 *db);
+    sqlite3_stmt *m_stmt = nullptr;
+    sqlite3 *m_db = nullptr;
+};
+
+// Fills table from the statement's rows: when the table has no fields yet, its fields are made from
+// the result columns (type from the declared type, else from the first value); otherwise columns
+// are matched to fields by name and unmatched columns are ignored. The table's rows are replaced and
+// its change log is cleared. Returns the number of rows read.
+int LoadQuery(Statement &statement, MemTable &table);
+
+// Creates a new encrypted data file at path with key and runs the script in it. Returns an empty
+// text on success or the reason; on failure no file is left behind. An existing file is an error.
+QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script);
+
+} // namespace db

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+// An in-memory table: named typed fields, rows of QVariant (null = NULL), a current row, editing by
+// field name and a change log. Windows fill it from queries, views show it through MemTableModel,
+// and the save engine reads its change log. Not thread-safe: a worker fills a table of its own and
+// hands it over; only the GUI thread changes a table that a view shows.
+namespace db {
+
+enum class FieldType { Integer, Float, Text, Date, DateTime, Boolean, Blob };
+
+struct Field {
+    QString name;
+    FieldType type = FieldType::Text;
+};
+
+enum class RowState { Unchanged, Inserted, Modified };
+
+// One entry of the change log.
+struct Change {
+    enum Kind { Inserted, Modified, Deleted };
+    Kind kind;
+    QVariantList values;     // current values (for Deleted: the values when deleted)
+    QVariantList oldValues;  // values as loaded (for Inserted: empty)
+};
+
+class MemTableObserver;
+
+class MemTable
+{
+public:
+    MemTable();
+    MemTable(const MemTable &other);             // structure and rows, change log included
+    MemTable &operator=(const MemTable &other);  // observers are not copied
+    ~MemTable();
+
+    // ---- structure
+    void addField(const QString &name, FieldType type = FieldType::Text);
+    const QList<Field> &fields() const;
+    int fieldCount() const;
+    // Index of the field (case-insensitive), or -1.
+    int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QString fieldName(int index) const;
+    FieldType fieldType(int index) const;
+    // Copies the fields of other; rows are removed.
+    void copyStructure(const MemTable &other);
+    // Removes fields and rows.
+    void clear();
+
+    // ---- rows (indexes are of the live rows, 0-based)
+    int rowCount() const;
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString &field) const;
+    // Direct change of one value outside append/edit; logged like an edit and post.
+    void setValue(int row, const QString &field, const QVariant &value);
+    void setValue(int row, int field, const QVariant &value);
+    QVariantList rowValues(int row) const;
+    RowState rowState(int row) const;
+
+    // Replaces the rows with loaded ones (not logged; the change log is cleared).
+    void loadRows(QList<QVariantList> rows);
+    // Removes every row without logging (change log cleared).
+    void emptyRows();
+    // Copies structure and rows of other (not logged).
+    void copyFrom(const MemTable &other);
+
+    // ---- current row and editing
+    int currentRow() const;  // -1 when empty
+    void setCurrentRow(int row);
+    bool isEmpty() const { return rowCount() == 0; }
+    // The value of the current row.
+    QVariant fieldValue(const QString &field) const;
+    // Starts a new row after the last one and makes it current; fields are null until set.
+    void append();
+    // Puts the current row in edit state.
+    void edit();
+    // Sets a field of the row being appended or edited (starts editing the current row when idle).
+    void setFieldValue(const QString &field, const QVariant &value);
+    // Runs the before-post hook (which may throw to refuse) and stores the row.
+    void post();
+    // Drops the pending append or edit.
+    void cancel();
+    bool isEditing() const;
+    // Deletes the current row (logged).
+    void deleteCurrent();
+    void deleteRow(int row);
+
+    // First row whose field equals value (texts compared case-insensitively when caseInsensitive),
+    // or -1.
+    int find(const QString &field, const QVariant &value, bool caseInsensitive = false) const;
+
+    // ---- change log
+    void setLogChanges(bool on);  // on by default
+    bool logChanges() const;
+    // The pending changes in the order they happened: an insert later deleted is gone, an insert
+    // later edited stays one insert with the edited values, a modify keeps the values as loaded,
+    // a delete keeps the row's values.
+    QList<Change> changes() const;
+    int changeCount() const;
+    // Accepts the changes as the new loaded state (after a successful save).
+    void commitChanges();
+    // Rolls the rows back to the loaded state.
+    void revertChanges();
+
+    // Runs before every post with the table; throwing refuses the post (the row stays in edit).
+    std::function<void(MemTable &)> beforePost;
+
+    // ---- views
+    void addObserver(MemTableObserver *observer);
+    void removeObserver(MemTableObserver *observer);
+
+private:
+    struct Data;
+    Data *d;
+};
+
+// Notified of every change so that a model can keep its views in step.
+class MemTableObserver
+{
+public:
+    virtual ~MemTableObserver() = default;
+    virtual void tableAboutToReset() {}
+    virtual void tableReset() {}
+    virtual void rowsAboutToBeInserted(int /*first*/, int /*last*/) {}
+    virtual void rowsInserted() {}
+    virtual void rowsAboutToBeRemoved(int /*first*/, int /*last*/) {}
+    virtual void rowsRemoved() {}
+    virtual void rowChanged(int /*row*/) {}
+    virtual void currentRowChanged(int /*row*/) {}
+    virtual void tableDestroyed() {}
+};
+
+} // namespace db

@@ -1,0 +1,290 @@
+#include "DbTestSupport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QRandomGenerator>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const QString PeopleScript = QStringLiteral(
+    "create table people (id integer primary key, name text not null);"
+    "insert into people (name) values ('甲');"
+    "insert into people (name) values ('乙');");
+
+QByteArray firstBytes(const QString &path, int count)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.read(count) : QByteArray();
+}
+
+std::string openFailure(const QString &definition)
+{
+    try {
+        db::Connection connection(definition);
+        connection.scalar(QStringLiteral("select count(*) from people"));
+    } catch (const db::Error &error) {
+        return error.what();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(DbFileTest, CreatedFileIsEncryptedAndReadable)
+{
+    const QString file = makeFile(QStringLiteral("data.db"), PeopleScript);
+
+    EXPECT_FALSE(firstBytes(file, 16).startsWith("SQLite format 3")) << "the file is encrypted";
+    db::Connection connection(QStringLiteral("data.db"));
+    EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
+    EXPECT_EQ(connection.scalar(QStringLiteral("select name from people where id = ?1"), {2}).toString(),
+              QStringLiteral("乙"));
+}
+
+TEST_F(DbFileTest, CreatedFileKeepsTheRollbackJournal)
+{
+    const QString file = path(QStringLiteral("fresh.db"));
+    ASSERT_EQ(db::CreateDatabaseFile(file, Key, PeopleScript), QString());
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    db::DefineConnection(QStringLiteral("ro"), {file, Key, true});
+    db::Connection connection(QStringLiteral("ro"));
+    EXPECT_EQ(connection.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
+}
+
+TEST_F(DbFileTest, ReadWriteConnectionsUseWal)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    db::Connection connection(QStringLiteral("data.db"));
+    EXPECT_EQ(connection.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
+}
+
+TEST_F(DbFileTest, OpeningFailuresAreErrorsNamingTheCause)
+{
+    const QString good = makeFile(QStringLiteral("data.db"), PeopleScript);
+
+    QFile damaged(path(QStringLiteral("damaged.db")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    QByteArray noise(8192, '\0');
+    QRandomGenerator generator(42);
+    for (char &byte : noise)
+        byte = char(generator.bounded(256));
+    damaged.write(noise);
+    damaged.close();
+
+    const QString missing = path(QStringLiteral("missing.db"));
+    db::DefineConnection(QStringLiteral("wrong key"), {good, QStringLiteral("other"), false});
+    db::DefineConnection(QStringLiteral("no key"), {good, QString(), true});
+    db::DefineConnection(QStringLiteral("damaged"), {damaged.fileName(), Key, false});
+    db::DefineConnection(QStringLiteral("missing"), {missing, Key, false});
+    db::DefineConnection(QStringLiteral("missing read-only"), {missing, Key, true});
+
+    const struct {
+        const char *definition;
+        const char *expected;
+    } cases[] = {
+        {"wrong key", "not a database"},
+        {"no key", "not a database"},
+        {"damaged", "not a database"},
+        {"missing", "missing.db"},
+        {"missing read-only", "missing.db"},
+        {"never defined", "never defined"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.definition);
+        const std::string failure = openFailure(QString::fromUtf8(c.definition));
+        EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
+    }
+    EXPECT_FALSE(QFile::exists(missing)) << "a missing file is never created";
+}
+
+TEST_F(DbFileTest, ReadOnlyDefinitionRefusesWrites)
+{
+    makeFile(QStringLiteral("grid.db"), PeopleScript, true);
+    db::Connection connection(QStringLiteral("grid.db"));
+    try {
+        connection.exec(QStringLiteral("insert into people (name) values ('丙')"));
+        FAIL() << "a read-only connection wrote";
+    } catch (const db::Error &error) {
+        EXPECT_NE(error.message().indexOf(QStringLiteral("readonly")), -1) << error.what();
+    }
+    EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
+}
+
+TEST_F(DbFileTest, FailedCreationLeavesNoFile)
+{
+    const QString file = path(QStringLiteral("broken.db"));
+    const QString failure = db::CreateDatabaseFile(
+        file, Key, QStringLiteral("create table a (id integer); insert into nowhere values (1);"));
+    EXPECT_NE(failure.indexOf(QStringLiteral("no such table: nowhere")), -1) << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+}
+
+TEST_F(DbFileTest, CreationNeverTouchesAnExistingFile)
+{
+    const QString file = path(QStringLiteral("existing.db"));
+    QFile existing(file);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("user data");
+    existing.close();
+
+    EXPECT_NE(db::CreateDatabaseFile(file, Key, PeopleScript), QString());
+    EXPECT_EQ(firstBytes(file, 100), QByteArray("user data"));
+}
+
+TEST_F(DbFileTest, PoolReusesIdleConnectionsAndNeverSharesBusyOnes)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    sqlite3 *first = nullptr;
+    {
+        db::Connection connection(QStringLiteral("data.db"));
+        first = connection.handle();
+    }
+    db::Connection again(QStringLiteral("data.db"));
+    EXPECT_EQ(again.handle(), first);
+    db::Connection second(QStringLiteral("data.db"));
+    EXPECT_NE(second.handle(), again.handle());
+}
+
+TEST_F(DbFileTest, ClearingKeepsBorrowedConnectionsWorkingUntilReturned)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    db::Connection borrowed(QStringLiteral("data.db"));
+    db::ClearConnections();
+    EXPECT_FALSE(db::IsConnectionDefined(QStringLiteral("data.db")));
+    EXPECT_EQ(borrowed.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
+}
+
+TEST_F(DbFileTest, ConnectionsFromSeveralThreadsAllLand)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    constexpr int Threads = 4;
+    constexpr int Rounds = 25;
+    std::vector<std::thread> workers;
+    std::vector<std::string> failures(Threads);
+    for (int t = 0; t < Threads; ++t) {
+        workers.emplace_back([t, &failures] {
+            try {
+                for (int round = 0; round < Rounds; ++round) {
+                    db::Connection connection(QStringLiteral("data.db"));
+                    db::Transaction transaction(connection);
+                    connection.exec(QStringLiteral("insert into people (name) values (?1)"),
+                                    {QStringLiteral("t%1-%2").arg(t).arg(round)});
+                    connection.exec(QStringLiteral("insert into people (name) values (?1)"),
+                                    {QStringLiteral("t%1-%2b").arg(t).arg(round)});
+                    transaction.commit();
+                }
+            } catch (const db::Error &error) {
+                failures[t] = error.what();
+            }
+        });
+    }
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const std::string &failure : failures)
+        EXPECT_EQ(failure, std::string());
+    db::Connection connection(QStringLiteral("data.db"));
+    EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2 + Threads * Rounds * 2);
+}
+
+TEST_F(DbFileTest, UncommittedWorkIsRolledBack)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    {
+        db::Connection connection(QStringLiteral("data.db"));
+        db::Transaction transaction(connection);
+        connection.exec(QStringLiteral("delete from people"));
+    }
+    {
+        db::Connection connection(QStringLiteral("data.db"));
+        connection.begin();
+        connection.exec(QStringLiteral("delete from people"));
+    }
+    db::Connection connection(QStringLiteral("data.db"));
+    EXPECT_FALSE(connection.inTransaction()) << "a pooled connection comes back outside any transaction";
+    EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
+}
+
+TEST_F(DbFileTest, BoundValuesRoundTrip)
+{
+    makeFile(QStringLiteral("data.db"), QStringLiteral("create table v (x);"));
+    db::Connection connection(QStringLiteral("data.db"));
+    const QByteArray blob("a\0b\xff", 4);
+    const struct {
+        const char *name;
+        QVariant bound;
+        QVariant expected;
+    } cases[] = {
+        {"null", QVariant(), QVariant()},
+        {"int64", QVariant(qlonglong(9007199254740993LL)), QVariant(qlonglong(9007199254740993LL))},
+        {"int", QVariant(-7), QVariant(qlonglong(-7))},
+        {"bool", QVariant(true), QVariant(qlonglong(1))},
+        {"double", QVariant(1234.5), QVariant(1234.5)},
+        {"text with quotes", QVariant(QStringLiteral("O'Neil \"x\"; --")), QVariant(QStringLiteral("O'Neil \"x\"; --"))},
+        {"empty text", QVariant(QStringLiteral("")), QVariant(QStringLiteral(""))},
+        {"blob", QVariant(blob), QVariant(blob)},
+        {"date", QVariant(QDate(2024, 2, 29)), QVariant(QStringLiteral("2024-02-29"))},
+        {"date time", QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))), QVariant(QStringLiteral("2024-02-29 13:05:09"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        connection.exec(QStringLiteral("delete from v"));
+        connection.exec(QStringLiteral("insert into v values (?1)"), {c.bound});
+        db::Statement query = connection.prepare(QStringLiteral("select x from v"));
+        ASSERT_TRUE(query.next());
+        const QVariant read = query.value(0);
+        EXPECT_EQ(read.typeId(), c.expected.typeId());
+        EXPECT_EQ(read, c.expected);
+    }
+}
+
+TEST_F(DbFileTest, NamedParametersAndColumnsByName)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    db::Connection connection(QStringLiteral("data.db"));
+    db::Statement query = connection.prepare(QStringLiteral("select id, name as Name from people where name = :name"));
+    query.bind(QStringLiteral(":name"), QStringLiteral("乙"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(QStringLiteral("name")).toString(), QStringLiteral("乙"));
+    EXPECT_EQ(query.columnName(1), QStringLiteral("Name"));
+    EXPECT_EQ(query.columnDeclType(0), QStringLiteral("integer"));
+    EXPECT_FALSE(query.next());
+
+    query.reset();
+    query.bind(QStringLiteral("name"), QStringLiteral("甲"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toLongLong(), 1);
+    EXPECT_THROW(query.bind(QStringLiteral(":other"), 1), db::Error);
+}
+
+TEST_F(DbFileTest, StatementErrorsCarrySqliteReasons)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    db::Connection connection(QStringLiteral("data.db"));
+    const struct {
+        const char *sql;
+        const char *expected;
+    } cases[] = {
+        {"select * from nowhere", "no such table: nowhere"},
+        {"insert into people (id, name) values (1, 'x')", "UNIQUE constraint failed: people.id"},
+        {"insert into people (name) values (null)", "NOT NULL constraint failed: people.name"},
+        {"delete from people; delete from people", "more than one statement"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        try {
+            connection.exec(QString::fromUtf8(c.sql));
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error &error) {
+            EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+        }
+    }
+    EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
+
+    connection.execScript(QStringLiteral("insert into people (name) values ('丙'); insert into people (name) values ('丁');"));
+    EXPECT_EQ(connection.changes(), 1);
+    EXPECT_EQ(connection.lastInsertId(), 4);
+}
