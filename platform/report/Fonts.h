@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// Templates name Windows fonts ("宋体", "黑体", "Arial"...). They are mapped once, for the whole
+// process, to installed fonts of the same look, so preview, print and every export use the same faces.
+namespace report {
+
+// Registers the substitutions with QFont. Safe to call more than once; the work is done once.
+void InstallFontSubstitutions();
+
+// The installed family that stands in for a template's family (the family itself when installed or
+// unknown).
+QString SubstituteFontFamily(const QString &family);
+
+} // namespace report

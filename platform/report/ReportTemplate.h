@@ -1,0 +1,180 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QRectF>
+#include <QString>
+
+// The in-memory model of a report template in the FastReport XML structure (.fr3). Geometry is kept
+// in the file's own units: object and band positions in pixels at 96 per inch, paper size and
+// margins in millimetres. Every element keeps the attributes it was read with and every child
+// element the model does not know, so saving writes back what other tools put there.
+namespace report {
+
+using AttributeList = QList<QPair<QString, QString>>;
+
+// A child element the model does not understand, kept as its XML text and written back in place:
+// it stood before the known child with index `beforeIndex` (or after all of them).
+struct RawElement {
+    int beforeIndex = 0;
+    QString xml;
+    bool operator==(const RawElement &) const = default;
+};
+
+constexpr double kPixelsPerMm = 96.0 / 25.4;
+inline double PxToMm(double px) { return px / kPixelsPerMm; }
+inline double MmToPx(double mm) { return mm * kPixelsPerMm; }
+
+struct FontSpec {
+    QString family = QStringLiteral("Arial");
+    int height = -13;           // pixels at 96 per inch; negative: character height (the file's way)
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QColor color = Qt::black;
+    int charset = 1;
+    double pointSize() const { return (height < 0 ? -height : height) * 72.0 / 96.0; }
+    bool operator==(const FontSpec &) const = default;
+};
+
+struct FrameSpec {
+    bool left = false;
+    bool top = false;
+    bool right = false;
+    bool bottom = false;
+    double width = 1.0;         // pixels
+    QColor color = Qt::black;
+    Qt::PenStyle style = Qt::SolidLine;
+    bool any() const { return left || top || right || bottom; }
+    bool operator==(const FrameSpec &) const = default;
+};
+
+struct DisplayFormat {
+    enum class Kind { Text, Numeric, DateTime, Boolean };
+    Kind kind = Kind::Text;
+    QString formatStr;          // "%2.2f", "#,##0.00", "yyyy-mm-dd"...
+    QString decimalSeparator;   // empty: "."
+    bool operator==(const DisplayFormat &) const = default;
+};
+
+enum class ObjectKind { Memo, Line, Shape, Picture, CheckBox, Barcode, Rich };
+
+enum class ShapeKind { Rectangle, RoundRectangle, Ellipse, Triangle, Diamond, Diagonal1, Diagonal2 };
+
+enum class StretchMode { None, ActualHeight, MaxHeight };
+
+struct ReportObject {
+    ObjectKind kind = ObjectKind::Memo;
+    QString className;          // e.g. "TfrxMemoView"
+    QString name;
+    QRectF geometry;            // pixels, relative to the band (or to the page's printable area)
+    bool visible = true;
+
+    // memo (and the text of barcode and check-box objects)
+    QString text;
+    bool textIsLiteral = false; // set at run time: the text is shown as it is, never evaluated
+    QString dataSetName;
+    QString dataField;
+    FontSpec font;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool justify = false;
+    bool wordWrap = true;
+    int rotation = 0;
+    FrameSpec frame;
+    QColor fill;                // invalid: transparent
+    DisplayFormat displayFormat;
+    double gapX = 2.0;          // inner padding, pixels
+    double gapY = 1.0;
+    StretchMode stretchMode = StretchMode::None;
+    bool allowExpressions = true;
+    QString brackets = QStringLiteral("[,]");
+
+    // line: drawn from the top-left corner to the bottom-right one (a zero width or height makes it
+    // straight), with the frame's width, colour and style
+    bool diagonal = false;
+
+    // shape
+    ShapeKind shape = ShapeKind::Rectangle;
+
+    // picture: the stored image file (PNG, JPEG or BMP bytes)
+    QByteArray imageData;
+    bool keepAspect = true;
+    bool center = false;
+    bool stretched = true;
+
+    // check box
+    bool checked = false;
+    QString expression;         // check box and barcode: evaluated when not empty
+    QColor checkColor = Qt::black;
+    bool crossStyle = true;     // cross; otherwise a tick
+
+    // barcode
+    QString barType = QStringLiteral("bcCode128");
+    bool showText = true;
+
+    // rich text: the document as RTF
+    QByteArray rtf;
+
+    AttributeList attributes;   // as read; what the model does not use is written back unchanged
+    QList<RawElement> extraElements;
+    bool operator==(const ReportObject &) const = default;
+};
+
+enum class BandKind { ReportTitle, PageHeader, Header, MasterData, DetailData, Footer, ReportSummary, PageFooter };
+
+struct Band {
+    BandKind kind = BandKind::MasterData;
+    QString className;
+    QString name;
+    QRectF geometry;            // pixels; the top orders bands of the same kind
+    bool visible = true;
+    bool stretched = false;
+    QString dataSetName;
+    int rowCount = 0;           // data band without data set: prints this many times
+    bool printOnFirstPage = true;
+    bool reprintOnNewPage = false;
+    QList<ReportObject> objects;
+    AttributeList attributes;
+    QList<RawElement> extraElements;
+    bool operator==(const Band &) const = default;
+};
+
+struct ReportPageSpec {
+    QString name;
+    double paperWidthMm = 210;
+    double paperHeightMm = 297;
+    int paperSize = 9;
+    bool landscape = false;
+    double leftMarginMm = 10;
+    double topMarginMm = 10;
+    double rightMarginMm = 10;
+    double bottomMarginMm = 10;
+    QList<Band> bands;
+    QList<ReportObject> objects; // placed on the page itself: drawn on every page it produces
+    AttributeList attributes;
+    QList<RawElement> extraElements;
+    bool operator==(const ReportPageSpec &) const = default;
+};
+
+struct ReportTemplate {
+    QList<ReportPageSpec> pages;
+    AttributeList attributes;
+    QList<RawElement> extraElements;
+    bool operator==(const ReportTemplate &) const = default;
+
+    ReportObject *findObject(const QString &name);
+};
+
+// Reads a template. Returns an empty text on success, else the reason it could not be read; on
+// failure `out` is left as it was.
+QString LoadTemplate(const QString &path, ReportTemplate &out);
+QString LoadTemplateFromData(const QByteArray &xml, ReportTemplate &out);
+
+// Writes a template in UTF-8 (through a temporary file that replaces the target only when complete).
+// Returns an empty text on success, else the reason.
+QString SaveTemplate(const QString &path, const ReportTemplate &templ);
+QByteArray TemplateToData(const ReportTemplate &templ);
+
+} // namespace report
