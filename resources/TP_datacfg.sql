@@ -1,0 +1,480 @@
+-- Schema and shipped rows of the main data file: every business and system table.
+-- Keys come from the counters of xt_tablekey (except aa_stafflvcfg, numbered by the database), so
+-- every seeded table gets its counter at the end of this script. Dates are ISO texts
+-- ('yyyy-mm-dd', date-times 'yyyy-mm-dd hh:mm:ss'); yes/no values are 0 and 1. Codes and names
+-- compare without regard to case, as the lists and the duplicate checks expect.
+
+-- ---- base data ----------------------------------------------------------------------------------
+
+-- Payees (收款单位).
+create table aa_company (
+    companyid integer primary key,
+    tablecode text collate nocase,
+    name text collate nocase,
+    namecode text collate nocase,
+    phone text,
+    linkman text collate nocase,
+    companytypeid integer,
+    wxcode text,
+    qq text,
+    zip text,
+    adr text,
+    bank_name text collate nocase,
+    bank_no text collate nocase,
+    tax_no text collate nocase,
+    url text,
+    e_mail text,
+    remark text,
+    useflag integer default 0,
+    startdate date,
+    updatetime datetime,
+    updateop text collate nocase
+);
+create index aa_company_tablecode on aa_company(tablecode);
+create index aa_company_name on aa_company(name);
+
+-- Category tree of the payees; levelcode is the path, two characters per level.
+create table aa_companytype (
+    companytypeid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    parentid integer,
+    tablecode text collate nocase,
+    levelcode text collate nocase
+);
+create index aa_companytype_levelcode on aa_companytype(levelcode);
+
+-- Payment items (付款项目).
+create table aa_goods (
+    goodsid integer primary key,
+    tablecode text collate nocase,
+    name text collate nocase,
+    namecode text collate nocase,
+    goodsmodal text collate nocase,
+    goodstypeid integer,
+    unit_name text collate nocase,
+    price real,
+    suserdef1 text,
+    suserdef2 text,
+    suserdef3 text,
+    suserdef4 text,
+    suserdef5 text,
+    suserdef6 text,
+    remark text,
+    useflag integer default 0,
+    startdate date,
+    updatetime datetime,
+    updateop text collate nocase,
+    picfile text
+);
+create index aa_goods_tablecode on aa_goods(tablecode);
+create index aa_goods_name on aa_goods(name);
+
+-- Category tree of the payment items, laid out like the payee categories.
+create table aa_goodstype (
+    goodstypeid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    parentid integer,
+    tablecode text collate nocase,
+    levelcode text collate nocase
+);
+create index aa_goodstype_levelcode on aa_goodstype(levelcode);
+
+-- Units of measure of the system dictionary.
+create table aa_unit (
+    unitid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    defaultflag integer default 0,
+    useflag integer default 0
+);
+
+-- Payment ways of the system dictionary; the active one marked default opens every new slip.
+create table aa_chargetype (
+    chargetypeid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    defaultflag integer default 0,
+    useflag integer default 0
+);
+
+-- Names of the payment templates; their lines live in aa_chargemodaldetail.
+create table aa_chargemodal (
+    chargemodalid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    defaultflag integer default 0,
+    useflag integer default 0
+);
+
+-- Lines of a payment template, copied by value into new slips.
+create table aa_chargemodaldetail (
+    chargemodaldetailid integer primary key,
+    chargemodalid integer,
+    tablecode text collate nocase,
+    name text collate nocase,
+    goodsmodal text collate nocase,
+    unit_name text collate nocase,
+    qty real,
+    price real,
+    amt real,
+    d_remark text,
+    d_skfs_name text collate nocase,
+    suserdef1 text,
+    suserdef2 text,
+    suserdef3 text,
+    suserdef4 text,
+    suserdef5 text,
+    suserdef6 text
+);
+create index aa_chargemodaldetail_chargemodalid on aa_chargemodaldetail(chargemodalid);
+
+-- Remarks of the system dictionary: typeflag 0 slip remarks, 1 line remarks.
+create table aa_remark (
+    remarkid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    typeflag integer default 0,
+    defaultflag integer default 0,
+    useflag integer default 0
+);
+
+-- Departments; billmark is the prefix of department-limited bill numbers.
+create table aa_department (
+    departmentid integer primary key,
+    name text collate nocase,
+    namecode text collate nocase,
+    controller text collate nocase,
+    billmark text collate nocase,
+    remark text,
+    useflag integer default 0
+);
+
+-- Staff and operators: login, role flags, and each operator's own settings (NULL until set).
+create table aa_staff (
+    staffid integer primary key,
+    tablecode text collate nocase,
+    name text collate nocase,
+    namecode text collate nocase,
+    phone text,
+    birthday date,
+    sex text,
+    place text,
+    education text,
+    professional text,
+    school text,
+    job text,
+    department_name text collate nocase,
+    entrydate date,
+    leavedate date,
+    idcard text,
+    zip text,
+    adr text,
+    wxcode text,
+    e_mail text,
+    qq text,
+    remark text,
+    useflag integer default 0,
+    loginflag integer default 0,
+    zg_flag integer default 0,
+    kj_flag integer default 0,
+    sk_flag integer default 0,
+    ywy_flag integer default 0,
+    gly_flag integer default 0,
+    startdate date,
+    updatetime datetime,
+    updateop text collate nocase,
+    loginpwd text,
+    idlemin integer,
+    printpreview integer,
+    defaultprint integer
+);
+create index aa_staff_name on aa_staff(name);
+
+-- An operator's own grid and label layouts: full copies of xt_gridcfg rows with the operator's key.
+create table aa_stafflvcfg (
+    stafflvcfgid integer primary key autoincrement,
+    staffid integer,
+    gridname text collate nocase,
+    s_truecolname text collate nocase,
+    s_bycolname text collate nocase,
+    d_colcaption text,
+    m_colcaption text,
+    d_colwidth integer,
+    m_colwidth integer,
+    d_colno integer,
+    m_colno integer,
+    d_showflag boolean default 1,
+    m_showflag boolean default 1,
+    d_colproperties integer default 0,
+    d_readonly boolean default 0,
+    d_decimalplaces integer default 0,
+    d_coldisplayformat integer default 0,
+    d_popupcontrolflag integer default 0,
+    d_footer boolean default 0,
+    d_totalfooterkind integer default 0,
+    d_totalfooterposition integer default 0,
+    d_groupfooter boolean default 0,
+    d_groupfooterkind integer default 0,
+    d_groupfooterposition integer default 0,
+    b_colcaption text,
+    e_colcaption text
+);
+create index aa_stafflvcfg_staff_grid on aa_stafflvcfg(staffid, gridname);
+
+-- ---- payment slips ------------------------------------------------------------------------------
+
+-- Slip headers: billtype 0 with detail lines, 1 without; billstate 0 normal, 2 voided. The total is
+-- kept as a number, in Chinese capitals (cnamt) and as one text per digit box (f1 fen ... qy1).
+create table ss_sale (
+    saleid integer primary key,
+    billcode text collate nocase,
+    billdate date,
+    billtype integer default 0,
+    billstate integer default 0,
+    billsource integer default 0,
+    op_name text collate nocase,
+    kh_name text collate nocase,
+    bank_name text collate nocase,
+    bank_no text collate nocase,
+    tax_no text collate nocase,
+    zg_name text collate nocase,
+    kj_name text collate nocase,
+    skr_name text collate nocase,
+    ywy_name text collate nocase,
+    department_name text collate nocase,
+    skfs_name text collate nocase,
+    m_remark text,
+    totalqty real,
+    totalamt real,
+    cnamt text,
+    zf_name text collate nocase,
+    zfdate datetime,
+    printqty integer default 0,
+    f1 text,
+    j1 text,
+    y1 text,
+    s1 text,
+    b1 text,
+    q1 text,
+    w1 text,
+    sw1 text,
+    bw1 text,
+    qw1 text,
+    yy1 text,
+    sy1 text,
+    by1 text,
+    qy1 text
+);
+create index ss_sale_billdate on ss_sale(billdate);
+create index ss_sale_billcode on ss_sale(billcode);
+create index ss_sale_kh_name on ss_sale(kh_name);
+
+-- Slip lines: the payment item by value (code, name, specification, unit, price, user fields),
+-- quantity, amount and the amount's digit boxes.
+create table ss_saledetail (
+    saledetailid integer primary key,
+    saleid integer,
+    goodsid integer,
+    unitid integer,
+    tablecode text collate nocase,
+    name text collate nocase,
+    goodsmodal text collate nocase,
+    unit_name text collate nocase,
+    qty real,
+    price real,
+    amt real,
+    d_remark text,
+    d_skfs_name text collate nocase,
+    suserdef1 text,
+    suserdef2 text,
+    suserdef3 text,
+    suserdef4 text,
+    suserdef5 text,
+    suserdef6 text,
+    f1 text,
+    j1 text,
+    y1 text,
+    s1 text,
+    b1 text,
+    q1 text,
+    w1 text,
+    sw1 text,
+    bw1 text,
+    qw1 text,
+    yy1 text,
+    sy1 text,
+    by1 text,
+    qy1 text
+);
+create index ss_saledetail_saleid on ss_saledetail(saleid);
+create index ss_saledetail_tablecode on ss_saledetail(tablecode);
+
+-- ---- print styles -------------------------------------------------------------------------------
+
+-- Print styles: one report template file in Print/ per row; flag is the slip kind it prints.
+create table pr_printcfg (
+    printcfgid integer primary key,
+    stylename text collate nocase,
+    DefaultName text collate nocase,
+    MydefineName text,
+    remark text,
+    PrintFile text collate nocase,
+    curno integer,
+    flag integer default 0,
+    defaultstyle boolean default 0
+);
+
+-- ---- system -------------------------------------------------------------------------------------
+
+-- Key counters: the last key handed out per table.
+create table xt_tablekey (
+    tablename text primary key collate nocase,
+    maxkey integer default 0
+);
+
+-- Bill-number rules: 1 payment items, 2 payees, 3 staff, 4 slips with lines, 5 slips without.
+create table xt_billconfig (
+    billconfigid integer primary key,
+    billtype text,
+    tablename text collate nocase,
+    billmark text,
+    codetype text,
+    separator text,
+    startno text,
+    dateseparator boolean default 0,
+    notype boolean default 0,
+    departmentlimit boolean default 0,
+    example text
+);
+
+-- Settings: typeflag 0 rows are edited in the system settings, typeflag 1 rows are internal
+-- (dbver, the schema version).
+create table xt_accountset (
+    accountsetid integer primary key,
+    cfgkey text collate nocase,
+    cfgvalues text,
+    typeflag integer default 0,
+    name text,
+    remark text
+);
+
+-- Granted rights: one seven-character right code per row and staff member.
+create table xt_authoritydetail (
+    authoritydetailid integer primary key,
+    staffid integer,
+    tablecode text collate nocase
+);
+create index xt_authoritydetail_staffid on xt_authoritydetail(staffid);
+
+-- Operation log: logflag 0 slips, 100 system settings.
+create table xt_log (
+    logid integer primary key,
+    op_name text collate nocase,
+    opdate datetime,
+    opcontent text,
+    billcode text collate nocase,
+    billid integer,
+    logflag integer default 0
+);
+create index xt_log_billid on xt_log(billid);
+create index xt_log_opdate on xt_log(opdate);
+
+-- One row per backup archive made.
+create table xt_baklog (
+    baklogid integer primary key,
+    accountname text collate nocase,
+    bakdate datetime,
+    bakfile text,
+    operator text collate nocase
+);
+create index xt_baklog_bakdate on xt_baklog(bakdate);
+
+-- Company information: the name heads every printed slip.
+create table xt_userinfo (
+    userinfoid integer primary key,
+    username text collate nocase,
+    linkman text,
+    phone text,
+    fax text,
+    zip text,
+    adr text,
+    remark text
+);
+
+-- The remembered login of this workstation: always exactly one row, only ever updated.
+create table xt_userloginpwd (
+    userloginpwdid integer primary key,
+    name text collate nocase,
+    pwd text
+);
+
+-- ---- shipped rows -------------------------------------------------------------------------------
+
+-- The administrator; no password until one is set (a NULL password accepts any text).
+insert into aa_staff (staffid, tablecode, name, namecode, department_name, useflag, loginflag,
+                      zg_flag, kj_flag, sk_flag, ywy_flag, gly_flag, startdate, updatetime, updateop,
+                      loginpwd, idlemin, printpreview, defaultprint)
+values (1, 'YG0001', '管理员', 'GLY', '', 0, 1, 0, 0, 0, 0, 1, '2024-01-01', '2024-01-01 00:00:00',
+        '管理员', null, 0, 1, 0);
+
+insert into aa_unit (unitid, name, namecode, defaultflag, useflag) values
+    (1, '个', 'G', 0, 0),
+    (2, '次', 'C', 0, 0),
+    (3, '项', 'X', 0, 0),
+    (4, '件', 'J', 0, 0),
+    (5, '月', 'Y', 0, 0);
+
+insert into aa_chargetype (chargetypeid, name, namecode, defaultflag, useflag) values
+    (1, '转账', 'ZZ', 1, 0),
+    (2, '现金', 'XJ', 0, 0),
+    (3, '支票', 'ZP', 0, 0),
+    (4, '汇票', 'HP', 0, 0),
+    (5, '微信', 'WX', 0, 0),
+    (6, '支付宝', 'ZFB', 0, 0);
+
+insert into xt_accountset (accountsetid, cfgkey, cfgvalues, typeflag, name, remark) values
+    (1, 'pagesize', '30', 0, '每页记录数', '列表每页显示的记录条数'),
+    (2, 'softname', '', 0, '软件标题', '主窗口标题，为空时显示软件名称和版本号'),
+    (3, 'amtminus', '0', 0, '允许负数金额', '1---是   0---否'),
+    (4, 'amtunit', '¥', 0, '金额符号', '填在金额数字格最高位前面的符号，可以为空'),
+    (5, 'printfixed', '0', 0, '合并打印多张单据', '1---是   0---否'),
+    (6, 'repeatprint', '0', 0, '允许重复打印', '1---是   0---否'),
+    (7, 'lower2upper', '0', 0, '收款单位名称转大写', '1---是   0---否'),
+    (8, 'editbillcode', '0', 0, '允许修改单据编号', '1---是   0---否'),
+    (9, 'editbilldate', '1', 0, '允许修改开单日期', '1---是   0---否'),
+    (10, 'point_qty', '2', 0, '数量小数位数', '数量保留的小数位数'),
+    (11, 'point_price', '2', 0, '单价小数位数', '单价保留的小数位数'),
+    (12, 'point_amt', '2', 0, '金额小数位数', '金额保留的小数位数'),
+    (13, 'comma_qty', '1', 0, '数量千分位', '1---是   0---否'),
+    (14, 'comma_price', '1', 0, '单价千分位', '1---是   0---否'),
+    (15, 'comma_amt', '1', 0, '金额千分位', '1---是   0---否'),
+    (16, 'autosave_billboxdata', '0', 0, '保留下拉框输入的新内容', '1---是   0---否'),
+    (17, 'input_companyname', '0', 0, '收款单位允许直接输入', '1---是   0---否'),
+    (18, 'sync_customerdata', '0', 0, '保存单据时更新收款单位资料', '1---是   0---否'),
+    (19, 'dbver', '4', 1, '数据库版本', '内部使用');
+
+insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype, separator, startno,
+                           dateseparator, notype, departmentlimit, example) values
+    (1, '付款项目', 'aa_goods', 'XM', '自定义', '', '0001', 0, 0, 0, 'XM0001'),
+    (2, '收款单位', 'aa_company', 'DW', '自定义', '', '0001', 0, 0, 0, 'DW0001'),
+    (3, '员工资料', 'aa_staff', 'YG', '自定义', '', '0001', 0, 0, 0, 'YG0001'),
+    (4, '有明细付款单', 'ss_sale', 'FK', '年月日', '-', '0001', 0, 1, 0, 'FK-20240101-0001'),
+    (5, '无明细付款单', 'ss_sale', 'FW', '年月日', '-', '0001', 0, 1, 0, 'FW-20240101-0001');
+
+insert into xt_userloginpwd (userloginpwdid, name, pwd) values (1, '', '');
+
+-- The placeholder company: while its name carries the brand word, an administrator is asked for
+-- the real company information at start-up.
+insert into xt_userinfo (userinfoid, username, linkman, phone, fax, zip, adr, remark)
+values (1, 'Corvane付款单打印系统用户', '', '', '', '', '', '');
+
+insert into xt_tablekey (tablename, maxkey) values
+    ('aa_staff', 1),
+    ('aa_unit', 5),
+    ('aa_chargetype', 6),
+    ('xt_accountset', 19),
+    ('xt_billconfig', 5),
+    ('xt_userloginpwd', 1),
+    ('xt_userinfo', 1);
