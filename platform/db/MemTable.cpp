@@ -1,0 +1,588 @@
+#include "platform/db/MemTable.h"
+
+#include "platform/db/Connection.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace db {
+namespace {
+
+enum class EditMode { Browse, Appending, Editing };
+
+struct Row {
+    QVariantList values;
+    QVariantList oldValues;  // as loaded; kept only while the row is Modified
+    RowState state = RowState::Unchanged;
+    quint64 sequence = 0;    // when the row entered the change log
+    qint64 ordinal = -1;     // place in the loaded order; -1 for logged inserts
+};
+
+struct DeletedRow {
+    QVariantList values;
+    QVariantList oldValues;
+    quint64 sequence = 0;
+    qint64 ordinal = -1;
+};
+
+QVariantList nullRow(int fieldCount)
+{
+    QVariantList values;
+    values.resize(fieldCount);
+    return values;
+}
+
+} // namespace
+
+struct MemTable::Data {
+    QList<Field> fields;
+    std::vector<Row> rows;
+    std::vector<DeletedRow> deleted;
+    int current = -1;
+    int currentBeforeAppend = -1;
+    EditMode mode = EditMode::Browse;
+    QVariantList buffer;
+    bool logChanges = true;
+    quint64 nextSequence = 1;
+    qint64 nextOrdinal = 0;
+    QList<MemTableObserver *> observers;
+
+    int fieldIndex(const QString &name) const
+    {
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    int requireField(const QString &name) const
+    {
+        const int index = fieldIndex(name);
+        if (index < 0)
+            throw Error(QStringLiteral("No field named %1").arg(name));
+        return index;
+    }
+
+    void requireRow(int row) const
+    {
+        if (row < 0 || row >= int(rows.size()))
+            throw Error(QStringLiteral("No row %1").arg(row));
+    }
+
+    bool isPending(int row) const { return mode != EditMode::Browse && row == current; }
+
+    const QVariantList &visibleValues(int row) const { return isPending(row) ? buffer : rows[size_t(row)].values; }
+
+    // Resets the loaded state: every row as it stands now, no pending change.
+    void acceptRows()
+    {
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Row &row = rows[i];
+            if (mode == EditMode::Appending && int(i) == current)
+                continue;
+            row.state = RowState::Unchanged;
+            row.oldValues.clear();
+            row.ordinal = qint64(i);
+        }
+        nextOrdinal = qint64(rows.size());
+        deleted.clear();
+    }
+
+    // Rows as loaded: no pending edit, no change log, the first row current.
+    void replaceRows(QList<QVariantList> &&loaded)
+    {
+        const int width = int(fields.size());
+        dropEdit();
+        rows.clear();
+        rows.reserve(size_t(loaded.size()));
+        for (QVariantList &values : loaded) {
+            if (values.size() != width)
+                values.resize(width);
+            rows.push_back(Row{std::move(values), {}, RowState::Unchanged, 0, 0});
+        }
+        acceptRows();
+        current = rows.empty() ? -1 : 0;
+    }
+
+    void dropEdit()
+    {
+        mode = EditMode::Browse;
+        buffer.clear();
+    }
+
+    template<typename Call>
+    void notify(Call call)
+    {
+        // An observer may remove itself (or another) while being told.
+        const QList<MemTableObserver *> listeners = observers;
+        for (MemTableObserver *observer : listeners) {
+            if (observers.contains(observer))
+                call(observer);
+        }
+    }
+};
+
+MemTable::MemTable()
+    : d(new Data)
+{
+}
+
+MemTable::MemTable(const MemTable &other)
+    : d(new Data(*other.d))
+{
+    d->observers.clear();
+}
+
+MemTable &MemTable::operator=(const MemTable &other)
+{
+    if (this == &other)
+        return *this;
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    QList<MemTableObserver *> observers = std::move(d->observers);
+    *d = *other.d;
+    d->observers = std::move(observers);
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+    return *this;
+}
+
+MemTable::~MemTable()
+{
+    d->notify([](MemTableObserver *o) { o->tableDestroyed(); });
+    delete d;
+}
+
+// ---- structure
+
+void MemTable::addField(const QString &name, FieldType type)
+{
+    if (d->fieldIndex(name) >= 0)
+        throw Error(QStringLiteral("Field %1 exists already").arg(name));
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    d->fields.append({name, type});
+    for (Row &row : d->rows) {
+        row.values.append(QVariant());
+        if (!row.oldValues.isEmpty())
+            row.oldValues.append(QVariant());
+    }
+    for (DeletedRow &row : d->deleted) {
+        row.values.append(QVariant());
+        row.oldValues.append(QVariant());
+    }
+    if (d->mode != EditMode::Browse)
+        d->buffer.append(QVariant());
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+}
+
+const QList<Field> &MemTable::fields() const
+{
+    return d->fields;
+}
+
+int MemTable::fieldCount() const
+{
+    return int(d->fields.size());
+}
+
+int MemTable::fieldIndex(const QString &name) const
+{
+    return d->fieldIndex(name);
+}
+
+QString MemTable::fieldName(int index) const
+{
+    return index >= 0 && index < d->fields.size() ? d->fields.at(index).name : QString();
+}
+
+FieldType MemTable::fieldType(int index) const
+{
+    return index >= 0 && index < d->fields.size() ? d->fields.at(index).type : FieldType::Text;
+}
+
+void MemTable::copyStructure(const MemTable &other)
+{
+    if (this == &other) {
+        emptyRows();
+        return;
+    }
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    d->fields = other.d->fields;
+    d->rows.clear();
+    d->dropEdit();
+    d->acceptRows();
+    d->current = -1;
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([](MemTableObserver *o) { o->currentRowChanged(-1); });
+}
+
+void MemTable::clear()
+{
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    d->fields.clear();
+    d->rows.clear();
+    d->dropEdit();
+    d->acceptRows();
+    d->current = -1;
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([](MemTableObserver *o) { o->currentRowChanged(-1); });
+}
+
+// ---- rows
+
+int MemTable::rowCount() const
+{
+    return int(d->rows.size());
+}
+
+QVariant MemTable::value(int row, int field) const
+{
+    if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
+        return QVariant();
+    return d->visibleValues(row).at(field);
+}
+
+QVariant MemTable::value(int row, const QString &field) const
+{
+    return value(row, d->requireField(field));
+}
+
+void MemTable::setValue(int row, const QString &field, const QVariant &value)
+{
+    setValue(row, d->requireField(field), value);
+}
+
+void MemTable::setValue(int row, int field, const QVariant &value)
+{
+    d->requireRow(row);
+    if (field < 0 || field >= fieldCount())
+        throw Error(QStringLiteral("No field %1").arg(field));
+    if (d->isPending(row)) {
+        d->buffer[field] = value;
+    } else {
+        Row &stored = d->rows[size_t(row)];
+        if (stored.values.at(field) == value && stored.values.at(field).typeId() == value.typeId())
+            return;
+        if (d->logChanges && stored.state == RowState::Unchanged) {
+            stored.oldValues = stored.values;
+            stored.state = RowState::Modified;
+            stored.sequence = d->nextSequence++;
+        }
+        stored.values[field] = value;
+    }
+    d->notify([row](MemTableObserver *o) { o->rowChanged(row); });
+}
+
+QVariantList MemTable::rowValues(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    return d->visibleValues(row);
+}
+
+RowState MemTable::rowState(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return RowState::Unchanged;
+    return d->rows[size_t(row)].state;
+}
+
+void MemTable::loadRows(QList<QVariantList> rows)
+{
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    d->replaceRows(std::move(rows));
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+void MemTable::emptyRows()
+{
+    loadRows({});
+}
+
+void MemTable::copyFrom(const MemTable &other)
+{
+    if (this == &other)
+        return;
+    QList<QVariantList> rows;
+    rows.reserve(other.rowCount());
+    for (int row = 0; row < other.rowCount(); ++row)
+        rows.append(other.d->visibleValues(row));
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    d->fields = other.d->fields;
+    d->replaceRows(std::move(rows));
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+// ---- current row and editing
+
+int MemTable::currentRow() const
+{
+    return d->current;
+}
+
+void MemTable::setCurrentRow(int row)
+{
+    if (row == d->current || row < 0 || row >= rowCount())
+        return;
+    post();
+    d->current = row;
+    d->notify([row](MemTableObserver *o) { o->currentRowChanged(row); });
+}
+
+QVariant MemTable::fieldValue(const QString &field) const
+{
+    const int index = d->requireField(field);
+    return d->current < 0 ? QVariant() : value(d->current, index);
+}
+
+void MemTable::append()
+{
+    post();
+    const int row = rowCount();
+    d->notify([row](MemTableObserver *o) { o->rowsAboutToBeInserted(row, row); });
+    d->rows.push_back(Row{nullRow(fieldCount()), {}, RowState::Inserted, 0, -1});
+    d->currentBeforeAppend = d->current;
+    d->current = row;
+    d->mode = EditMode::Appending;
+    d->buffer = nullRow(fieldCount());
+    d->notify([](MemTableObserver *o) { o->rowsInserted(); });
+    d->notify([row](MemTableObserver *o) { o->currentRowChanged(row); });
+}
+
+void MemTable::edit()
+{
+    if (d->mode != EditMode::Browse)
+        return;
+    if (d->current < 0)
+        throw Error(QStringLiteral("No current row to edit"));
+    d->mode = EditMode::Editing;
+    d->buffer = d->rows[size_t(d->current)].values;
+}
+
+void MemTable::setFieldValue(const QString &field, const QVariant &value)
+{
+    const int index = d->requireField(field);
+    edit();
+    d->buffer[index] = value;
+    const int row = d->current;
+    d->notify([row](MemTableObserver *o) { o->rowChanged(row); });
+}
+
+void MemTable::post()
+{
+    if (d->mode == EditMode::Browse)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    if (d->mode == EditMode::Browse)
+        return;  // the hook cancelled
+    const int row = d->current;
+    Row &stored = d->rows[size_t(row)];
+    if (d->mode == EditMode::Appending) {
+        stored.values = std::move(d->buffer);
+        if (d->logChanges) {
+            stored.sequence = d->nextSequence++;
+        } else {
+            stored.state = RowState::Unchanged;
+            stored.ordinal = d->nextOrdinal++;
+        }
+    } else if (stored.values != d->buffer) {
+        if (d->logChanges && stored.state == RowState::Unchanged) {
+            stored.oldValues = stored.values;
+            stored.state = RowState::Modified;
+            stored.sequence = d->nextSequence++;
+        }
+        stored.values = std::move(d->buffer);
+    }
+    d->dropEdit();
+    d->notify([row](MemTableObserver *o) { o->rowChanged(row); });
+}
+
+void MemTable::cancel()
+{
+    if (d->mode == EditMode::Browse)
+        return;
+    const int row = d->current;
+    if (d->mode == EditMode::Editing) {
+        d->dropEdit();
+        d->notify([row](MemTableObserver *o) { o->rowChanged(row); });
+        return;
+    }
+    d->dropEdit();
+    d->notify([row](MemTableObserver *o) { o->rowsAboutToBeRemoved(row, row); });
+    d->rows.erase(d->rows.begin() + row);
+    d->current = std::min(d->currentBeforeAppend, rowCount() - 1);
+    d->notify([](MemTableObserver *o) { o->rowsRemoved(); });
+    d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+bool MemTable::isEditing() const
+{
+    return d->mode != EditMode::Browse;
+}
+
+void MemTable::deleteCurrent()
+{
+    if (d->current >= 0)
+        deleteRow(d->current);
+}
+
+void MemTable::deleteRow(int row)
+{
+    d->requireRow(row);
+    if (d->isPending(row)) {
+        const bool appending = d->mode == EditMode::Appending;
+        cancel();
+        if (appending)
+            return;  // the row never existed
+    } else {
+        post();
+    }
+    d->notify([row](MemTableObserver *o) { o->rowsAboutToBeRemoved(row, row); });
+    Row &stored = d->rows[size_t(row)];
+    if (d->logChanges && stored.state != RowState::Inserted) {
+        QVariantList asLoaded = stored.state == RowState::Modified ? std::move(stored.oldValues) : stored.values;
+        d->deleted.push_back({std::move(stored.values), std::move(asLoaded), d->nextSequence++, stored.ordinal});
+    }
+    d->rows.erase(d->rows.begin() + row);
+    const int previous = d->current;
+    if (d->current > row || d->current >= rowCount())
+        --d->current;
+    d->notify([](MemTableObserver *o) { o->rowsRemoved(); });
+    if (previous >= row)
+        d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool sameValue(const QVariant &stored, const QVariant &wanted, Qt::CaseSensitivity sensitivity)
+{
+    if (stored.isNull() || wanted.isNull())
+        return stored.isNull() && wanted.isNull();
+    if (isNumber(stored) && isNumber(wanted))
+        return stored.toDouble() == wanted.toDouble();
+    return stored.toString().compare(wanted.toString(), sensitivity) == 0;
+}
+
+} // namespace
+
+int MemTable::find(const QString &field, const QVariant &value, bool caseInsensitive) const
+{
+    const int index = d->fieldIndex(field);
+    if (index < 0)
+        return -1;
+    const Qt::CaseSensitivity sensitivity = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0; row < rowCount(); ++row) {
+        if (sameValue(d->visibleValues(row).at(index), value, sensitivity))
+            return row;
+    }
+    return -1;
+}
+
+// ---- change log
+
+void MemTable::setLogChanges(bool on)
+{
+    d->logChanges = on;
+}
+
+bool MemTable::logChanges() const
+{
+    return d->logChanges;
+}
+
+QList<Change> MemTable::changes() const
+{
+    std::vector<std::pair<quint64, Change>> logged;
+    for (size_t i = 0; i < d->rows.size(); ++i) {
+        const Row &row = d->rows[i];
+        if (row.state == RowState::Unchanged || (d->mode == EditMode::Appending && int(i) == d->current))
+            continue;
+        if (row.state == RowState::Inserted)
+            logged.push_back({row.sequence, Change{Change::Inserted, row.values, {}}});
+        else
+            logged.push_back({row.sequence, Change{Change::Modified, row.values, row.oldValues}});
+    }
+    for (const DeletedRow &row : d->deleted)
+        logged.push_back({row.sequence, Change{Change::Deleted, row.values, row.oldValues}});
+    std::sort(logged.begin(), logged.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    QList<Change> result;
+    result.reserve(qsizetype(logged.size()));
+    for (auto &entry : logged)
+        result.append(std::move(entry.second));
+    return result;
+}
+
+int MemTable::changeCount() const
+{
+    int count = int(d->deleted.size());
+    for (size_t i = 0; i < d->rows.size(); ++i) {
+        if (d->rows[i].state != RowState::Unchanged && !(d->mode == EditMode::Appending && int(i) == d->current))
+            ++count;
+    }
+    return count;
+}
+
+void MemTable::commitChanges()
+{
+    d->acceptRows();
+}
+
+void MemTable::revertChanges()
+{
+    cancel();
+    if (changeCount() == 0)
+        return;
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    std::vector<Row> restored;
+    restored.reserve(d->rows.size() + d->deleted.size());
+    for (Row &row : d->rows) {
+        if (row.state == RowState::Inserted)
+            continue;
+        if (row.state == RowState::Modified)
+            row.values = std::move(row.oldValues);
+        restored.push_back(std::move(row));
+    }
+    for (DeletedRow &row : d->deleted)
+        restored.push_back(Row{std::move(row.oldValues), {}, RowState::Unchanged, 0, row.ordinal});
+    std::stable_sort(restored.begin(), restored.end(),
+                     [](const Row &a, const Row &b) { return a.ordinal < b.ordinal; });
+    d->rows = std::move(restored);
+    d->acceptRows();
+    d->current = std::min(std::max(d->current, 0), rowCount() - 1);
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+// ---- views
+
+void MemTable::addObserver(MemTableObserver *observer)
+{
+    if (observer && !d->observers.contains(observer))
+        d->observers.append(observer);
+}
+
+void MemTable::removeObserver(MemTableObserver *observer)
+{
+    d->observers.removeAll(observer);
+}
+
+} // namespace db
