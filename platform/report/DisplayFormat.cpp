@@ -1,8 +1,328 @@
 #include "platform/report/DisplayFormat.h"
 
+#include "platform/report/Expression.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
+
 namespace report {
-QString FormatPrintf(const QString &, const QVariant &value, QChar) { return value.toString(); }
-QString FormatFloatPattern(const QString &, double value, QChar) { return QString::number(value); }
-QString FormatDateTimePattern(const QString &, const QDateTime &value) { return value.toString(); }
-QString ApplyDisplayFormat(const DisplayFormat &, const QVariant &value) { return value.toString(); }
+
+namespace {
+
+QString GroupThousands(const QString &digits)
+{
+    QString out;
+    const int n = int(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += digits.at(i);
+    }
+    return out;
+}
+
+// value ≥ 0 written with `decimals` decimals, split into integer digits and fraction digits.
+void FixedParts(double value, int decimals, QString *integer, QString *fraction)
+{
+    const QString fixed = QString::number(value, 'f', qBound(0, decimals, 15));
+    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
+    *integer = dot < 0 ? fixed : fixed.left(dot);
+    *fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
+}
+
+bool IsNumberType(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString FormatSection(const QString &section, double value, QChar decimalSeparator)
+{
+    // Split the section into literal text before, the number pattern, and literal text after.
+    QString prefix, suffix, pattern;
+    bool seenPlaceholder = false;
+    bool percent = false;
+    QString pendingLiteral;
+    for (int i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = section.indexOf(c, i + 1);
+            const QString lit = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
+            (seenPlaceholder ? pendingLiteral : prefix) += lit;
+            i = end < 0 ? int(section.size()) : int(end);
+            continue;
+        }
+        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            if (!pendingLiteral.isEmpty()) {
+                // Literal text between placeholders: kept after the number.
+                suffix += pendingLiteral;
+                pendingLiteral.clear();
+            }
+            seenPlaceholder = true;
+            pattern += c;
+            continue;
+        }
+        if (c == QLatin1Char('%'))
+            percent = true;
+        (seenPlaceholder ? pendingLiteral : prefix) += c;
+    }
+    suffix += pendingLiteral;
+    if (percent)
+        value *= 100;
+
+    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
+    const QString intPattern = dot < 0 ? pattern : pattern.left(dot);
+    const QString fracPattern = dot < 0 ? QString() : pattern.mid(dot + 1);
+    const bool thousands = intPattern.contains(QLatin1Char(','));
+    const int minInt = int(intPattern.count(QLatin1Char('0')));
+    const int minDec = int(fracPattern.count(QLatin1Char('0')));
+    const int maxDec = minDec + int(fracPattern.count(QLatin1Char('#')));
+
+    QString integer, fraction;
+    FixedParts(std::fabs(value), maxDec, &integer, &fraction);
+    while (fraction.size() > minDec && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (integer == QLatin1String("0") && minInt == 0)
+        integer.clear();
+    while (integer.size() < minInt)
+        integer.prepend(QLatin1Char('0'));
+    if (thousands)
+        integer = GroupThousands(integer);
+    QString number = integer;
+    if (!fraction.isEmpty())
+        number += decimalSeparator + fraction;
+    if (number.isEmpty() && !pattern.isEmpty())
+        number = QStringLiteral("0");
+    return prefix + number + suffix;
+}
+
+} // namespace
+
+QString FormatPrintf(const QString &format, const QVariant &value, QChar decimalSeparator)
+{
+    const qsizetype pc = format.indexOf(QLatin1Char('%'));
+    if (pc < 0)
+        return format;
+    int i = int(pc) + 1;
+    bool left = false;
+    if (i < format.size() && format.at(i) == QLatin1Char('-')) {
+        left = true;
+        ++i;
+    }
+    int width = 0;
+    while (i < format.size() && format.at(i).isDigit())
+        width = width * 10 + format.at(i++).digitValue();
+    int precision = -1;
+    if (i < format.size() && format.at(i) == QLatin1Char('.')) {
+        ++i;
+        precision = 0;
+        while (i < format.size() && format.at(i).isDigit())
+            precision = precision * 10 + format.at(i++).digitValue();
+    }
+    if (i >= format.size())
+        return format;
+    const QChar type = format.at(i).toLower();
+    const QString prefix = format.left(pc);
+    const QString suffix = format.mid(i + 1);
+
+    QString body;
+    bool ok = false;
+    const double number = ToNumber(value, &ok);
+    if (type == QLatin1Char('s')) {
+        body = ToText(value);
+        if (precision >= 0)
+            body = body.left(precision);
+    } else if (!ok) {
+        return ToText(value);
+    } else if (type == QLatin1Char('d')) {
+        body = QString::number(qint64(number));
+        if (precision > 0) {
+            const bool neg = body.startsWith(QLatin1Char('-'));
+            QString digits = neg ? body.mid(1) : body;
+            while (digits.size() < precision)
+                digits.prepend(QLatin1Char('0'));
+            body = (neg ? QStringLiteral("-") : QString()) + digits;
+        }
+    } else if (type == QLatin1Char('x')) {
+        body = QString::number(qint64(number), 16).toUpper();
+    } else if (type == QLatin1Char('e')) {
+        body = QString::number(number, 'E', precision < 0 ? 15 : precision);
+    } else if (type == QLatin1Char('g')) {
+        body = QString::number(number, 'g', precision < 0 ? 15 : qMax(1, precision));
+    } else if (type == QLatin1Char('f') || type == QLatin1Char('n') || type == QLatin1Char('m')) {
+        QString integer, fraction;
+        FixedParts(std::fabs(number), precision < 0 ? 2 : precision, &integer, &fraction);
+        if (type != QLatin1Char('f'))
+            integer = GroupThousands(integer);
+        const bool negative = number < 0 && QString(integer + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        body = (negative ? QStringLiteral("-") : QString()) + integer
+             + (fraction.isEmpty() ? QString() : decimalSeparator + fraction);
+    } else {
+        return format;
+    }
+    while (body.size() < width)
+        body = left ? body + QLatin1Char(' ') : QLatin1Char(' ') + body;
+    return prefix + body + suffix;
+}
+
+QString FormatFloatPattern(const QString &pattern, double value, QChar decimalSeparator)
+{
+    QStringList sections;
+    QString current;
+    QChar quote;
+    for (const QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (c == QLatin1Char(';')) {
+            sections << current;
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    sections << current;
+    if (value < 0 && sections.size() >= 2 && !sections.at(1).isEmpty())
+        return FormatSection(sections.at(1), value, decimalSeparator);
+    if (value == 0 && sections.size() >= 3 && !sections.at(2).isEmpty())
+        return FormatSection(sections.at(2), value, decimalSeparator);
+    const QString text = FormatSection(sections.at(0), value, decimalSeparator);
+    // A negative number that rounds to all zeros shows no minus sign.
+    if (value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return QLatin1Char('-') + text;
+    return text;
+}
+
+QString FormatDateTimePattern(const QString &pattern, const QDateTime &value)
+{
+    const QLocale zh(QLocale::Chinese, QLocale::China);
+    const QDate date = value.date();
+    const QTime time = value.time();
+    QString out;
+    bool afterHour = false;
+    const QString lower = pattern.toLower();
+    auto run = [&](int at, QChar c) {
+        int n = 0;
+        while (at + n < lower.size() && lower.at(at + n) == c)
+            ++n;
+        return n;
+    };
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < lower.size();) {
+        const QChar c = lower.at(i);
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype end = pattern.indexOf(pattern.at(i), i + 1);
+            out += pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
+            i = end < 0 ? int(pattern.size()) : int(end) + 1;
+            continue;
+        }
+        if (lower.mid(i, 5) == QLatin1String("am/pm")) {
+            out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            i += 5;
+            continue;
+        }
+        const int n = run(i, c);
+        if (c == QLatin1Char('y')) {
+            out += n <= 2 ? two(date.year() % 100) : QString::number(date.year());
+        } else if (c == QLatin1Char('m')) {
+            if (afterHour && n <= 2) {
+                out += n == 2 ? two(time.minute()) : QString::number(time.minute());
+            } else if (n == 1) {
+                out += QString::number(date.month());
+            } else if (n == 2) {
+                out += two(date.month());
+            } else if (n == 3) {
+                out += zh.monthName(date.month(), QLocale::ShortFormat);
+            } else {
+                out += zh.monthName(date.month(), QLocale::LongFormat);
+            }
+            afterHour = false;
+        } else if (c == QLatin1Char('d')) {
+            if (n == 1)
+                out += QString::number(date.day());
+            else if (n == 2)
+                out += two(date.day());
+            else if (n == 3)
+                out += zh.dayName(date.dayOfWeek(), QLocale::ShortFormat);
+            else if (n == 4)
+                out += zh.dayName(date.dayOfWeek(), QLocale::LongFormat);
+            else
+                out += date.toString(QStringLiteral("yyyy/M/d"));
+        } else if (c == QLatin1Char('h')) {
+            out += n >= 2 ? two(time.hour()) : QString::number(time.hour());
+            afterHour = true;
+            i += n;
+            continue;
+        } else if (c == QLatin1Char('n')) {
+            out += n >= 2 ? two(time.minute()) : QString::number(time.minute());
+        } else if (c == QLatin1Char('s')) {
+            out += n >= 2 ? two(time.second()) : QString::number(time.second());
+        } else if (c == QLatin1Char('z')) {
+            out += n >= 3 ? QStringLiteral("%1").arg(time.msec(), 3, 10, QLatin1Char('0')) : QString::number(time.msec());
+        } else if (c == QLatin1Char('c')) {
+            out += value.toString(QStringLiteral("yyyy/M/d h:mm:ss"));
+        } else {
+            out += QString(n, pattern.at(i));
+            if (c != QLatin1Char(':') && c != QLatin1Char(' '))
+                afterHour = false;
+        }
+        i += n;
+    }
+    return out;
+}
+
+QString ApplyDisplayFormat(const DisplayFormat &format, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    if (format.formatStr.isEmpty())
+        return ToText(value);
+    const QChar sep = format.decimalSeparator.isEmpty() ? QLatin1Char('.') : format.decimalSeparator.at(0);
+    switch (format.kind) {
+    case DisplayFormat::Kind::Numeric: {
+        bool ok = false;
+        const double number = ToNumber(value, &ok);
+        if (!ok)
+            return ToText(value);
+        if (format.formatStr.contains(QLatin1Char('%'))
+            && format.formatStr.contains(QRegularExpression(QStringLiteral("%-?\\d*(\\.\\d*)?[dfnmegsxDFNMEGSX]"))))
+            return FormatPrintf(format.formatStr, IsNumberType(value) ? value : QVariant(number), sep);
+        return FormatFloatPattern(format.formatStr, number, sep);
+    }
+    case DisplayFormat::Kind::DateTime: {
+        QDateTime moment;
+        if (value.typeId() == QMetaType::QDate)
+            moment = QDateTime(value.toDate(), QTime(0, 0));
+        else if (value.typeId() == QMetaType::QDateTime)
+            moment = value.toDateTime();
+        else if (value.typeId() == QMetaType::QTime)
+            moment = QDateTime(QDate(1899, 12, 30), value.toTime());
+        else if (value.typeId() == QMetaType::QString) {
+            moment = QDateTime::fromString(value.toString(), Qt::ISODate);
+            if (!moment.isValid())
+                moment = QDateTime(QDate::fromString(value.toString(), Qt::ISODate), QTime(0, 0));
+        }
+        return moment.isValid() ? FormatDateTimePattern(format.formatStr, moment) : ToText(value);
+    }
+    case DisplayFormat::Kind::Boolean: {
+        const QStringList names = format.formatStr.split(QLatin1Char(','));
+        bool ok = false;
+        const bool truth = value.typeId() == QMetaType::Bool ? value.toBool() : ToNumber(value, &ok) != 0;
+        return names.size() == 2 ? names.at(truth ? 1 : 0) : ToText(value);
+    }
+    case DisplayFormat::Kind::Text:
+        break;
+    }
+    return ToText(value);
+}
+
 } // namespace report

@@ -1,18 +1,599 @@
 #include "platform/report/Expression.h"
 
+#include <QDate>
+#include <QDateTime>
+#include <cmath>
+#include <stdexcept>
+
 namespace report {
-QVariant EvaluateExpression(const QString &, const ExpressionScope &, QString *error)
+
+namespace {
+
+struct EvalError {
+    QString message;
+};
+
+enum class Tok { End, Number, String, Name, FieldRef, Op };
+
+struct Token {
+    Tok kind = Tok::End;
+    QString text;     // name, operator, string contents or reference
+    double number = 0;
+    bool integer = false;
+};
+
+bool IsNameStart(QChar c)
 {
-    if (error)
-        *error = QStringLiteral("not yet");
-    return QVariant();
+    return c.isLetter() || c == QLatin1Char('_');
 }
-QString ExpandText(const QString &text, const ExpressionScope &, const std::function<QString(const QVariant &)> &,
-                   QStringList *, QChar, QChar)
+
+bool IsNameChar(QChar c)
 {
-    return text;
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#');
 }
-bool TextUsesVariable(const QString &text, const QString &variable) { return text.contains(variable, Qt::CaseInsensitive); }
-double ToNumber(const QVariant &value, bool *ok) { return value.toDouble(ok); }
-QString ToText(const QVariant &value) { return value.toString(); }
+
+bool IsNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsText(const QVariant &v)
+{
+    return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QChar;
+}
+
+bool IsNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+QVariant NumberValue(double d)
+{
+    if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+        return QVariant(qint64(d));
+    return QVariant(d);
+}
+
+class Parser
+{
+public:
+    Parser(const QString &source, const ExpressionScope &scope) : m_src(source), m_scope(scope) { advance(); }
+
+    QVariant parseAll()
+    {
+        QVariant v = parseOr();
+        if (m_tok.kind != Tok::End)
+            throw EvalError{QStringLiteral("多余的内容“%1”").arg(m_tok.text)};
+        return v;
+    }
+
+private:
+    void skipSpace()
+    {
+        while (m_pos < m_src.size() && m_src.at(m_pos).isSpace())
+            ++m_pos;
+    }
+
+    // A <...> reference: a name, optionally with dots and "quoted" parts, closed by '>'.
+    bool tryReference()
+    {
+        int i = m_pos + 1;
+        while (i < m_src.size() && m_src.at(i) == QLatin1Char(' '))
+            ++i;
+        if (i >= m_src.size() || !(IsNameStart(m_src.at(i)) || m_src.at(i) == QLatin1Char('"')))
+            return false;
+        while (i < m_src.size()) {
+            const QChar c = m_src.at(i);
+            if (c == QLatin1Char('"')) {
+                const qsizetype end = m_src.indexOf(QLatin1Char('"'), i + 1);
+                if (end < 0)
+                    return false;
+                i = int(end) + 1;
+            } else if (IsNameChar(c) || c == QLatin1Char('.')) {
+                ++i;
+            } else {
+                break;
+            }
+        }
+        int j = i;
+        while (j < m_src.size() && m_src.at(j) == QLatin1Char(' '))
+            ++j;
+        if (j >= m_src.size() || m_src.at(j) != QLatin1Char('>'))
+            return false;
+        m_tok = {Tok::FieldRef, m_src.mid(m_pos + 1, i - m_pos - 1).trimmed(), 0, false};
+        m_pos = j + 1;
+        return true;
+    }
+
+    void advance()
+    {
+        skipSpace();
+        if (m_pos >= m_src.size()) {
+            m_tok = {Tok::End, QString(), 0, false};
+            return;
+        }
+        const QChar c = m_src.at(m_pos);
+        if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < m_src.size() && m_src.at(m_pos + 1).isDigit())) {
+            int i = m_pos;
+            bool dot = false, exp = false;
+            while (i < m_src.size()) {
+                const QChar d = m_src.at(i);
+                if (d.isDigit()) {
+                    ++i;
+                } else if (d == QLatin1Char('.') && !dot && !exp && i + 1 < m_src.size() && m_src.at(i + 1).isDigit()) {
+                    dot = true;
+                    ++i;
+                } else if ((d == QLatin1Char('e') || d == QLatin1Char('E')) && !exp && i + 1 < m_src.size()
+                           && (m_src.at(i + 1).isDigit() || m_src.at(i + 1) == QLatin1Char('-') || m_src.at(i + 1) == QLatin1Char('+'))) {
+                    exp = true;
+                    i += 2;
+                } else {
+                    break;
+                }
+            }
+            const QString text = m_src.mid(m_pos, i - m_pos);
+            m_tok = {Tok::Number, text, text.toDouble(), !dot && !exp};
+            m_pos = i;
+            return;
+        }
+        if (c == QLatin1Char('\'')) {
+            QString s;
+            int i = m_pos + 1;
+            for (;;) {
+                if (i >= m_src.size())
+                    throw EvalError{QStringLiteral("字符串缺少结束的引号")};
+                if (m_src.at(i) == QLatin1Char('\'')) {
+                    if (i + 1 < m_src.size() && m_src.at(i + 1) == QLatin1Char('\'')) {
+                        s += QLatin1Char('\'');
+                        i += 2;
+                        continue;
+                    }
+                    break;
+                }
+                s += m_src.at(i++);
+            }
+            m_tok = {Tok::String, s, 0, false};
+            m_pos = i + 1;
+            return;
+        }
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = m_src.indexOf(QLatin1Char('"'), m_pos + 1);
+            if (end < 0)
+                throw EvalError{QStringLiteral("缺少结束的双引号")};
+            m_tok = {Tok::Name, m_src.mid(m_pos + 1, end - m_pos - 1), 0, false};
+            m_tok.integer = true; // marks a quoted name
+            m_pos = int(end) + 1;
+            return;
+        }
+        if (c == QLatin1Char('<') && tryReference())
+            return;
+        if (IsNameStart(c)) {
+            int i = m_pos;
+            while (i < m_src.size() && IsNameChar(m_src.at(i)))
+                ++i;
+            m_tok = {Tok::Name, m_src.mid(m_pos, i - m_pos), 0, false};
+            m_pos = i;
+            return;
+        }
+        static const QString twoChar[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
+        for (const QString &op : twoChar) {
+            if (m_src.mid(m_pos, 2) == op) {
+                m_tok = {Tok::Op, op, 0, false};
+                m_pos += 2;
+                return;
+            }
+        }
+        if (QStringLiteral("+-*/=<>(),.").contains(c)) {
+            m_tok = {Tok::Op, QString(c), 0, false};
+            ++m_pos;
+            return;
+        }
+        throw EvalError{QStringLiteral("无法识别的字符“%1”").arg(c)};
+    }
+
+    bool isOp(const char *op) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op); }
+    bool isWord(const char *word) const
+    {
+        return m_tok.kind == Tok::Name && !m_tok.integer && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+    }
+    void expectOp(const char *op)
+    {
+        if (!isOp(op))
+            throw EvalError{QStringLiteral("缺少“%1”").arg(QLatin1String(op))};
+        advance();
+    }
+
+    QVariant parseOr()
+    {
+        QVariant left = parseAnd();
+        while (isWord("or") || isWord("xor")) {
+            const bool x = isWord("xor");
+            advance();
+            const QVariant right = parseAnd();
+            left = x ? (truth(left) != truth(right)) : (truth(left) || truth(right));
+        }
+        return left;
+    }
+
+    QVariant parseAnd()
+    {
+        QVariant left = parseNot();
+        while (isWord("and")) {
+            advance();
+            const QVariant right = parseNot();
+            left = truth(left) && truth(right);
+        }
+        return left;
+    }
+
+    QVariant parseNot()
+    {
+        if (isWord("not")) {
+            advance();
+            return !truth(parseNot());
+        }
+        return parseComparison();
+    }
+
+    QVariant parseComparison()
+    {
+        QVariant left = parseAdditive();
+        if (m_tok.kind == Tok::Op && QStringList{"=", "<>", "<", ">", "<=", ">="}.contains(m_tok.text)) {
+            const QString op = m_tok.text;
+            advance();
+            const QVariant right = parseAdditive();
+            const int c = compare(left, right);
+            if (op == QLatin1String("="))
+                return c == 0;
+            if (op == QLatin1String("<>"))
+                return c != 0;
+            if (op == QLatin1String("<"))
+                return c < 0;
+            if (op == QLatin1String(">"))
+                return c > 0;
+            if (op == QLatin1String("<="))
+                return c <= 0;
+            return c >= 0;
+        }
+        return left;
+    }
+
+    QVariant parseAdditive()
+    {
+        QVariant left = parseMultiplicative();
+        while (isOp("+") || isOp("-")) {
+            const bool plus = isOp("+");
+            advance();
+            const QVariant right = parseMultiplicative();
+            if (plus && (IsText(left) || IsText(right))) {
+                bool okL = false, okR = false;
+                const double l = ToNumber(left, &okL), r = ToNumber(right, &okR);
+                // A number added to a text that reads as a number stays arithmetic, as in the
+                // variant arithmetic templates were written for; otherwise the texts are joined.
+                if (!(IsText(left) && IsText(right)) && okL && okR && !IsNull(left) && !IsNull(right))
+                    left = NumberValue(l + r);
+                else
+                    left = ToText(left) + ToText(right);
+                continue;
+            }
+            const double l = number(left), r = number(right);
+            left = NumberValue(plus ? l + r : l - r);
+        }
+        return left;
+    }
+
+    QVariant parseMultiplicative()
+    {
+        QVariant left = parseUnary();
+        while (isOp("*") || isOp("/") || isWord("div") || isWord("mod")) {
+            const QString op = m_tok.text.toLower();
+            advance();
+            const QVariant right = parseUnary();
+            const double l = number(left), r = number(right);
+            if (op == QLatin1String("*")) {
+                left = NumberValue(l * r);
+            } else if (op == QLatin1String("/")) {
+                if (r == 0)
+                    throw EvalError{QStringLiteral("除数为零")};
+                left = QVariant(l / r);
+            } else {
+                const qint64 li = qint64(l), ri = qint64(r);
+                if (ri == 0)
+                    throw EvalError{QStringLiteral("除数为零")};
+                left = QVariant(op == QLatin1String("div") ? li / ri : li % ri);
+            }
+        }
+        return left;
+    }
+
+    QVariant parseUnary()
+    {
+        if (isOp("-")) {
+            advance();
+            return NumberValue(-number(parseUnary()));
+        }
+        if (isOp("+")) {
+            advance();
+            return NumberValue(number(parseUnary()));
+        }
+        return parsePrimary();
+    }
+
+    QVariant fieldReference(const QString &reference)
+    {
+        // ds."field", ds.field, "field" or a variable name.
+        QString dataSet, field;
+        const qsizetype dot = reference.indexOf(QLatin1Char('.'));
+        if (dot > 0 && !reference.left(dot).contains(QLatin1Char('"'))) {
+            dataSet = reference.left(dot).trimmed();
+            field = reference.mid(dot + 1).trimmed();
+        } else {
+            field = reference.trimmed();
+        }
+        if (field.size() >= 2 && field.startsWith(QLatin1Char('"')) && field.endsWith(QLatin1Char('"')))
+            field = field.mid(1, field.size() - 2);
+        bool found = false;
+        if (dataSet.isEmpty()) {
+            const QVariant v = m_scope.variable(field, &found);
+            if (!found)
+                throw EvalError{QStringLiteral("未知的变量“%1”").arg(field)};
+            return v;
+        }
+        const QVariant v = m_scope.field(dataSet, field, &found);
+        if (!found)
+            throw EvalError{QStringLiteral("未知的字段 %1.\"%2\"").arg(dataSet, field)};
+        return v;
+    }
+
+    QVariant parsePrimary()
+    {
+        switch (m_tok.kind) {
+        case Tok::Number: {
+            const Token t = m_tok;
+            advance();
+            return t.integer && std::fabs(t.number) < 9.0e15 ? QVariant(qint64(t.number)) : QVariant(t.number);
+        }
+        case Tok::String: {
+            const QString s = m_tok.text;
+            advance();
+            return s;
+        }
+        case Tok::FieldRef: {
+            const QString ref = m_tok.text;
+            advance();
+            return fieldReference(ref);
+        }
+        case Tok::Op:
+            if (isOp("(")) {
+                advance();
+                QVariant v = parseOr();
+                expectOp(")");
+                return v;
+            }
+            throw EvalError{QStringLiteral("意外的“%1”").arg(m_tok.text)};
+        case Tok::Name: {
+            const QString name = m_tok.text;
+            const bool quoted = m_tok.integer;
+            advance();
+            if (isOp(".")) {
+                advance();
+                if (m_tok.kind != Tok::Name)
+                    throw EvalError{QStringLiteral("“%1.”之后缺少字段名").arg(name)};
+                const QString field = m_tok.text;
+                advance();
+                bool found = false;
+                const QVariant v = m_scope.field(name, field, &found);
+                if (!found)
+                    throw EvalError{QStringLiteral("未知的字段 %1.\"%2\"").arg(name, field)};
+                return v;
+            }
+            if (isOp("(") && !quoted) {
+                advance();
+                QVariantList args;
+                if (!isOp(")")) {
+                    args << parseOr();
+                    while (isOp(",")) {
+                        advance();
+                        args << parseOr();
+                    }
+                }
+                expectOp(")");
+                return m_scope.call(name, args);
+            }
+            if (!quoted && name.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (!quoted && name.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+                return false;
+            if (!quoted && name.compare(QLatin1String("Null"), Qt::CaseInsensitive) == 0)
+                return QVariant();
+            bool found = false;
+            const QVariant v = m_scope.variable(name, &found);
+            if (!found)
+                throw EvalError{QStringLiteral("未知的变量“%1”").arg(name)};
+            return v;
+        }
+        case Tok::End:
+            break;
+        }
+        throw EvalError{QStringLiteral("表达式不完整")};
+    }
+
+    static bool truth(const QVariant &v)
+    {
+        if (v.typeId() == QMetaType::Bool)
+            return v.toBool();
+        bool ok = false;
+        const double d = ToNumber(v, &ok);
+        if (ok)
+            return d != 0;
+        throw EvalError{QStringLiteral("“%1”不是逻辑值").arg(ToText(v))};
+    }
+
+    static double number(const QVariant &v)
+    {
+        if (IsNull(v))
+            return 0;
+        bool ok = false;
+        const double d = ToNumber(v, &ok);
+        if (!ok)
+            throw EvalError{QStringLiteral("“%1”不是数字").arg(ToText(v))};
+        return d;
+    }
+
+    static int compare(const QVariant &a, const QVariant &b)
+    {
+        if ((IsNumeric(a) || IsNull(a)) && (IsNumeric(b) || IsNull(b))) {
+            const double x = IsNull(a) ? 0 : a.toDouble(), y = IsNull(b) ? 0 : b.toDouble();
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        if ((IsNumeric(a) && IsText(b)) || (IsText(a) && IsNumeric(b))) {
+            bool okA = false, okB = false;
+            const double x = ToNumber(a, &okA), y = ToNumber(b, &okB);
+            if (okA && okB)
+                return x < y ? -1 : x > y ? 1 : 0;
+        }
+        const QString x = ToText(a), y = ToText(b);
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+
+    const QString &m_src;
+    const ExpressionScope &m_scope;
+    int m_pos = 0;
+    Token m_tok;
+};
+
+// The position of the bracket closing the one at `open`, counting nested brackets and skipping
+// quoted text; -1 when there is none.
+int MatchingClose(const QString &text, int open, QChar openChar, QChar closeChar)
+{
+    int depth = 0;
+    QChar quote;
+    for (int i = open; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if ((c == QLatin1Char('\'') || c == QLatin1Char('"')) && i > open) {
+            quote = c;
+        } else if (c == openChar) {
+            ++depth;
+        } else if (c == closeChar) {
+            if (--depth == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+double ToNumber(const QVariant &value, bool *ok)
+{
+    bool good = true;
+    double result = 0;
+    if (IsNull(value)) {
+        good = true;
+    } else if (value.typeId() == QMetaType::Bool) {
+        result = value.toBool() ? 1 : 0;
+    } else if (IsNumeric(value)) {
+        result = value.toDouble();
+    } else if (IsText(value)) {
+        const QString t = value.toString().trimmed();
+        result = t.isEmpty() ? 0 : t.toDouble(&good);
+    } else {
+        good = false;
+    }
+    if (ok)
+        *ok = good;
+    return good ? result : 0;
+}
+
+QString ToText(const QVariant &value)
+{
+    if (IsNull(value))
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime:
+        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QVariant EvaluateExpression(const QString &expression, const ExpressionScope &scope, QString *error)
+{
+    try {
+        Parser parser(expression, scope);
+        QVariant v = parser.parseAll();
+        if (error)
+            error->clear();
+        return v;
+    } catch (const EvalError &e) {
+        if (error)
+            *error = e.message;
+        return QVariant();
+    }
+}
+
+QString ExpandText(const QString &text, const ExpressionScope &scope,
+                   const std::function<QString(const QVariant &)> &format, QStringList *errors, QChar open, QChar close)
+{
+    QString out;
+    int i = 0;
+    while (i < text.size()) {
+        const qsizetype at = text.indexOf(open, i);
+        if (at < 0) {
+            out += text.mid(i);
+            break;
+        }
+        const int end = MatchingClose(text, int(at), open, close);
+        if (end < 0) {
+            out += text.mid(i);
+            break;
+        }
+        out += text.mid(i, at - i);
+        const QString expression = text.mid(at + 1, end - at - 1);
+        QString error;
+        const QVariant value = EvaluateExpression(expression, scope, &error);
+        if (!error.isEmpty()) {
+            out += kErrorMarker;
+            if (errors)
+                errors->append(QStringLiteral("[%1]：%2").arg(expression, error));
+        } else {
+            out += format ? format(value) : ToText(value);
+        }
+        i = end + 1;
+    }
+    return out;
+}
+
+bool TextUsesVariable(const QString &text, const QString &variable)
+{
+    return text.contains(variable, Qt::CaseInsensitive);
+}
+
 } // namespace report

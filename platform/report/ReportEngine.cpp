@@ -1,31 +1,766 @@
 #include "platform/report/ReportEngine.h"
 
+#include "platform/report/Barcode.h"
+#include "platform/report/DisplayFormat.h"
+#include "platform/report/Expression.h"
+#include "platform/report/Fonts.h"
+#include "platform/report/RendererRtf.h"
+#include "platform/report/RendererText.h"
+#include "platform/sys/Clock.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace report {
-Report::Report() = default;
+
+namespace {
+
+QString FunctionNameOf(const QString &declaration)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(?:function|procedure)\\s+([A-Za-z_][A-Za-z0-9_]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(declaration);
+    if (m.hasMatch())
+        return m.captured(1);
+    return declaration.section(QLatin1Char('('), 0, 0).trimmed();
+}
+
+QFont MakeFont(const FontSpec &spec)
+{
+    QFont f(SubstituteFontFamily(spec.family));
+    f.setPointSizeF(spec.pointSize() > 0 ? spec.pointSize() : 9.75);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setStrikeOut(spec.strikeOut);
+    return f;
+}
+
+Pen FramePen(const FrameSpec &frame)
+{
+    Pen p;
+    p.color = frame.color.isValid() ? frame.color : QColor(Qt::black);
+    p.widthMm = PxToMm(frame.width > 0 ? frame.width : 1);
+    p.style = frame.style;
+    return p;
+}
+
+bool UsesTotalPages(const ReportTemplate &t)
+{
+    auto uses = [](const ReportObject &o) {
+        return TextUsesVariable(o.text, QStringLiteral("TotalPages")) || TextUsesVariable(o.expression, QStringLiteral("TotalPages"));
+    };
+    for (const ReportPageSpec &p : t.pages) {
+        for (const ReportObject &o : p.objects) {
+            if (uses(o))
+                return true;
+        }
+        for (const Band &b : p.bands) {
+            for (const ReportObject &o : b.objects) {
+                if (uses(o))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Lays out one report over its data sets. One builder per pass.
+class ReportBuilder : public ExpressionScope
+{
+public:
+    ReportBuilder(Report &report, int totalPages) : m_report(report), m_totalPages(totalPages) {}
+
+    QList<PreparedPage> run()
+    {
+        for (const ReportPageSpec &spec : m_report.m_template.pages)
+            runPage(spec);
+        return m_pages;
+    }
+
+    int pageCount() const { return int(m_pages.size()); }
+
+    // ExpressionScope
+    QVariant field(const QString &dataSet, const QString &fieldName, bool *found) const override
+    {
+        const int ds = dataSetIndex(dataSet);
+        if (ds < 0) {
+            *found = false;
+            return QVariant();
+        }
+        const DataSet &set = m_report.m_dataSets.at(ds);
+        const int col = set.fieldIndex(fieldName);
+        if (col < 0) {
+            *found = false;
+            return QVariant();
+        }
+        *found = true;
+        const int row = m_rows.value(ds, 0);
+        if (row < 0 || row >= set.rows.size())
+            return QVariant();
+        const QVariantList &values = set.rows.at(row);
+        return col < values.size() ? values.at(col) : QVariant();
+    }
+
+    QVariant variable(const QString &name, bool *found) const override
+    {
+        *found = true;
+        const QString n = name.toLower();
+        if (n == QLatin1String("page#") || n == QLatin1String("page"))
+            return m_pageNo;
+        if (n == QLatin1String("totalpages#") || n == QLatin1String("totalpages"))
+            return m_totalPages;
+        if (n == QLatin1String("line#") || n == QLatin1String("line"))
+            return m_line;
+        if (n == QLatin1String("date"))
+            return Today();
+        if (n == QLatin1String("time"))
+            return Now().time();
+        *found = false;
+        return QVariant();
+    }
+
+    QVariant call(const QString &name, const QVariantList &args) const override
+    {
+        const QString n = name.toLower();
+        if (n == QLatin1String("formatfloat") && args.size() == 2)
+            return FormatFloatPattern(ToText(args.at(0)), ToNumber(args.at(1)));
+        if (n == QLatin1String("formatdatetime") && args.size() == 2) {
+            const QVariant v = args.at(1);
+            QDateTime moment = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                             : v.typeId() == QMetaType::QTime ? QDateTime(QDate(1899, 12, 30), v.toTime())
+                             : v.toDateTime();
+            if (!moment.isValid())
+                moment = QDateTime(QDate::fromString(ToText(v), Qt::ISODate), QTime(0, 0));
+            return FormatDateTimePattern(ToText(args.at(0)), moment);
+        }
+        if (n == QLatin1String("date") && args.isEmpty())
+            return Today();
+        if (n == QLatin1String("time") && args.isEmpty())
+            return Now().time();
+        for (const RegisteredFunction &f : m_report.m_functions) {
+            if (f.name.compare(name, Qt::CaseInsensitive) == 0)
+                return f.callback ? f.callback(args) : QVariant();
+        }
+        return QVariant();
+    }
+
+private:
+    int dataSetIndex(const QString &name) const
+    {
+        for (int i = 0; i < m_report.m_dataSets.size(); ++i) {
+            if (m_report.m_dataSets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    void log(const QString &message)
+    {
+        if (m_report.m_logger)
+            m_report.m_logger(message);
+    }
+
+    // ---- page flow ----
+
+    void runPage(const ReportPageSpec &spec)
+    {
+        m_spec = &spec;
+        m_paper = QSizeF(spec.paperWidthMm, spec.paperHeightMm);
+        if (spec.landscape && m_paper.width() < m_paper.height())
+            m_paper.transpose();
+        m_pageHeader = m_pageFooter = nullptr;
+        QList<const Band *> titles, summaries, data, headers, footers;
+        for (const Band &b : spec.bands) {
+            switch (b.kind) {
+            case BandKind::ReportTitle: titles << &b; break;
+            case BandKind::PageHeader: m_pageHeader = &b; break;
+            case BandKind::PageFooter: m_pageFooter = &b; break;
+            case BandKind::ReportSummary: summaries << &b; break;
+            case BandKind::MasterData:
+            case BandKind::DetailData: data << &b; break;
+            case BandKind::Header: headers << &b; break;
+            case BandKind::Footer: footers << &b; break;
+            }
+        }
+        auto byTop = [](const Band *a, const Band *b) { return a->geometry.top() < b->geometry.top(); };
+        std::stable_sort(data.begin(), data.end(), byTop);
+        std::stable_sort(headers.begin(), headers.end(), byTop);
+        std::stable_sort(footers.begin(), footers.end(), byTop);
+
+        // A header belongs to the first data band below it, a footer to the last one above it.
+        m_headerOf.clear();
+        m_footerOf.clear();
+        for (const Band *h : headers) {
+            for (const Band *d : data) {
+                if (d->geometry.top() > h->geometry.top()) {
+                    m_headerOf.insert(d, h);
+                    break;
+                }
+            }
+        }
+        for (const Band *f : footers) {
+            const Band *owner = nullptr;
+            for (const Band *d : data) {
+                if (d->geometry.top() < f->geometry.top())
+                    owner = d;
+            }
+            if (owner)
+                m_footerOf.insert(owner, f);
+        }
+
+        startPage(true);
+        for (const Band *t : titles)
+            printBand(*t);
+        if (m_pageHeader && m_pageHeader->printOnFirstPage)
+            printBand(*m_pageHeader);
+
+        // Data bands: each master with the detail bands below it (up to the next master).
+        for (int i = 0; i < data.size(); ++i) {
+            const Band *band = data.at(i);
+            if (band->kind == BandKind::DetailData && i > 0)
+                continue; // printed with its master
+            QList<const Band *> details;
+            for (int j = i + 1; j < data.size() && data.at(j)->kind == BandKind::DetailData; ++j)
+                details << data.at(j);
+            printDataBand(*band, details);
+        }
+        for (const Band *s : summaries)
+            printBand(*s);
+        finishPage();
+        m_spec = nullptr;
+    }
+
+    int rowCountOf(const Band &band, int *dataSet)
+    {
+        *dataSet = -1;
+        if (band.dataSetName.isEmpty())
+            return band.rowCount;
+        *dataSet = dataSetIndex(band.dataSetName);
+        if (*dataSet < 0) {
+            log(QStringLiteral("数据带 %1：没有数据集“%2”").arg(band.name, band.dataSetName));
+            return 0;
+        }
+        return int(m_report.m_dataSets.at(*dataSet).rows.size());
+    }
+
+    void printDataBand(const Band &band, const QList<const Band *> &details)
+    {
+        int ds = -1;
+        const int rows = rowCountOf(band, &ds);
+        if (rows == 0)
+            return;
+        const Band *header = m_headerOf.value(&band);
+        if (header)
+            printBand(*header);
+        m_activeHeader = header && header->reprintOnNewPage ? header : nullptr;
+        for (int r = 0; r < rows; ++r) {
+            if (ds >= 0)
+                m_rows[ds] = r;
+            m_line = r + 1;
+            printBand(band);
+            for (const Band *d : details) {
+                const Band *savedHeader = m_activeHeader;
+                const int savedLine = m_line;
+                printDataBand(*d, {});
+                m_activeHeader = savedHeader;
+                m_line = savedLine;
+            }
+        }
+        m_activeHeader = nullptr;
+        if (const Band *footer = m_footerOf.value(&band))
+            printBand(*footer);
+    }
+
+    double bottomLimit() const
+    {
+        const double footer = m_pageFooter && m_pageFooter->visible ? PxToMm(m_pageFooter->geometry.height()) : 0;
+        return m_paper.height() - m_spec->bottomMarginMm - footer;
+    }
+
+    void startPage(bool first)
+    {
+        ++m_pageNo;
+        PreparedPage page;
+        page.paperMm = m_paper;
+        m_pages << page;
+        m_y = m_spec->topMarginMm;
+        m_pageHasBands = false;
+        const QPointF origin(m_spec->leftMarginMm, m_spec->topMarginMm);
+        for (const ReportObject &o : m_spec->objects)
+            emitObject(o, origin, o.geometry.height());
+        if (!first) {
+            if (m_pageHeader)
+                printBand(*m_pageHeader);
+            if (m_activeHeader)
+                printBand(*m_activeHeader);
+        }
+    }
+
+    void finishPage()
+    {
+        if (m_pageFooter && m_pageFooter->visible) {
+            const double h = PxToMm(m_pageFooter->geometry.height());
+            const double top = m_paper.height() - m_spec->bottomMarginMm - h;
+            emitBandObjects(*m_pageFooter, top, h);
+        }
+    }
+
+    void printBand(const Band &band)
+    {
+        if (!band.visible)
+            return;
+        const double height = bandHeightMm(band);
+        const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter;
+        if (!pageBand && m_pageHasBands && m_y + height > bottomLimit() + 1e-6) {
+            finishPage();
+            startPage(false);
+        }
+        emitBandObjects(band, m_y, height);
+        m_y += height;
+        if (!pageBand && band.kind != BandKind::Header)
+            m_pageHasBands = true;
+    }
+
+    // The band's height on the page: grown to fit its stretching memos when the band stretches.
+    double bandHeightMm(const Band &band)
+    {
+        double height = PxToMm(band.geometry.height());
+        if (!band.stretched)
+            return height;
+        for (const ReportObject &o : band.objects) {
+            if (o.kind != ObjectKind::Memo || o.stretchMode == StretchMode::None || !o.visible)
+                continue;
+            const double needed = PxToMm(o.geometry.top()) + memoTextHeightMm(o);
+            height = qMax(height, needed);
+        }
+        return height;
+    }
+
+    double memoTextHeightMm(const ReportObject &o)
+    {
+        TextItem item = textItemOf(o, QRectF(), nullptr);
+        const double width = PxToMm(o.geometry.width() - 2 * o.gapX);
+        const double textHeight = MeasureTextHeightMm(item, width) + PxToMm(2 * o.gapY);
+        return qMax(PxToMm(o.geometry.height()), textHeight);
+    }
+
+    void emitBandObjects(const Band &band, double topMm, double heightMm)
+    {
+        const QPointF origin(m_spec->leftMarginMm + PxToMm(band.geometry.left()), topMm);
+        for (const ReportObject &o : band.objects) {
+            double h = o.geometry.height();
+            if (band.stretched && o.kind == ObjectKind::Memo) {
+                if (o.stretchMode == StretchMode::ActualHeight)
+                    h = MmToPx(memoTextHeightMm(o));
+                else if (o.stretchMode == StretchMode::MaxHeight)
+                    h = MmToPx(heightMm) - o.geometry.top();
+            }
+            emitObject(o, origin, h);
+        }
+    }
+
+    // ---- objects ----
+
+    QString evaluateText(const ReportObject &o, const QString &text, const std::function<QString(const QVariant &)> &format)
+    {
+        if (o.textIsLiteral || !o.allowExpressions)
+            return text;
+        QStringList errors;
+        const QStringList delimiters = o.brackets.split(QLatin1Char(','));
+        const QChar open = delimiters.value(0).isEmpty() ? QLatin1Char('[') : delimiters.value(0).at(0);
+        const QChar close = delimiters.value(1).isEmpty() ? QLatin1Char(']') : delimiters.value(1).at(0);
+        const QString out = ExpandText(text, *this, format, &errors, open, close);
+        for (const QString &e : errors)
+            log(QStringLiteral("报表对象 %1：%2").arg(o.name, e));
+        return out;
+    }
+
+    QVariant evaluateValue(const ReportObject &o, const QString &expression, bool *ok)
+    {
+        QString error;
+        const QVariant v = EvaluateExpression(expression, *this, &error);
+        *ok = error.isEmpty();
+        if (!*ok)
+            log(QStringLiteral("报表对象 %1：%2：%3").arg(o.name, expression, error));
+        return v;
+    }
+
+    QString memoText(const ReportObject &o)
+    {
+        const auto format = [&](const QVariant &v) { return ApplyDisplayFormat(o.displayFormat, v); };
+        if (o.text.isEmpty() && !o.dataField.isEmpty() && !o.textIsLiteral) {
+            bool found = false;
+            const QVariant v = field(o.dataSetName, o.dataField, &found);
+            if (!found) {
+                log(QStringLiteral("报表对象 %1：未知的字段 %2.\"%3\"").arg(o.name, o.dataSetName, o.dataField));
+                return kErrorMarker;
+            }
+            return format(v);
+        }
+        QString text = evaluateText(o, o.text, format);
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        return text;
+    }
+
+    TextItem textItemOf(const ReportObject &o, const QRectF &boxMm, const QString *text)
+    {
+        TextItem t;
+        t.rectMm = boxMm.adjusted(PxToMm(o.gapX), PxToMm(o.gapY), -PxToMm(o.gapX), -PxToMm(o.gapY));
+        t.text = text ? *text : memoText(o);
+        t.font = MakeFont(o.font);
+        t.color = o.font.color.isValid() ? o.font.color : QColor(Qt::black);
+        t.alignment = o.alignment;
+        if (o.justify)
+            t.alignment = (t.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignJustify;
+        t.wordWrap = o.wordWrap;
+        t.rotation = o.rotation;
+        return t;
+    }
+
+    void addFrameAndFill(const ReportObject &o, const QRectF &box, QList<Item> &items)
+    {
+        if (o.fill.isValid()) {
+            RectItem fill;
+            fill.rectMm = box;
+            fill.pen.style = Qt::NoPen;
+            fill.fill = o.fill;
+            items << fill;
+        }
+        if (!o.frame.any())
+            return;
+        const Pen pen = FramePen(o.frame);
+        if (o.frame.left && o.frame.right && o.frame.top && o.frame.bottom) {
+            RectItem r;
+            r.rectMm = box;
+            r.pen = pen;
+            items << r;
+            return;
+        }
+        if (o.frame.top)
+            items << LineItem{box.topLeft(), box.topRight(), pen};
+        if (o.frame.bottom)
+            items << LineItem{box.bottomLeft(), box.bottomRight(), pen};
+        if (o.frame.left)
+            items << LineItem{box.topLeft(), box.bottomLeft(), pen};
+        if (o.frame.right)
+            items << LineItem{box.topRight(), box.bottomRight(), pen};
+    }
+
+    void emitObject(const ReportObject &o, const QPointF &originMm, double heightPx)
+    {
+        if (!o.visible)
+            return;
+        const QRectF box(originMm.x() + PxToMm(o.geometry.left()), originMm.y() + PxToMm(o.geometry.top()),
+                         PxToMm(o.geometry.width()), PxToMm(heightPx));
+        QList<Item> &items = m_pages.last().items;
+        switch (o.kind) {
+        case ObjectKind::Memo: {
+            addFrameAndFill(o, box, items);
+            const TextItem t = textItemOf(o, box, nullptr);
+            if (!t.text.isEmpty())
+                items << t;
+            break;
+        }
+        case ObjectKind::Rich: {
+            addFrameAndFill(o, box, items);
+            QByteArray rtf = o.rtf;
+            if (o.allowExpressions && !o.textIsLiteral) {
+                const QString source = QString::fromLatin1(rtf);
+                rtf = evaluateText(o, source, [&](const QVariant &v) { return EscapeRtf(ApplyDisplayFormat(o.displayFormat, v)); }).toLatin1();
+            }
+            TextItem t = textItemOf(o, box, nullptr);
+            t.text = RtfToHtml(rtf);
+            t.richText = true;
+            if (!rtf.isEmpty())
+                items << t;
+            break;
+        }
+        case ObjectKind::Line: {
+            LineItem line;
+            line.fromMm = box.topLeft();
+            line.toMm = box.bottomRight();
+            line.pen = FramePen(o.frame);
+            items << line;
+            break;
+        }
+        case ObjectKind::Shape: {
+            if (o.shape == ShapeKind::Diagonal1 || o.shape == ShapeKind::Diagonal2) {
+                const Pen pen = FramePen(o.frame);
+                if (o.shape == ShapeKind::Diagonal1)
+                    items << LineItem{box.bottomLeft(), box.topRight(), pen};
+                else
+                    items << LineItem{box.topLeft(), box.bottomRight(), pen};
+                break;
+            }
+            RectItem r;
+            r.rectMm = box;
+            r.pen = FramePen(o.frame);
+            r.fill = o.fill;
+            r.shape = o.shape == ShapeKind::RoundRectangle ? RectItem::Shape::RoundRect
+                    : o.shape == ShapeKind::Ellipse ? RectItem::Shape::Ellipse
+                    : o.shape == ShapeKind::Triangle ? RectItem::Shape::Triangle
+                    : o.shape == ShapeKind::Diamond ? RectItem::Shape::Diamond : RectItem::Shape::Rectangle;
+            items << r;
+            break;
+        }
+        case ObjectKind::Picture: {
+            if (o.fill.isValid())
+                addFrameAndFill(o, box, items);
+            QImage image = DecodeImage(o.imageData);
+            if (!image.isNull()) {
+                ImageItem img;
+                img.image = image;
+                img.keepAspect = o.keepAspect;
+                img.center = o.center;
+                img.rectMm = box;
+                if (!o.stretched) {
+                    const QSizeF natural(PxToMm(image.width() * 96.0 / qMax(1.0, image.dotsPerMeterX() * 0.0254)),
+                                         PxToMm(image.height() * 96.0 / qMax(1.0, image.dotsPerMeterY() * 0.0254)));
+                    QRectF r(box.topLeft(), natural);
+                    if (o.center)
+                        r.moveCenter(box.center());
+                    img.rectMm = r.intersected(box);
+                }
+                items << img;
+            } else if (!o.imageData.isEmpty()) {
+                log(QStringLiteral("报表对象 %1：图片无法解码").arg(o.name));
+            }
+            if (o.frame.any()) {
+                ReportObject frameOnly = o;
+                frameOnly.fill = QColor();
+                addFrameAndFill(frameOnly, box, items);
+            }
+            break;
+        }
+        case ObjectKind::CheckBox: {
+            addFrameAndFill(o, box, items);
+            bool checked = o.checked;
+            if (!o.expression.isEmpty()) {
+                bool ok = false;
+                const QVariant v = evaluateValue(o, o.expression, &ok);
+                checked = ok && (v.typeId() == QMetaType::Bool ? v.toBool() : ToNumber(v) != 0);
+            } else if (!o.dataField.isEmpty()) {
+                bool found = false;
+                const QVariant v = field(o.dataSetName, o.dataField, &found);
+                checked = found && (v.typeId() == QMetaType::Bool ? v.toBool() : ToNumber(v) != 0);
+            }
+            if (!checked)
+                break;
+            const double side = qMin(box.width(), box.height()) * 0.7;
+            QRectF mark(0, 0, side, side);
+            mark.moveCenter(box.center());
+            Pen pen;
+            pen.color = o.checkColor.isValid() ? o.checkColor : QColor(Qt::black);
+            pen.widthMm = qMax(0.3, side / 8);
+            if (o.crossStyle) {
+                items << LineItem{mark.topLeft(), mark.bottomRight(), pen} << LineItem{mark.bottomLeft(), mark.topRight(), pen};
+            } else {
+                const QPointF a(mark.left(), mark.top() + side * 0.55), b(mark.left() + side * 0.4, mark.bottom()),
+                    c(mark.right(), mark.top());
+                items << LineItem{a, b, pen} << LineItem{b, c, pen};
+            }
+            break;
+        }
+        case ObjectKind::Barcode:
+            emitBarcode(o, box, items);
+            break;
+        }
+    }
+
+    void emitBarcode(const ReportObject &o, const QRectF &box, QList<Item> &items)
+    {
+        addFrameAndFill(o, box, items);
+        QString value;
+        if (!o.expression.isEmpty()) {
+            bool ok = false;
+            const QVariant v = evaluateValue(o, o.expression, &ok);
+            value = ok ? ToText(v) : kErrorMarker;
+        } else if (!o.dataField.isEmpty()) {
+            bool found = false;
+            value = ToText(field(o.dataSetName, o.dataField, &found));
+        } else {
+            value = evaluateText(o, o.text, [](const QVariant &v) { return ToText(v); });
+        }
+        const bool code128 = o.barType.startsWith(QLatin1String("bcCode128"), Qt::CaseInsensitive);
+        if (!code128)
+            log(QStringLiteral("报表对象 %1：不支持的条码类型 %2，按 Code 128 绘制").arg(o.name, o.barType));
+        const QList<int> modules = EncodeCode128(value);
+        if (modules.isEmpty())
+            return;
+        TextItem caption = textItemOf(o, box, &value);
+        caption.alignment = Qt::AlignHCenter | Qt::AlignBottom;
+        caption.wordWrap = false;
+        caption.rectMm = box;
+        const double captionHeight = o.showText ? MeasureTextHeightMm(caption, box.width()) : 0;
+        int total = 0;
+        for (int m : modules)
+            total += m;
+        const double moduleMm = box.width() / total;
+        const double barHeight = qMax(0.0, box.height() - captionHeight);
+        double x = box.left();
+        for (int i = 0; i < modules.size(); ++i) {
+            const double w = modules.at(i) * moduleMm;
+            if (i % 2 == 0) {
+                RectItem bar;
+                bar.rectMm = QRectF(x, box.top(), w, barHeight);
+                bar.pen.style = Qt::NoPen;
+                bar.fill = Qt::black;
+                items << bar;
+            }
+            x += w;
+        }
+        if (o.showText)
+            items << caption;
+    }
+
+    static QImage DecodeImage(const QByteArray &data)
+    {
+        if (data.isEmpty())
+            return QImage();
+        return QImage::fromData(data);
+    }
+
+    Report &m_report;
+    const int m_totalPages;
+    const ReportPageSpec *m_spec = nullptr;
+    QSizeF m_paper;
+    const Band *m_pageHeader = nullptr;
+    const Band *m_pageFooter = nullptr;
+    const Band *m_activeHeader = nullptr;
+    QHash<const Band *, const Band *> m_headerOf;
+    QHash<const Band *, const Band *> m_footerOf;
+    QHash<int, int> m_rows;
+    QList<PreparedPage> m_pages;
+    int m_pageNo = 0;
+    int m_line = 0;
+    double m_y = 0;
+    bool m_pageHasBands = false;
+};
+
+Report::Report()
+{
+    InstallFontSubstitutions();
+}
+
 QString Report::load(const QString &path)
 {
     m_fileName = path;
     ReportTemplate t;
     const QString error = LoadTemplate(path, t);
-    m_template = error.isEmpty() ? t : ReportTemplate();
+    m_template = error.isEmpty() ? std::move(t) : ReportTemplate();
     return error;
 }
+
 QString Report::loadFromData(const QByteArray &xml)
 {
+    m_fileName.clear();
     ReportTemplate t;
     const QString error = LoadTemplateFromData(xml, t);
-    m_template = error.isEmpty() ? t : ReportTemplate();
+    m_template = error.isEmpty() ? std::move(t) : ReportTemplate();
     return error;
 }
-QString Report::save(const QString &path) const { return SaveTemplate(path, m_template); }
-void Report::clear() { m_template = ReportTemplate(); m_fileName.clear(); }
-bool Report::isEmpty() const { return m_template.pages.isEmpty(); }
-void Report::setReportTemplate(const ReportTemplate &templ) { m_template = templ; }
-void Report::setDataSet(const DataSet &) {}
-void Report::removeDataSet(const QString &) {}
-const DataSet *Report::dataSet(const QString &) const { return nullptr; }
-QStringList Report::dataSetNames() const { return {}; }
-void Report::registerFunction(const QString &, const QString &, const QString &, UserFunction) {}
-bool Report::setLiteralText(const QString &, const QString &) { return false; }
-QString Report::prepare(bool) { return QString(); }
+
+QString Report::save(const QString &path) const
+{
+    return SaveTemplate(path, m_template);
+}
+
+void Report::clear()
+{
+    m_template = ReportTemplate();
+    m_fileName.clear();
+}
+
+bool Report::isEmpty() const
+{
+    return m_template.pages.isEmpty();
+}
+
+void Report::setReportTemplate(const ReportTemplate &templ)
+{
+    m_template = templ;
+}
+
+void Report::setDataSet(const DataSet &dataSet)
+{
+    for (DataSet &d : m_dataSets) {
+        if (d.name.compare(dataSet.name, Qt::CaseInsensitive) == 0) {
+            d = dataSet;
+            return;
+        }
+    }
+    m_dataSets << dataSet;
+}
+
+void Report::removeDataSet(const QString &name)
+{
+    m_dataSets.removeIf([&](const DataSet &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+const DataSet *Report::dataSet(const QString &name) const
+{
+    for (const DataSet &d : m_dataSets) {
+        if (d.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &d;
+    }
+    return nullptr;
+}
+
+QStringList Report::dataSetNames() const
+{
+    QStringList names;
+    for (const DataSet &d : m_dataSets)
+        names << d.name;
+    return names;
+}
+
+void Report::registerFunction(const QString &declaration, const QString &category, const QString &description,
+                              UserFunction callback)
+{
+    const QString name = FunctionNameOf(declaration);
+    for (RegisteredFunction &f : m_functions) {
+        if (f.name.compare(name, Qt::CaseInsensitive) == 0) {
+            f = {name, declaration, category, description, std::move(callback)};
+            return;
+        }
+    }
+    m_functions << RegisteredFunction{name, declaration, category, description, std::move(callback)};
+}
+
+bool Report::setLiteralText(const QString &objectName, const QString &text)
+{
+    ReportObject *o = findObject(objectName);
+    if (!o)
+        return false;
+    o->visible = true;
+    o->text = text;
+    o->textIsLiteral = true;
+    return true;
+}
+
+QString Report::prepare(bool append)
+{
+    if (!append)
+        m_prepared.pages.clear();
+    if (m_template.pages.isEmpty())
+        return m_fileName.isEmpty() ? QStringLiteral("报表没有模板") : QStringLiteral("报表模板未能加载：%1").arg(m_fileName);
+
+    int totalPages = 0;
+    if (UsesTotalPages(m_template)) {
+        // The page count is only known after a first layout; expressions are silent in that pass.
+        auto logger = std::move(m_logger);
+        m_logger = nullptr;
+        ReportBuilder counting(*this, 0);
+        counting.run();
+        totalPages = counting.pageCount();
+        m_logger = std::move(logger);
+    }
+    ReportBuilder builder(*this, totalPages);
+    m_prepared.pages << builder.run();
+    return QString();
+}
+
 } // namespace report
