@@ -35,8 +35,10 @@ class MemTable
 {
 public:
     MemTable();
-    MemTable(const MemTable &other);             // structure and rows, change log included
-    MemTable &operator=(const MemTable &other);  // observers are not copied
+    // Structure and rows, change log included. Observers and beforePost belong to their table and
+    // are not copied: assigning a worker's table keeps the views and the hook of the target.
+    MemTable(const MemTable &other);
+    MemTable &operator=(const MemTable &other);
     ~MemTable();
 
     // ---- structure

@@ -149,6 +149,40 @@ TEST_F(DbFileTest, PoolReusesIdleConnectionsAndNeverSharesBusyOnes)
     EXPECT_NE(second.handle(), again.handle());
 }
 
+namespace {
+
+// A temporary table lives exactly as long as its physical connection, so it tells whether a
+// borrowed connection is the one pooled before.
+bool hasMarker(db::Connection &connection)
+{
+    return connection.scalar(QStringLiteral("select count(*) from sqlite_temp_master where name = 'marker'")).toInt() == 1;
+}
+
+} // namespace
+
+TEST_F(DbFileTest, ConnectionsBorrowedDuringAFileReplacementAreNotPooledAgain)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    {
+        db::Connection connection(QStringLiteral("data.db"));
+        connection.execScript(QStringLiteral("create temp table marker (x)"));
+    }
+    {
+        db::Connection borrowed(QStringLiteral("data.db"));
+        ASSERT_TRUE(hasMarker(borrowed));
+        db::CloseIdleConnections();
+        EXPECT_TRUE(db::IsConnectionDefined(QStringLiteral("data.db")));
+    }
+    {
+        db::Connection reopened(QStringLiteral("data.db"));
+        EXPECT_FALSE(hasMarker(reopened));
+        reopened.execScript(QStringLiteral("create temp table marker (x)"));
+    }
+    db::DefineConnection(QStringLiteral("data.db"), {path(QStringLiteral("data.db")), Key, true});
+    db::Connection redefined(QStringLiteral("data.db"));
+    EXPECT_FALSE(hasMarker(redefined)) << "a replaced definition never hands out the old connections";
+}
+
 TEST_F(DbFileTest, ClearingKeepsBorrowedConnectionsWorkingUntilReturned)
 {
     makeFile(QStringLiteral("data.db"), PeopleScript);

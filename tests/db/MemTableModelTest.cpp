@@ -51,6 +51,18 @@ TEST(MemTableModel, FollowsTheTable)
     table.append();
     table.cancel();
     EXPECT_EQ(model.rowCount(), 2);
+
+    bool hookRan = false;
+    table.beforePost = [&hookRan](db::MemTable &) { hookRan = true; };
+    db::MemTable filledElsewhere;
+    fill(filledElsewhere);
+    filledElsewhere.loadRows({{7, QStringLiteral("G")}, {8, QStringLiteral("H")}, {9, QStringLiteral("I")}});
+    table = filledElsewhere;
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QStringLiteral("I"));
+    EXPECT_TRUE(model.setData(model.index(0, 1), QStringLiteral("J")));
+    EXPECT_TRUE(hookRan) << "assignment keeps the target's hook";
+
     table.emptyRows();
     EXPECT_EQ(model.rowCount(), 0);
     table.clear();
