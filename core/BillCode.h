@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+// Table keys and user-visible codes.
+
+// The next key of table from the counter table xt_tablekey (the counter row is created on first
+// use and the first key is 1). Runs on the caller's connection, inside its transaction, so the key
+// is the caller's until it commits. Throws db::Error when the counter cannot be read or advanced:
+// a key is never handed out twice.
+qint64 NextTableKey(db::Connection &connection, const QString &table);
+
+// The next code of numbering rule rule (a row of xt_billconfig: 1 payment items, 2 payees, 3 staff,
+// 4 slips with lines, 5 slips without) for today: the rule's prefix (bill mark, date pattern,
+// separators, the operator's department mark) followed by the running number. Empty text when the
+// rule is missing or unusable or the database fails.
+QString BuildBillCode(int rule, db::Connection &connection);
+
+// BuildBillCode on a connection of its own, for a number shown before the slip is saved.
+QString BuildBillCodeOnNewConnection(int rule);

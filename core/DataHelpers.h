@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <stdexcept>
+
+namespace db {
+class Connection;
+class MemTable;
+}
+
+// Generic reads and writes of the main data file. Every call borrows its own connection of
+// DataConnDefName and runs its writes in one transaction, so calls from different threads never
+// share database objects. Conditions, lists and table expressions are SQL text: every user value in
+// them must be escaped with EscapeSqlText or, where a call takes parameters, bound.
+
+// Raised by a check that fails inside a write transaction; its text is the marker
+// "自定义异常处理". Its handler rolls back, logs nothing and answers the message prepared before.
+class RollbackMarker : public std::runtime_error
+{
+public:
+    RollbackMarker();
+};
+
+// What one load found: whether it succeeded, the rows of the query and the pages they make.
+struct TableLoad {
+    bool ok = false;
+    int totalRecords = 0;
+    int pageCount = 0;
+};
+
+// Fills target with "select fields from from where condition order by order" (an empty condition
+// selects every row). Modes: 0 every row (page count 1 when there are rows), 1 page page of the
+// setting PageSize rows (a page size below 1 counts as 30) after a count of all rows, -1 every row
+// without counting, 2 every row without the order. params are bound to the "?" of the condition.
+// The target gets the query's fields and rows; after a failure it is empty and the failure is in the
+// error log (site A_10000) and in the result.
+TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, const QString &fields,
+                        const QString &order, int page, const QString &condition, const QVariantList &params = {});
+
+// Inserts one row: refuses with label + "重复！" when duplicateCondition matches a row (an empty
+// condition counts the whole table); otherwise takes the table's next key (and, when codeFlag > 0,
+// the next code of billRule, appended to values: fields must end with the code column) and inserts
+// "fields,keyColumn" with "values,key". With reloadFlag > 0 reloadTable is loaded with the new row
+// from reloadFrom/reloadFields. Empty text on success, else the message to show.
+QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,
+                     const QString &values, const QString &duplicateCondition, const QString &label,
+                     const QString &keyColumn, int codeFlag, int billRule, const QString &reloadFrom,
+                     const QString &reloadFields);
+
+// Updates rows: refuses when existenceCondition matches no row or duplicateCondition matches one;
+// otherwise "update table set setList where updateCondition". With reloadFlag > 0 reloadTable is
+// loaded from reloadFrom/reloadFields with updateCondition. Empty text on success, else the message.
+QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &setList,
+                     const QString &existenceCondition, const QString &duplicateCondition,
+                     const QString &updateCondition, const QString &reloadFrom, const QString &keyColumn,
+                     const QString &reloadFields);
+
+// Deletes the rows of table that meet condition (every row for an empty condition). Empty text or
+// "删除失败！".
+QString DeleteRecords(const QString &table, const QString &condition);
+
+// Adds name (with its pinyin initials) to the dictionary table when no row has it, on the caller's
+// connection inside its transaction. A failure is logged (B_10009) and undone on its own; the
+// caller's transaction goes on without the name.
+void EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
+                       const QString &keyColumn);
+
+// Runs work inside a savepoint of the caller's transaction: on an exception the work is undone, the
+// failure logged under siteCode, and false returned. When the failure took the whole transaction
+// down, nothing remains to continue and the failure is thrown on.
+bool RunInSavepoint(db::Connection &connection, const QString &siteCode, const std::function<void()> &work);

@@ -1,0 +1,242 @@
+#include "DataTestSupport.h"
+
+#include "core/DataHelpers.h"
+#include "core/TextHelpers.h"
+#include "platform/db/MemTable.h"
+
+namespace {
+
+class DataHelpersTest : public DataFileTest
+{
+protected:
+    void fillRemarks(int rows)
+    {
+        exec(QStringLiteral("delete from aa_remark"));
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        for (int i = 1; i <= rows; ++i)
+            connection.exec(QStringLiteral("insert into aa_remark(remarkid,name,typeflag)values(?1,?2,?3)"),
+                            {i, QStringLiteral("备注%1").arg(i, 3, 10, QLatin1Char('0')), i % 2});
+        transaction.commit();
+    }
+
+    void setPageSize(int pageSize)
+    {
+        SystemSettings settings = CurrentSettings();
+        settings.PageSize = pageSize;
+        PublishSettings(settings);
+    }
+};
+
+struct PagingCase {
+    int rows;
+    int page;
+    int expectedPages;
+    int expectedRowsOnPage;
+};
+
+class LoadTableDataPaging : public DataHelpersTest, public ::testing::WithParamInterface<PagingCase> {};
+
+TEST_P(LoadTableDataPaging, CountsRowsAndPagesAndFetchesOnePage)
+{
+    const PagingCase c = GetParam();
+    fillRemarks(c.rows);
+    setPageSize(30);
+    db::MemTable table;
+    const TableLoad load = LoadTableData(table, 1, QStringLiteral("aa_remark a"), QStringLiteral("a.*"),
+                                         QStringLiteral("a.remarkid asc"), c.page, QString());
+    EXPECT_TRUE(load.ok);
+    EXPECT_EQ(load.totalRecords, c.rows);
+    EXPECT_EQ(load.pageCount, c.expectedPages);
+    EXPECT_EQ(table.rowCount(), c.expectedRowsOnPage);
+    if (c.expectedRowsOnPage > 0)
+        EXPECT_EQ(table.value(0, QStringLiteral("remarkid")).toInt(), (c.page - 1) * 30 + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, LoadTableDataPaging,
+                         ::testing::Values(PagingCase{61, 1, 3, 30}, PagingCase{61, 3, 3, 1},
+                                           PagingCase{60, 2, 2, 30}, PagingCase{60, 3, 2, 0},
+                                           PagingCase{0, 1, 0, 0}));
+
+TEST_F(DataHelpersTest, LoadAllRowsCountsOnePageWhenThereAreRows)
+{
+    fillRemarks(61);
+    db::MemTable table;
+    TableLoad load = LoadTableData(table, 0, QStringLiteral("aa_remark"), QStringLiteral("remarkid,name"),
+                                   QStringLiteral("remarkid desc"), 1, QString());
+    EXPECT_TRUE(load.ok);
+    EXPECT_EQ(load.totalRecords, 61);
+    EXPECT_EQ(load.pageCount, 1);
+    ASSERT_EQ(table.rowCount(), 61);
+    EXPECT_EQ(table.fieldCount(), 2);
+    EXPECT_EQ(table.value(0, QStringLiteral("remarkid")).toInt(), 61);
+
+    load = LoadTableData(table, 0, QStringLiteral("aa_remark a"), QStringLiteral("a.*"), QStringLiteral("a.remarkid"), 1,
+                         QStringLiteral("a.typeflag=0"));
+    EXPECT_EQ(load.totalRecords, 30);
+
+    fillRemarks(0);
+    load = LoadTableData(table, 0, QStringLiteral("aa_remark"), QStringLiteral("*"), QStringLiteral("remarkid"), 1, QString());
+    EXPECT_TRUE(load.ok);
+    EXPECT_EQ(load.totalRecords, 0);
+    EXPECT_EQ(load.pageCount, 0);
+}
+
+TEST_F(DataHelpersTest, LoadBindsConditionParameters)
+{
+    fillRemarks(5);
+    exec(QStringLiteral("update aa_remark set name=?1 where remarkid=3"), {QStringLiteral("O'Neil")});
+    db::MemTable table;
+    const TableLoad load = LoadTableData(table, 1, QStringLiteral("aa_remark"), QStringLiteral("*"),
+                                         QStringLiteral("remarkid"), 1, QStringLiteral("name=?"), {QStringLiteral("O'Neil")});
+    EXPECT_EQ(load.totalRecords, 1);
+    ASSERT_EQ(table.rowCount(), 1);
+    EXPECT_EQ(table.value(0, QStringLiteral("remarkid")).toInt(), 3);
+}
+
+// A page size of 0 (the setting taken unchecked) used to make every paged load fail.
+TEST_F(DataHelpersTest, PageSizeBelowOneCountsAsThirty)
+{
+    fillRemarks(61);
+    for (const int pageSize : {0, -5}) {
+        setPageSize(pageSize);
+        db::MemTable table;
+        const TableLoad load = LoadTableData(table, 1, QStringLiteral("aa_remark"), QStringLiteral("*"),
+                                             QStringLiteral("remarkid"), 2, QString());
+        EXPECT_TRUE(load.ok);
+        EXPECT_EQ(load.pageCount, 3);
+        EXPECT_EQ(table.rowCount(), 30);
+    }
+}
+
+// A failed load used to be visible only in the error log; the caller now learns of it too.
+TEST_F(DataHelpersTest, FailedLoadIsReportedAndLogged)
+{
+    db::MemTable table;
+    table.addField(QStringLiteral("stale"));
+    table.loadRows({{QStringLiteral("x")}});
+    const TableLoad load = LoadTableData(table, 0, QStringLiteral("no_such_table"), QStringLiteral("*"),
+                                         QStringLiteral("1"), 1, QString());
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(table.rowCount(), 0);
+    EXPECT_EQ(table.fieldCount(), 0);
+    const QString log = errorLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("[A_10000] [0_-1_0]"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(select * from no_such_table where 1=1 order by 1)"))) << log.toStdString();
+}
+
+TEST_F(DataHelpersTest, InsertRecordMakesKeyAndCodeAndReloadsTheRow)
+{
+    db::MemTable reloaded;
+    const QString name = QStringLiteral("O'Neil 服务费");
+    const QString result = InsertRecord(
+        1, &reloaded, QStringLiteral("aa_goods"), QStringLiteral("name,namecode,useflag,tablecode"),
+        QStringLiteral("'%1','FWF',0").arg(EscapeSqlText(name)), QStringLiteral("goodsid<0"), QStringLiteral("项目"),
+        QStringLiteral("goodsid"), 1, 1, ItemListFrom, ItemListFields);
+    EXPECT_EQ(result, QString());
+    ASSERT_EQ(reloaded.rowCount(), 1);
+    EXPECT_EQ(reloaded.value(0, QStringLiteral("name")).toString(), name);
+    EXPECT_EQ(reloaded.value(0, QStringLiteral("tablecode")).toString(), QStringLiteral("XM0001"));
+    EXPECT_EQ(reloaded.value(0, QStringLiteral("goodsid")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='aa_goods'")).toInt(), 1);
+}
+
+TEST_F(DataHelpersTest, InsertRecordRefusesADuplicateAndWritesNothing)
+{
+    exec(QStringLiteral("insert into aa_goods(goodsid,name)values(7,'电费')"));
+    const QString before = dumpDatabase();
+    EXPECT_EQ(InsertRecord(0, nullptr, QStringLiteral("aa_goods"), QStringLiteral("name"), QStringLiteral("'电费'"),
+                           QStringLiteral("name='电费'"), QStringLiteral("项目名称"), QStringLiteral("goodsid"), 0, 0,
+                           QString(), QString()),
+              QStringLiteral("项目名称重复！"));
+    // An empty duplicate condition counts the whole table.
+    EXPECT_EQ(InsertRecord(0, nullptr, QStringLiteral("aa_goods"), QStringLiteral("name"), QStringLiteral("'水费'"),
+                           QString(), QString(), QStringLiteral("goodsid"), 0, 0, QString(), QString()),
+              QStringLiteral("重复！"));
+    EXPECT_EQ(dumpDatabase(), before);
+}
+
+TEST_F(DataHelpersTest, InsertRecordFailureRollsBackTheKey)
+{
+    const QString before = dumpDatabase();
+    EXPECT_EQ(InsertRecord(0, nullptr, QStringLiteral("aa_goods"), QStringLiteral("no_column"), QStringLiteral("1"),
+                           QStringLiteral("goodsid<0"), QString(), QStringLiteral("goodsid"), 0, 0, QString(), QString()),
+              QStringLiteral("保存失败！"));
+    EXPECT_EQ(dumpDatabase(), before);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("[A_10001]")));
+}
+
+struct UpdateCase {
+    const char *table;
+    const char *existence;
+    const char *duplicate;
+    const char *expected;
+};
+
+class UpdateRecordChecks : public DataHelpersTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateRecordChecks, RefuseWithTheTableText)
+{
+    exec(QStringLiteral("insert into pr_printcfg(printcfgid,stylename)values(1,'样式一')"));
+    exec(QStringLiteral("insert into aa_goods(goodsid,name)values(1,'电费')"));
+    const UpdateCase c = GetParam();
+    const QString table = QString::fromUtf8(c.table);
+    const QString key = table == QLatin1String("pr_printcfg") ? QStringLiteral("printcfgid") : QStringLiteral("goodsid");
+    const QString before = dumpDatabase();
+    EXPECT_EQ(UpdateRecord(0, nullptr, table, key + QStringLiteral("=") + key, QString::fromUtf8(c.existence),
+                           QString::fromUtf8(c.duplicate), key + QStringLiteral("=1"), QString(), key, QString()),
+              QString::fromUtf8(c.expected));
+    EXPECT_EQ(dumpDatabase(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, UpdateRecordChecks,
+    ::testing::Values(UpdateCase{"pr_printcfg", "printcfgid=9", "printcfgid<0", "保存失败！该样式不存在！"},
+                      UpdateCase{"aa_goods", "goodsid=9", "goodsid<0", "保存失败！该资料不存在！"},
+                      UpdateCase{"pr_printcfg", "printcfgid=1", "printcfgid=1", "保存失败！样式名称重复！"},
+                      UpdateCase{"aa_goods", "goodsid=1", "goodsid=1", "保存失败！该资料已存在！"},
+                      UpdateCase{"aa_goods", "goodsid=1", "", "保存失败！该资料已存在！"}));
+
+TEST_F(DataHelpersTest, UpdateRecordWritesAndReloads)
+{
+    exec(QStringLiteral("insert into aa_goods(goodsid,name)values(1,'电费')"));
+    db::MemTable reloaded;
+    EXPECT_EQ(UpdateRecord(1, &reloaded, QStringLiteral("aa_goods"),
+                           QStringLiteral("name='%1'").arg(EscapeSqlText(QStringLiteral("D'Arcy"))), QString(),
+                           QStringLiteral("goodsid<0"), QStringLiteral("goodsid=1"), QStringLiteral("aa_goods"),
+                           QStringLiteral("goodsid"), QStringLiteral("*")),
+              QString());
+    ASSERT_EQ(reloaded.rowCount(), 1);
+    EXPECT_EQ(reloaded.value(0, QStringLiteral("name")).toString(), QStringLiteral("D'Arcy"));
+}
+
+TEST_F(DataHelpersTest, DeleteRecordsDeletesOrReportsFailure)
+{
+    exec(QStringLiteral("insert into aa_goods(goodsid,name)values(1,'a'),(2,'b')"));
+    EXPECT_EQ(DeleteRecords(QStringLiteral("aa_goods"), QStringLiteral("goodsid=1")), QString());
+    EXPECT_EQ(count(QStringLiteral("aa_goods")), 1);
+    EXPECT_EQ(DeleteRecords(QStringLiteral("no_such_table"), QString()), QStringLiteral("删除失败！"));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("[A_10003]")));
+    EXPECT_EQ(DeleteRecords(QStringLiteral("aa_goods"), QString()), QString());
+    EXPECT_EQ(count(QStringLiteral("aa_goods")), 0);
+}
+
+TEST_F(DataHelpersTest, EnsureNamedRecordAddsOnlyMissingNames)
+{
+    db::Connection connection(DataConnDefName);
+    db::Transaction transaction(connection);
+    EnsureNamedRecord(connection, QStringLiteral("个"), QStringLiteral("aa_unit"), QStringLiteral("unitid"));
+    EnsureNamedRecord(connection, QStringLiteral("吨"), QStringLiteral("aa_unit"), QStringLiteral("unitid"));
+    // A failure is logged and leaves the caller's transaction usable.
+    EnsureNamedRecord(connection, QStringLiteral("x"), QStringLiteral("no_such_table"), QStringLiteral("id"));
+    EnsureNamedRecord(connection, QStringLiteral("O'Neil"), QStringLiteral("aa_chargetype"),
+                      QStringLiteral("chargetypeid"));
+    transaction.commit();
+    EXPECT_EQ(count(QStringLiteral("aa_unit")), 6);
+    EXPECT_EQ(scalar(QStringLiteral("select namecode from aa_unit where unitid=6")).toString(), QStringLiteral("D"));
+    EXPECT_EQ(scalar(QStringLiteral("select name from aa_chargetype where chargetypeid=7")).toString(),
+              QStringLiteral("O'Neil"));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10009]")));
+}
+
+} // namespace

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Globals.h"
+#include "platform/db/Connection.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+// A fresh program folder per test plus short ways to read and change its data file directly.
+class DataFileTest : public ::testing::Test
+{
+protected:
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        db::Connection connection(DataConnDefName);
+        connection.exec(sql, params);
+    }
+
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        db::Connection connection(DataConnDefName);
+        return connection.scalar(sql, params);
+    }
+
+    qint64 count(const QString &table, const QString &condition = QStringLiteral("1=1"))
+    {
+        return scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, condition)).toLongLong();
+    }
+
+    // Every row of every table (and the schema), in a stable order, as text that shows value types.
+    QString dumpDatabase()
+    {
+        db::Connection connection(DataConnDefName);
+        QStringList lines;
+        db::Statement schema =
+            connection.prepare(QStringLiteral("select type,name,sql from sqlite_master order by type,name"));
+        QStringList tables;
+        while (schema.next()) {
+            lines << schema.value(0).toString() + QLatin1Char(' ') + schema.value(1).toString() + QLatin1Char(' ')
+                         + schema.value(2).toString();
+            if (schema.value(0).toString() == QLatin1String("table")
+                && !schema.value(1).toString().startsWith(QLatin1String("sqlite_")))
+                tables << schema.value(1).toString();
+        }
+        for (const QString &table : tables) {
+            db::Statement rows = connection.prepare(QStringLiteral("select * from %1 order by rowid").arg(table));
+            while (rows.next()) {
+                QStringList cells;
+                for (int c = 0; c < rows.columnCount(); ++c) {
+                    const QVariant v = rows.value(c);
+                    cells << (v.isNull() ? QStringLiteral("NULL") : QString::fromLatin1(v.typeName()) + ':' + v.toString());
+                }
+                lines << table + QStringLiteral(": ") + cells.join(QLatin1Char('|'));
+            }
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // Everything the error log holds so far.
+    QString errorLog() const
+    {
+        QString text;
+        const QDir folder(QDir(AppPath).filePath(QStringLiteral("ErrorLog")));
+        for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = file.readAll();
+            text += QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+        }
+        return text;
+    }
+
+    TempProgramFolder folder;
+};
