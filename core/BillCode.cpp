@@ -63,15 +63,15 @@ QString DatePrefix(const BillRule &rule)
     const QString day = today.toString(QStringLiteral("dd"));
     const QString &s = rule.separator;
     const QString ds = rule.dateSeparator ? rule.separator : QString();
-    if (rule.pattern == QLatin1String("年"))
+    if (rule.pattern == QStringLiteral("年"))
         return rule.mark + s + year + s;
-    if (rule.pattern == QLatin1String("年月"))
+    if (rule.pattern == QStringLiteral("年月"))
         return rule.mark + s + year + ds + month + s;
-    if (rule.pattern == QLatin1String("月年"))
+    if (rule.pattern == QStringLiteral("月年"))
         return rule.mark + s + month + ds + year + s;
-    if (rule.pattern == QLatin1String("年月日"))
+    if (rule.pattern == QStringLiteral("年月日"))
         return rule.mark + s + year + ds + month + ds + day + s;
-    if (rule.pattern == QLatin1String("月日年"))
+    if (rule.pattern == QStringLiteral("月日年"))
         return rule.mark + s + month + ds + day + ds + year + s;
     return rule.mark + s;
 }

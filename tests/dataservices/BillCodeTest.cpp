@@ -1,0 +1,157 @@
+#include "DataTestSupport.h"
+
+#include "core/BillCode.h"
+#include "platform/sys/Clock.h"
+
+namespace {
+
+class BillCodeTest : public DataFileTest
+{
+protected:
+    void setRule(int rule, const QString &mark, const QString &pattern, const QString &separator,
+                 const QString &startNo, bool dateSeparator, bool todayOnly, bool departmentLimit = false)
+    {
+        exec(QStringLiteral("update xt_billconfig set billmark=?1,codetype=?2,separator=?3,startno=?4,dateseparator=?5,"
+                            "notype=?6,departmentlimit=?7 where billconfigid=?8"),
+             {mark, pattern, separator, startNo, int(dateSeparator), int(todayOnly), int(departmentLimit), rule});
+    }
+
+    void addSlip(const QString &code, int billType = 0)
+    {
+        const qint64 id = scalar(QStringLiteral("select ifnull(max(saleid),0)+1 from ss_sale")).toLongLong();
+        exec(QStringLiteral("insert into ss_sale(saleid,billcode,billtype)values(?1,?2,?3)"), {id, code, billType});
+    }
+
+    QString nextCode(int rule)
+    {
+        db::Connection connection(DataConnDefName);
+        return BuildBillCode(rule, connection);
+    }
+
+    void setDepartment(const QString &department)
+    {
+        SessionInfo session = CurrentSession();
+        session.OperatorDepartment = department;
+        PublishSession(session);
+    }
+
+    FixedClock clock{QDateTime(QDate(2023, 7, 27), QTime(10, 15, 2))};
+};
+
+struct CodeCase {
+    const char *name;
+    const char *mark;
+    const char *pattern;
+    const char *separator;
+    const char *startNo;
+    bool dateSeparator;
+    bool todayOnly;
+    QStringList existing;
+    const char *expected;
+};
+
+class BillCodeShapes : public BillCodeTest, public ::testing::WithParamInterface<CodeCase> {};
+
+TEST_P(BillCodeShapes, GiveTheNextCode)
+{
+    const CodeCase c = GetParam();
+    setRule(4, QString::fromUtf8(c.mark), QString::fromUtf8(c.pattern), QString::fromUtf8(c.separator),
+            QString::fromUtf8(c.startNo), c.dateSeparator, c.todayOnly);
+    for (const QString &code : c.existing)
+        addSlip(code);
+    EXPECT_EQ(nextCode(4), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, BillCodeShapes,
+    ::testing::Values(
+        CodeCase{"FirstOfTheDay", "FK", "年月日", "-", "0001", false, true, {}, "FK-20230727-0001"},
+        CodeCase{"NextOfTheDay", "FK", "年月日", "-", "0001", false, true, {"FK-20230727-0001"}, "FK-20230727-0002"},
+        CodeCase{"NewDayStartsAgain", "FK", "年月日", "-", "0001", false, true, {"FK-20230726-0005"}, "FK-20230727-0001"},
+        CodeCase{"DateSeparator", "FK", "年月日", "-", "0001", true, true, {}, "FK-2023-07-27-0001"},
+        CodeCase{"RunsOnAcrossDates", "FK", "年月日", "-", "0001", false, false, {"FK-20230726-0005", "FK-20230725-0003"},
+                 "FK-20230727-0006"},
+        CodeCase{"Year", "FK", "年", "", "001", false, true, {"FK2023007"}, "FK2023008"},
+        CodeCase{"YearMonth", "FK", "年月", ".", "01", true, true, {}, "FK.2023.07.01"},
+        CodeCase{"MonthYear", "FK", "月年", "-", "01", false, true, {}, "FK-072023-01"},
+        CodeCase{"MonthDayYear", "FK", "月日年", "-", "01", true, true, {}, "FK-07-27-2023-01"},
+        CodeCase{"Custom", "P", "自定义", "", "001", false, false, {}, "P001"},
+        CodeCase{"CustomNext", "P", "自定义", "", "001", false, false, {"P001"}, "P002"},
+        CodeCase{"OutgrowsItsWidth", "P", "自定义", "", "01", false, false, {"P98", "P99"}, "P100"},
+        // The largest number is found numerically, so 100 is not issued a second time.
+        CodeCase{"NeverIssuedTwice", "P", "自定义", "", "01", false, false, {"P99", "P100"}, "P101"},
+        CodeCase{"TodayOnlyOutgrown", "FK", "年月日", "-", "01", false, true, {"FK-20230727-99", "FK-20230727-100"},
+                 "FK-20230727-101"},
+        // The prefix is matched as text, not as a pattern: "%" and "_" match only themselves.
+        CodeCase{"PrefixIsNoPattern", "F%_", "自定义", "", "0001", false, true, {"FXY0009", "F%_0002"}, "F%_0003"},
+        CodeCase{"NoMarkNoDate", "", "自定义", "", "0001", false, false, {"0041"}, "0042"},
+        CodeCase{"UnnumberedCodesPassedOver", "P", "自定义", "", "001", false, false, {"P005", "P00X"}, "P006"},
+        CodeCase{"NoWidth", "P", "自定义", "", "", false, false, {}, ""}),
+    [](const ::testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)
+{
+    setRule(4, QStringLiteral("P"), QStringLiteral("自定义"), QString(), QStringLiteral("001"), false, false);
+    setRule(5, QStringLiteral("P"), QStringLiteral("自定义"), QString(), QStringLiteral("001"), false, false);
+    addSlip(QStringLiteral("P007"), 1);
+    addSlip(QStringLiteral("P003"), 0);
+    EXPECT_EQ(nextCode(4), QStringLiteral("P004"));
+    EXPECT_EQ(nextCode(5), QStringLiteral("P008"));
+}
+
+TEST_F(BillCodeTest, CatalogRulesNumberTheirCodeColumn)
+{
+    exec(QStringLiteral("insert into aa_goods(goodsid,tablecode,name)values(1,'XM0041','a')"));
+    EXPECT_EQ(nextCode(1), QStringLiteral("XM0042"));
+    EXPECT_EQ(nextCode(2), QStringLiteral("DW0001"));
+    EXPECT_EQ(nextCode(3), QStringLiteral("YG0002"));
+}
+
+TEST_F(BillCodeTest, DepartmentMarkGoesInFront)
+{
+    exec(QStringLiteral("insert into aa_department(departmentid,name,billmark,useflag)values(1,'财务部','CW',0),"
+                        "(2,'旧部门','JB',1)"));
+    setRule(4, QStringLiteral("FK"), QStringLiteral("年月日"), QStringLiteral("-"), QStringLiteral("0001"), true, true,
+            true);
+    setDepartment(QStringLiteral("财务部"));
+    EXPECT_EQ(nextCode(4), QStringLiteral("CW-FK-2023-07-27-0001"));
+    setDepartment(QStringLiteral("旧部门"));
+    EXPECT_EQ(nextCode(4), QStringLiteral("-FK-2023-07-27-0001"));
+    setDepartment(QString());
+    EXPECT_EQ(nextCode(4), QStringLiteral("FK-2023-07-27-0001"));
+}
+
+TEST_F(BillCodeTest, MissingRuleGivesEmptyText)
+{
+    EXPECT_EQ(nextCode(99), QString());
+    EXPECT_EQ(BuildBillCodeOnNewConnection(99), QString());
+}
+
+TEST_F(BillCodeTest, OnNewConnectionGivesTheSameCode)
+{
+    addSlip(QStringLiteral("FK-20230727-0004"));
+    EXPECT_EQ(BuildBillCodeOnNewConnection(4), QStringLiteral("FK-20230727-0005"));
+}
+
+TEST_F(BillCodeTest, NextTableKeyCreatesTheCounterAndCountsOn)
+{
+    db::Connection connection(DataConnDefName);
+    db::Transaction transaction(connection);
+    EXPECT_EQ(NextTableKey(connection, QStringLiteral("ss_sale")), 1);
+    EXPECT_EQ(NextTableKey(connection, QStringLiteral("ss_sale")), 2);
+    EXPECT_EQ(NextTableKey(connection, QStringLiteral("aa_unit")), 6);
+    transaction.commit();
+    EXPECT_EQ(scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")).toInt(), 2);
+}
+
+// A counter that could be read but not advanced used to hand out the same key again.
+TEST_F(BillCodeTest, NextTableKeyFailsInsteadOfReusingAKey)
+{
+    exec(QStringLiteral("create trigger frozen_counter before update on xt_tablekey begin select raise(abort,'frozen'); end"));
+    db::Connection connection(DataConnDefName);
+    db::Transaction transaction(connection);
+    EXPECT_THROW(NextTableKey(connection, QStringLiteral("aa_unit")), db::Error);
+    EXPECT_THROW(NextTableKey(connection, QStringLiteral("aa_unit")), db::Error);
+}
+
+} // namespace
