@@ -43,6 +43,7 @@ struct MemTable::Data {
     EditMode mode = EditMode::Browse;
     QVariantList buffer;
     bool logChanges = true;
+    bool inBeforePost = false;
     quint64 nextSequence = 1;
     qint64 nextOrdinal = 0;
     QList<MemTableObserver *> observers;
@@ -62,6 +63,14 @@ struct MemTable::Data {
         if (index < 0)
             throw Error(QStringLiteral("No field named %1").arg(name));
         return index;
+    }
+
+    // Moving, appending or deleting from inside the before-post hook would store the pending row
+    // in the wrong place.
+    void requireNotPosting() const
+    {
+        if (inBeforePost)
+            throw Error(QStringLiteral("The row being posted can't be left from the before-post hook"));
     }
 
     void requireRow(int row) const
@@ -326,6 +335,7 @@ void MemTable::setCurrentRow(int row)
 {
     if (row == d->current || row < 0 || row >= rowCount())
         return;
+    d->requireNotPosting();
     post();
     d->current = row;
     d->notify([row](MemTableObserver *o) { o->currentRowChanged(row); });
@@ -339,6 +349,7 @@ QVariant MemTable::fieldValue(const QString &field) const
 
 void MemTable::append()
 {
+    d->requireNotPosting();
     post();
     const int row = rowCount();
     d->notify([row](MemTableObserver *o) { o->rowsAboutToBeInserted(row, row); });
@@ -372,10 +383,19 @@ void MemTable::setFieldValue(const QString &field, const QVariant &value)
 
 void MemTable::post()
 {
-    if (d->mode == EditMode::Browse)
+    if (d->mode == EditMode::Browse || d->inBeforePost)
         return;
-    if (beforePost)
-        beforePost(*this);
+    if (beforePost) {
+        // A hook that posts (or moves the current row) must not run itself again.
+        d->inBeforePost = true;
+        try {
+            beforePost(*this);
+        } catch (...) {
+            d->inBeforePost = false;
+            throw;
+        }
+        d->inBeforePost = false;
+    }
     if (d->mode == EditMode::Browse)
         return;  // the hook cancelled
     const int row = d->current;
@@ -432,6 +452,7 @@ void MemTable::deleteCurrent()
 void MemTable::deleteRow(int row)
 {
     d->requireRow(row);
+    d->requireNotPosting();
     if (d->isPending(row)) {
         const bool appending = d->mode == EditMode::Appending;
         cancel();

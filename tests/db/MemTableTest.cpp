@@ -161,6 +161,29 @@ TEST(MemTable, BeforePostRefusalKeepsTheRowInEdit)
     EXPECT_EQ(table.value(3, QStringLiteral("name")).toString(), QStringLiteral("D"));
 }
 
+TEST(MemTable, BeforePostMayFillFieldsButNotLeaveTheRow)
+{
+    db::MemTable table = loadedTable();
+    table.beforePost = [](db::MemTable &t) {
+        if (t.fieldValue(QStringLiteral("name")).isNull())
+            t.setFieldValue(QStringLiteral("name"), QStringLiteral("default"));
+        t.post();
+    };
+    table.append();
+    table.setFieldValue(QStringLiteral("code"), 4);
+    table.post();
+    EXPECT_FALSE(table.isEditing());
+    EXPECT_EQ(table.value(3, QStringLiteral("name")).toString(), QStringLiteral("default"));
+
+    table.beforePost = [](db::MemTable &t) { t.setCurrentRow(0); };
+    table.setCurrentRow(1);
+    table.setFieldValue(QStringLiteral("name"), QStringLiteral("X"));
+    EXPECT_THROW(table.post(), db::Error);
+    EXPECT_TRUE(table.isEditing());
+    EXPECT_EQ(table.currentRow(), 1);
+    EXPECT_EQ(table.value(0, QStringLiteral("name")).toString(), QStringLiteral("A"));
+}
+
 TEST(MemTable, CancelDropsAPendingAppendOrEdit)
 {
     db::MemTable table = loadedTable();
