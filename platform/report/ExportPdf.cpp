@@ -1,0 +1,43 @@
+#include "platform/report/Export.h"
+#include "platform/report/PagePainting.h"
+#include "platform/report/PdfDocumentInfo.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <numeric>
+
+namespace report {
+
+QString ExportPdf(const PreparedReport &report, const QString &path)
+{
+    // The document is made in memory first: its information is appended afterwards, and the file
+    // appears under its name only when it is complete.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPdfVersion(QPagedPaintDevice::PdfVersion_1_6);
+        writer.setCreator(QStringLiteral("ZEB"));
+        writer.setResolution(1200);
+        QList<int> pages(report.pages.size());
+        std::iota(pages.begin(), pages.end(), 0);
+        if (!PaintPages(writer, report, pages))
+            return QStringLiteral("无法生成 PDF 文档");
+    }
+    buffer.close();
+
+    const QByteArray pdf = WithDocumentInfo(buffer.data(), {QStringLiteral("ZEB"), QStringLiteral("ZEB"),
+                                                            QStringLiteral("ZEB"), QStringLiteral("ZEB PDF export")});
+    if (pdf.isEmpty())
+        return QStringLiteral("无法写入 PDF 文档信息");
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(pdf) != pdf.size() || !file.commit())
+        return file.errorString();
+    return QString();
+}
+
+} // namespace report

@@ -1,0 +1,167 @@
+#include "core/ReportModule.h"
+#include "platform/report/Export.h"
+#include "platform/report/Expression.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+
+namespace {
+
+// The header and line fields a template may rely on, in the print tables' order.
+const QStringList kHeaderFields = {
+    "付款日期", "单据编号", "开单人", "收款单位", "开户银行", "开户账号", "税号", "主管", "会计", "付款人",
+    "业务员", "业务部门", "付款方式", "备注", "总金额", "总数量", "大写人民币", "作废人", "作废时间", "年",
+    "月", "日", "打印次数", "千亿", "百亿", "十亿", "亿", "千万", "百万", "十万", "万", "千", "百", "十", "元", "角", "分"};
+const QStringList kLineFields = {
+    "编号", "名称", "规格", "单位", "数量", "单价", "金额", "说明", "明细付款方式", "自定义1", "自定义2", "自定义3",
+    "自定义4", "自定义5", "自定义6", "千亿", "百亿", "十亿", "亿", "千万", "百万", "十万", "万", "千", "百", "十",
+    "元", "角", "分"};
+// Digit boxes from 千亿 down to 分 of 12,345.60.
+const QStringList kDigits = {"", "", "", "", "", "", "¥", "1", "2", "3", "4", "5", "6", "0"};
+
+QString TemplatePath(const char *file)
+{
+    return QDir(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak")).filePath(QString::fromUtf8(file));
+}
+
+db::MemTable HeaderTable(bool withRow)
+{
+    db::MemTable table;
+    for (const QString &field : kHeaderFields)
+        table.addField(field, field == u"总金额" || field == u"总数量" ? db::FieldType::Float : db::FieldType::Text);
+    if (!withRow)
+        return table;
+    QVariantList row = {QDate(2024, 5, 6), "FK20240506001", "王开单", "上海浦江建材有限公司", "中国工商银行上海分行",
+                        "6222 0210 0102 3456 789", "91310000MA1234567X", "张主管", "李会计", "赵付款", "钱业务",
+                        "采购部", "银行转账", "五月份材料款", 12345.6, 15.0, "壹万贰仟叁佰肆拾伍元陆角", "", "",
+                        "2024", "05", "06", 0};
+    for (const QString &digit : kDigits)
+        row.append(digit);
+    table.loadRows({row});
+    return table;
+}
+
+db::MemTable LineTable(int lines)
+{
+    db::MemTable table;
+    for (const QString &field : kLineFields)
+        table.addField(field, field == u"数量" || field == u"单价" || field == u"金额" ? db::FieldType::Float
+                                                                                  : db::FieldType::Text);
+    QList<QVariantList> rows;
+    for (int i = 1; i <= lines; ++i) {
+        QVariantList row = {QStringLiteral("SP%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("付款项目%1").arg(i),
+                            "标准", "批", 3.0, 823.04, 2469.12, QStringLiteral("说明%1").arg(i), "银行转账",
+                            "", "", "", "", "", ""};
+        for (int d = 0; d < 14; ++d)
+            row.append(QString());
+        rows.append(row);
+    }
+    table.loadRows(rows);
+    return table;
+}
+
+QStringList PageTexts(const PreparedPage &page)
+{
+    QStringList texts;
+    for (const Item &item : page.items) {
+        if (const auto *text = std::get_if<TextItem>(&item))
+            texts.append(text->text);
+    }
+    return texts;
+}
+
+bool AnyContains(const QStringList &texts, const QString &value)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(value); });
+}
+
+// Keeps the rendered slips for a look when PAYLUMO_KEEP_PICTURES names a folder.
+QString PictureFolder(const QTemporaryDir &dir)
+{
+    const QString keep = qEnvironmentVariable("PAYLUMO_KEEP_PICTURES");
+    return keep.isEmpty() ? dir.path() : keep;
+}
+
+struct TemplateCase {
+    const char *file;
+    int lines;
+    QStringList lineValues;  // values of the lines that must show
+};
+
+class DefaultTemplate : public ::testing::TestWithParam<TemplateCase> {};
+
+} // namespace
+
+TEST_P(DefaultTemplate, UsesOnlyThePrintFieldAliases)
+{
+    QFile file(TemplatePath(GetParam().file));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    const QRegularExpression field(QStringLiteral("(frxDBDataset[12])\\.&#34;(.*?)&#34;"));
+    int fields = 0;
+    for (auto it = field.globalMatch(xml); it.hasNext(); ++fields) {
+        const auto match = it.next();
+        const QStringList &allowed = match.captured(1) == u"frxDBDataset1" ? kHeaderFields : kLineFields;
+        EXPECT_TRUE(allowed.contains(match.captured(2))) << match.captured(0).toStdString();
+    }
+    EXPECT_GT(fields, 25);
+    EXPECT_TRUE(xml.contains(QStringLiteral("Name=\"Title\"")));
+}
+
+TEST_P(DefaultTemplate, RendersASlipWithEveryFieldFilled)
+{
+    const TemplateCase c = GetParam();
+    Report report;
+    RegisterReportFunctions(report);
+    ASSERT_EQ(report.load(TemplatePath(c.file)), QString());
+    ASSERT_TRUE(report.setLiteralText(QStringLiteral("Title"), QStringLiteral("上海[东方]实业有限公司付款单")));
+    SetPrintDataSets(report, HeaderTable(true), LineTable(c.lines));
+    ASSERT_EQ(report.prepare(), QString());
+
+    const PreparedReport &prepared = report.prepared();
+    ASSERT_EQ(prepared.pages.size(), 1);
+    EXPECT_EQ(prepared.pages[0].paperMm, QSizeF(241, 140));
+    const QStringList texts = PageTexts(prepared.pages[0]);
+    EXPECT_FALSE(AnyContains(texts, kErrorMarker)) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(AnyContains(texts, QStringLiteral("frxDBDataset")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("上海[东方]实业有限公司付款单")));
+
+    const QStringList headerValues = {"FK20240506001", "上海浦江建材有限公司", "中国工商银行上海分行",
+                                      "6222 0210 0102 3456 789", "银行转账", "五月份材料款", "壹万贰仟叁佰肆拾伍元陆角",
+                                      "12,345.60", "2024", "05", "06", "张主管", "李会计", "赵付款", "钱业务", "王开单", "¥"};
+    for (const QString &value : headerValues)
+        EXPECT_TRUE(AnyContains(texts, value)) << value.toStdString();
+    for (const QString &value : c.lineValues)
+        EXPECT_TRUE(AnyContains(texts, value)) << value.toStdString();
+    for (const char *box : {"亿", "千", "百", "十", "万", "元", "角", "分", "主管", "会计", "付款人", "业务员", "开单人"})
+        EXPECT_TRUE(AnyContains(texts, QString::fromUtf8(box))) << box;
+
+    QTemporaryDir dir;
+    const QString picture = QDir(PictureFolder(dir)).filePath(QString::fromUtf8(c.file).replace(".fr3", ".png"));
+    EXPECT_EQ(ExportReport(prepared, ExportFormat::Png, picture), QString());
+}
+
+TEST_P(DefaultTemplate, PreviewsAnEmptySlipWithItsTitle)
+{
+    Report report;
+    RegisterReportFunctions(report);
+    ASSERT_EQ(report.load(TemplatePath(GetParam().file)), QString());
+    ASSERT_TRUE(report.setLiteralText(QStringLiteral("Title"), QStringLiteral("测试公司付款单")));
+    SetPrintDataSets(report, HeaderTable(false), LineTable(0));
+    ASSERT_EQ(report.prepare(), QString());
+    ASSERT_GE(report.prepared().pages.size(), 1);
+    const QStringList texts = PageTexts(report.prepared().pages[0]);
+    EXPECT_TRUE(texts.contains(QStringLiteral("测试公司付款单")));
+    EXPECT_FALSE(AnyContains(texts, kErrorMarker)) << texts.join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WithAndWithoutLines, DefaultTemplate,
+    ::testing::Values(TemplateCase{"Sample_Payment_Y.fr3", 5,
+                                   {"SP001", "付款项目1", "付款项目5", "说明3", "2469.12", "823.04", "批"}},
+                      TemplateCase{"Sample_Payment_N.fr3", 1, {"付款项目1", "说明1"}}));

@@ -1,0 +1,147 @@
+#include "OutputCheck.h"
+
+#include <QFontMetricsF>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+namespace reportout {
+
+QString RunTool(const QString &program, const QStringList &arguments, int *exitCode)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        if (exitCode)
+            *exitCode = -1;
+        return QString();
+    }
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAll());
+}
+
+QFont MeasureFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(14);
+    return font;
+}
+
+report::PreparedPage SamplePage(int pageNumber)
+{
+    report::PreparedPage page;
+    page.paperMm = QSizeF(241, 140);
+
+    report::TextItem memo;
+    memo.rectMm = QRectF(20, 30, 60, 10);
+    memo.text = QStringLiteral("HHHH");
+    memo.font = MeasureFont();
+    memo.wordWrap = false;
+    page.items.append(memo);
+
+    report::TextItem payee;
+    payee.rectMm = QRectF(20, 60, 100, 8);
+    payee.text = QStringLiteral("收款单位：上海某某贸易有限公司");
+    payee.font = QFont(QStringLiteral("AR PL UMing CN"));
+    payee.font.setPointSizeF(10);
+    page.items.append(payee);
+
+    report::TextItem amount;
+    amount.rectMm = QRectF(130, 60, 50, 8);
+    amount.text = QStringLiteral("1,234.56");
+    amount.font = QFont(QStringLiteral("Liberation Sans"));
+    amount.font.setPointSizeF(10);
+    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    page.items.append(amount);
+
+    report::RectItem frame;
+    frame.rectMm = QRectF(18, 58, 164, 12);
+    page.items.append(frame);
+
+    report::LineItem line;
+    line.fromMm = QPointF(20, 80);
+    line.toMm = QPointF(220, 80);
+    page.items.append(line);
+
+    report::TextItem number;
+    number.rectMm = QRectF(100, 120, 40, 8);
+    number.text = QStringLiteral("第%1页").arg(pageNumber);
+    number.font = QFont(QStringLiteral("AR PL UMing CN"));
+    number.font.setPointSizeF(10);
+    number.alignment = Qt::AlignHCenter | Qt::AlignTop;
+    page.items.append(number);
+    return page;
+}
+
+report::PreparedReport SampleReport(int pages)
+{
+    report::PreparedReport report;
+    for (int i = 1; i <= pages; ++i)
+        report.pages.append(SamplePage(i));
+    return report;
+}
+
+QRectF InkBox(const QImage &image, const QRect &searchPx)
+{
+    const QRect area = searchPx.intersected(image.rect());
+    QList<double> columnInk(area.width(), 0.0);
+    QList<double> rowInk(area.height(), 0.0);
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const double ink = 1.0 - qGray(image.pixel(x, y)) / 255.0;
+            columnInk[x - area.left()] = std::max(columnInk[x - area.left()], ink);
+            rowInk[y - area.top()] = std::max(rowInk[y - area.top()], ink);
+        }
+    }
+    constexpr double kTrace = 0.05;
+    auto leadingEdge = [](const QList<double> &ink) {
+        for (int i = 0; i < ink.size(); ++i) {
+            if (ink.at(i) > kTrace)
+                return i + 1.0 - ink.at(i);  // a partly covered pixel: the edge lies inside it
+        }
+        return -1.0;
+    };
+    auto trailingEdge = [](const QList<double> &ink) {
+        for (int i = int(ink.size()) - 1; i >= 0; --i) {
+            if (ink.at(i) > kTrace)
+                return i + ink.at(i);
+        }
+        return -1.0;
+    };
+    const double left = leadingEdge(columnInk);
+    const double top = leadingEdge(rowInk);
+    return QRectF(QPointF(area.left() + left, area.top() + top),
+                  QPointF(area.left() + trailingEdge(columnInk), area.top() + trailingEdge(rowInk)));
+}
+
+QList<PdfWord> PdfWords(const QString &pdfPath, int page)
+{
+    const QString xml = RunTool(QStringLiteral("pdftotext"),
+                                {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                 QStringLiteral("-l"), QString::number(page), pdfPath, QStringLiteral("-")});
+    QList<PdfWord> words;
+    QXmlStreamReader reader(xml);
+    constexpr double kMmPerPoint = 25.4 / 72;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"word") {
+            const auto a = reader.attributes();
+            const QRectF box(QPointF(a.value(QLatin1String("xMin")).toDouble() * kMmPerPoint, a.value(QLatin1String("yMin")).toDouble() * kMmPerPoint),
+                             QPointF(a.value(QLatin1String("xMax")).toDouble() * kMmPerPoint, a.value(QLatin1String("yMax")).toDouble() * kMmPerPoint));
+            words.append({reader.readElementText(), box});
+        }
+    }
+    return words;
+}
+
+QString PdfInfoField(const QString &pdfPath, const QString &field)
+{
+    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdfPath});
+    const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(field)),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(info);
+    return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+} // namespace reportout

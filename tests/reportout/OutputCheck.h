@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/report/PreparedReport.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QString>
+#include <QStringList>
+
+// Shared pieces of the report output tests: hand-made pages and independent readers of the files.
+namespace reportout {
+
+// Output of an outside program (stdout and stderr); empty when it could not run.
+QString RunTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
+
+// A 241 mm x 140 mm page with a memo "HHHH" (Liberation Sans 14 pt) at 20 mm x 30 mm, a framed
+// text and a line below it, and a page number text.
+report::PreparedPage SamplePage(int pageNumber = 1);
+report::PreparedReport SampleReport(int pages);
+QFont MeasureFont();
+
+// The ink of the dark pixels inside searchPx, with sub-pixel left and top edges taken from the
+// anti-aliased coverage of the first inked column and row; in pixels of the picture.
+QRectF InkBox(const QImage &image, const QRect &searchPx);
+
+// Word boxes of a PDF page as pdftotext -bbox reports them, in mm from the paper's top-left corner.
+struct PdfWord {
+    QString text;
+    QRectF boxMm;
+};
+QList<PdfWord> PdfWords(const QString &pdfPath, int page = 1);
+// A field of pdfinfo's report ("Author", "Pages"...).
+QString PdfInfoField(const QString &pdfPath, const QString &field);
+
+} // namespace reportout

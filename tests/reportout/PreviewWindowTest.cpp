@@ -1,0 +1,162 @@
+#include "OutputCheck.h"
+#include "platform/report/PreviewPageView.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/ui/DialogScript.h"
+
+#include <QAbstractPrintDialog>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reportout;
+
+namespace {
+
+QAction *ActionNamed(PreviewWindow &window, const QString &text)
+{
+    for (QAction *action : window.findChild<QToolBar *>()->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+PreviewPageView *PageView(PreviewWindow &window)
+{
+    return window.findChild<PreviewPageView *>();
+}
+
+} // namespace
+
+TEST(PreviewWindow, NavigatesPagesShowingNOfM)
+{
+    PreviewWindow window(SampleReport(3));
+    window.show();
+    EXPECT_EQ(window.windowTitle(), u"打印预览");
+    EXPECT_EQ(window.pageText(), u"1/3");
+    EXPECT_FALSE(ActionNamed(window, QStringLiteral("上一页"))->isEnabled());
+
+    ActionNamed(window, QStringLiteral("下一页"))->trigger();
+    EXPECT_EQ(window.pageText(), u"2/3");
+    ActionNamed(window, QStringLiteral("末页"))->trigger();
+    EXPECT_EQ(window.pageText(), u"3/3");
+    EXPECT_FALSE(ActionNamed(window, QStringLiteral("下一页"))->isEnabled());
+    window.setCurrentPage(7);
+    EXPECT_EQ(window.currentPage(), 2);
+    ActionNamed(window, QStringLiteral("首页"))->trigger();
+    EXPECT_EQ(window.pageText(), u"1/3");
+    EXPECT_EQ(window.findChild<QLabel *>()->text(), u"1/3");
+
+    EXPECT_EQ(PreviewWindow(PreparedReport()).pageText(), u"0/0");
+}
+
+TEST(PreviewWindow, ZoomsToFitAndBySteps)
+{
+    PreviewWindow window(SampleReport(1));
+    window.resize(1000, 700);
+    window.show();
+    QApplication::processEvents();
+
+    const int viewportWidth = window.findChild<QScrollArea *>()->viewport()->width();
+    window.setZoomMode(PreviewWindow::ZoomMode::FitWidth);
+    EXPECT_LE(PageView(window)->width(), viewportWidth);
+    EXPECT_GT(PageView(window)->width(), viewportWidth - 40);
+
+    window.setZoomMode(PreviewWindow::ZoomMode::FitPage);
+    const int viewportHeight = window.findChild<QScrollArea *>()->viewport()->height();
+    EXPECT_LE(PageView(window)->height(), viewportHeight);
+
+    window.setZoom(1.0);
+    // Real size: 241 mm at the screen's resolution, plus the desk round the paper.
+    const double screenDotsPerMm = window.logicalDpiX() / 25.4;
+    EXPECT_NEAR(PageView(window)->width() - 2 * PreviewPageView::kDeskMargin, 241 * screenDotsPerMm, 1.0);
+    EXPECT_EQ(window.findChild<QComboBox *>()->currentText(), u"100%");
+
+    window.zoomIn();
+    EXPECT_DOUBLE_EQ(window.zoom(), 1.25);
+    window.zoomOut();
+    window.zoomOut();
+    EXPECT_DOUBLE_EQ(window.zoom(), 0.75);
+    EXPECT_EQ(window.zoomMode(), PreviewWindow::ZoomMode::Fixed);
+
+    QComboBox *box = window.findChild<QComboBox *>();
+    box->setCurrentIndex(1);
+    emit box->activated(1);
+    EXPECT_EQ(window.zoomMode(), PreviewWindow::ZoomMode::FitPage);
+}
+
+TEST(PreviewWindow, ShowsThePageAsItPrints)
+{
+    PreviewWindow window(SampleReport(1));
+    window.show();
+    window.setZoom(1.0);
+    QApplication::processEvents();
+    const QImage shot = PageView(window)->grab().toImage();
+    const double dotsPerMm = window.logicalDpiX() / 25.4;
+    // The line at 80 mm from 20 mm to 220 mm.
+    const int y = PreviewPageView::kDeskMargin + qRound(80 * dotsPerMm);
+    const int x = PreviewPageView::kDeskMargin + qRound(120 * dotsPerMm);
+    const int darkest = std::min({qGray(shot.pixel(x, y - 1)), qGray(shot.pixel(x, y)), qGray(shot.pixel(x, y + 1))});
+    EXPECT_LT(darkest, 128);
+    EXPECT_GT(qGray(shot.pixel(x, y + 10)), 230);
+}
+
+TEST(PreviewWindow, ExportsToTheChosenFileByItsExtension)
+{
+    QTemporaryDir dir;
+    PreviewWindow window(SampleReport(2));
+    DialogScript script;
+    script.answerFile(dir.filePath(QStringLiteral("slips.xlsx")));
+    ActionNamed(window, QStringLiteral("导出(&E)"))->trigger();
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("slips.xlsx"))).size() > 0);
+
+    script.answerFile(dir.filePath(QStringLiteral("noextension")));
+    window.exportToFile();
+    EXPECT_EQ(PdfInfoField(dir.filePath(QStringLiteral("noextension.pdf")), QStringLiteral("Pages")), u"2");
+
+    script.answerCancel();
+    window.exportToFile();
+    EXPECT_EQ(script.kinds(), QList<DialogScript::Kind>(3, DialogScript::Kind::SaveFile));
+}
+
+TEST(PreviewWindow, TellsWhenAnExportFails)
+{
+    QTemporaryDir dir;
+    PreviewWindow window(SampleReport(1));
+    DialogScript script;
+    script.answerFile(dir.filePath(QStringLiteral("missing/slip.pdf")));
+    window.exportToFile();
+    EXPECT_TRUE(script.lastText().startsWith(u"导出失败！"));
+}
+
+TEST(PreviewWindow, PrintsThroughThePrintDialog)
+{
+    QTemporaryDir dir;
+    PreviewWindow window(SampleReport(2));
+    window.show();
+
+    // Cancelling the print dialog prints nothing.
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QAbstractPrintDialog *>(QApplication::activeModalWidget())) {
+            dialogSeen = dialog->minPage() == 1 && dialog->maxPage() == 2;
+            dialog->reject();
+        }
+    });
+    ActionNamed(window, QStringLiteral("打印(&P)"))->trigger();
+    EXPECT_TRUE(dialogSeen);
+
+    const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    EXPECT_TRUE(window.printOn(printer));
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"2");
+}

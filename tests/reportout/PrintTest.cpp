@@ -1,0 +1,92 @@
+#include "OutputCheck.h"
+#include "platform/report/PrintReport.h"
+#include "platform/ui/DialogScript.h"
+
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace reportout;
+
+namespace {
+
+QStringList PageTexts(const QString &pdf, int pages)
+{
+    QStringList numbers;
+    for (int page = 1; page <= pages; ++page) {
+        for (const PdfWord &w : PdfWords(pdf, page)) {
+            if (w.text.startsWith(u"第"))
+                numbers.append(w.text);
+        }
+    }
+    return numbers;
+}
+
+} // namespace
+
+TEST(PrintReport, PrintsFullPageOnPaperOfThePageSize)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    // A margin the printer was set up with must not move what is printed.
+    printer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    ASSERT_TRUE(PrintReport(printer, SampleReport(2)));
+
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"2");
+    EXPECT_TRUE(PdfInfoField(pdf, QStringLiteral("Page size")).startsWith(u"683")) << "241 mm x 140 mm";
+    QRectF memo;
+    for (const PdfWord &w : PdfWords(pdf)) {
+        if (w.text == u"HHHH")
+            memo = w.boxMm;
+    }
+    EXPECT_NEAR(memo.left(), 20.0, 0.2);
+    EXPECT_NEAR(memo.top(), 30.0, 0.2);
+}
+
+struct RangeCase {
+    int fromPage;
+    int toPage;
+    int copies;
+    bool collate;
+    QStringList expected;
+};
+
+class PrintRange : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(PrintRange, PrintsTheChosenPagesAndCopies)
+{
+    const RangeCase c = GetParam();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("range.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    if (c.fromPage > 0)
+        printer.setFromTo(c.fromPage, c.toPage);
+    printer.setCopyCount(c.copies);
+    printer.setCollateCopies(c.collate);
+    ASSERT_TRUE(PrintReport(printer, SampleReport(3)));
+    EXPECT_EQ(PageTexts(pdf, int(c.expected.size())), c.expected);
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")).toInt(), c.expected.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RangesAndCopies, PrintRange,
+    ::testing::Values(RangeCase{0, 0, 1, true, {"第1页", "第2页", "第3页"}},
+                      RangeCase{2, 3, 1, true, {"第2页", "第3页"}},
+                      RangeCase{1, 2, 2, true, {"第1页", "第2页", "第1页", "第2页"}},
+                      RangeCase{3, 3, 2, false, {"第3页", "第3页"}}));
+
+TEST(PrintReport, DirectPrintWithoutAnyPrinterSaysSo)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed here";
+    DialogScript script;
+    EXPECT_FALSE(PrintReportDirect(SampleReport(1)));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("未安装打印机！")});
+}
