@@ -1,0 +1,386 @@
+#include "DataTestSupport.h"
+
+#include "core/SaveEngine.h"
+#include "core/TextHelpers.h"
+#include "platform/db/MemTable.h"
+#include "platform/sys/Clock.h"
+
+#include <QJsonArray>
+
+namespace {
+
+struct Line {
+    QString code;
+    QString name;
+    QString unit;
+    double qty;
+    double price;
+    QString remark;
+};
+
+class SaveEngineTest : public DataFileTest
+{
+protected:
+    SaveEngineTest() { folder.setOperator(QStringLiteral("管理员"), true); }
+
+    static db::MemTable lineTable()
+    {
+        db::MemTable lines;
+        lines.addField(QStringLiteral("saledetailid"), db::FieldType::Integer);
+        lines.addField(QStringLiteral("saleid"), db::FieldType::Integer);
+        lines.addField(QStringLiteral("goodsid"), db::FieldType::Integer);
+        lines.addField(QStringLiteral("tablecode"), db::FieldType::Text);
+        lines.addField(QStringLiteral("name"), db::FieldType::Text);
+        lines.addField(QStringLiteral("unit_name"), db::FieldType::Text);
+        lines.addField(QStringLiteral("qty"), db::FieldType::Float);
+        lines.addField(QStringLiteral("price"), db::FieldType::Float);
+        lines.addField(QStringLiteral("amt"), db::FieldType::Float);
+        lines.addField(QStringLiteral("d_remark"), db::FieldType::Text);
+        lines.addField(QStringLiteral("by_goodstype"), db::FieldType::Text);
+        return lines;
+    }
+
+    static void appendLine(db::MemTable &lines, const Line &line)
+    {
+        lines.append();
+        lines.setFieldValue(QStringLiteral("goodsid"), 0);
+        lines.setFieldValue(QStringLiteral("tablecode"), line.code);
+        lines.setFieldValue(QStringLiteral("name"), line.name);
+        lines.setFieldValue(QStringLiteral("unit_name"), line.unit);
+        lines.setFieldValue(QStringLiteral("qty"), line.qty);
+        lines.setFieldValue(QStringLiteral("price"), line.price);
+        lines.setFieldValue(QStringLiteral("amt"), line.qty * line.price);
+        if (!line.remark.isEmpty())
+            lines.setFieldValue(QStringLiteral("d_remark"), line.remark);
+        lines.setFieldValue(QStringLiteral("by_goodstype"), QStringLiteral("not written"));
+        lines.post();
+    }
+
+    static SaveRequest slipRequest(const QString &updateFlag, qint64 saleId, const QString &fields,
+                                   const QString &content)
+    {
+        SaveRequest request;
+        AddJsonPair(request, QStringLiteral("modalflag"), QStringLiteral("1"));
+        AddJsonPair(request, QStringLiteral("billflag"), QStringLiteral("0"));
+        AddJsonPair(request, QStringLiteral("updateflag"), updateFlag);
+        AddJsonPair(request, QStringLiteral("m_tbname"), QStringLiteral("ss_sale"));
+        AddJsonPair(request, QStringLiteral("m_fldname"), fields);
+        AddJsonPair(request, QStringLiteral("m_content"), content);
+        AddJsonPair(request, QStringLiteral("m_pkname"), QStringLiteral("saleid"));
+        request.insert(QStringLiteral("m_pkid"), double(saleId));
+        AddJsonPair(request, QStringLiteral("m_billcodde"), QString());
+        AddJsonPair(request, QStringLiteral("m_billid"), QStringLiteral("4"));
+        AddJsonPair(request, QStringLiteral("d_tbcnt"), QStringLiteral("1"));
+        AddJsonPair(request, QStringLiteral("m_checkfld"), QString());
+        return request;
+    }
+
+    // A new slip for payee with the given lines; returns the reply.
+    SaveReply saveNewSlip(const QString &payee, const QList<Line> &lineList, const QString &bank = QStringLiteral("工行"))
+    {
+        db::MemTable lines = lineTable();
+        for (const Line &line : lineList)
+            appendLine(lines, line);
+        SaveRequest request = slipRequest(
+            QStringLiteral("1"), 0, QStringLiteral("billdate,billtype,kh_name,bank_name,skfs_name,totalamt"),
+            QStringLiteral("'2023-07-27',0,'%1','%2','现金',300").arg(EscapeSqlText(payee), EscapeSqlText(bank)));
+        BuildDetailChangeSet(lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+        return SaveBillData(request);
+    }
+
+    FixedClock clock{QDateTime(QDate(2023, 7, 27), QTime(10, 15, 2))};
+};
+
+TEST_F(SaveEngineTest, NewSlipWithThreeLines)
+{
+    const SaveReply reply = saveNewSlip(QStringLiteral("O'Neil 公司"),
+                                        {{QStringLiteral("XM0001"), QStringLiteral("电费"), QStringLiteral("度"), 2, 50, {}},
+                                         {QString(), QStringLiteral("水费"), QStringLiteral("吨"), 1, 100, QStringLiteral("七月")},
+                                         {QStringLiteral("XM0001"), QStringLiteral("电费"), QString(), 1, 100, {}}});
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 1);
+    EXPECT_EQ(reply.value(QStringLiteral("m_billcode")).toString(), QStringLiteral("FK-20230727-0001"));
+
+    EXPECT_EQ(scalar(QStringLiteral("select billcode from ss_sale where saleid=1")).toString(), QStringLiteral("FK-20230727-0001"));
+    EXPECT_EQ(count(QStringLiteral("ss_saledetail"), QStringLiteral("saleid=1")), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(saledetailid) from ss_saledetail")).toString(), QStringLiteral("1,2,3"));
+    EXPECT_EQ(count(QStringLiteral("ss_saledetail"), QStringLiteral("goodsid is null")), 3);
+    EXPECT_EQ(scalar(QStringLiteral("select opcontent||'|'||billcode||'|'||billid||'|'||logflag||'|'||op_name||'|'||opdate from xt_log")).toString(),
+              QStringLiteral("【新增】单据|FK-20230727-0001|1|0|管理员|2023-07-27 10:15:02"));
+
+    // The payee, typed on the slip, is added to the catalog with a payee code.
+    EXPECT_EQ(scalar(QStringLiteral("select tablecode||'|'||name||'|'||bank_name||'|'||remark||'|'||startdate from aa_company")).toString(),
+              QStringLiteral("DW0001|O'Neil 公司|工行|[系统自动新增]|2023-07-27"));
+    // Items: the coded one once, the uncoded one with a code of the item rule written back to its line.
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(tablecode||':'||name||':'||remark, ';') from aa_goods")).toString(),
+              QStringLiteral("XM0001:电费:[系统自动新增];XM0002:水费:七月[系统自动新增]"));
+    EXPECT_EQ(scalar(QStringLiteral("select tablecode from ss_saledetail where saledetailid=2")).toString(), QStringLiteral("XM0002"));
+    EXPECT_EQ(count(QStringLiteral("aa_unit"), QStringLiteral("name in ('度','吨')")), 2);
+    EXPECT_EQ(count(QStringLiteral("aa_chargetype"), QStringLiteral("name='现金'")), 1);
+}
+
+TEST_F(SaveEngineTest, KnownPayeeIsLeftAloneUnlessSynchronised)
+{
+    ASSERT_EQ(saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}})
+                  .value(QStringLiteral("msg")).toString(), QString());
+    ASSERT_EQ(saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}},
+                          QStringLiteral("建行"))
+                  .value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(count(QStringLiteral("aa_company")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select bank_name from aa_company")).toString(), QStringLiteral("工行"));
+
+    SystemSettings settings = CurrentSettings();
+    settings.SyncPayeeDataFlag = true;
+    PublishSettings(settings);
+    ASSERT_EQ(saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}},
+                          QStringLiteral("农行"))
+                  .value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select bank_name||'|'||updateop from aa_company")).toString(), QStringLiteral("农行|管理员"));
+    EXPECT_EQ(count(QStringLiteral("aa_goods")), 1);
+}
+
+TEST_F(SaveEngineTest, EditedLinesOnlyLogDeleteAndChange)
+{
+    saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}},
+                                         {QStringLiteral("A2"), QStringLiteral("b"), {}, 1, 2, {}}});
+    db::MemTable lines = lineTable();
+    {
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(
+            QStringLiteral("select saledetailid,saleid,goodsid,tablecode,name,unit_name,qty,price,amt,d_remark,"
+                           "'' as by_goodstype from ss_saledetail where saleid=1 order by saledetailid"));
+        db::LoadQuery(query, lines);
+    }
+    lines.setCurrentRow(0);
+    lines.deleteCurrent();
+    lines.setValue(0, QStringLiteral("qty"), 5);
+    SaveRequest request = slipRequest(QStringLiteral("0"), 1, QString(), QString());
+    BuildDetailChangeSet(lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    const SaveReply reply = SaveBillData(request);
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(saledetailid||':'||qty) from ss_saledetail")).toString(),
+              QStringLiteral("2:5.0"));
+    EXPECT_EQ(scalar(QStringLiteral("select opcontent from xt_log order by logid desc limit 1")).toString(),
+              QStringLiteral("【删除】明细、【修改】明细"));
+}
+
+TEST_F(SaveEngineTest, SystemSettingsLogTheirOwnText)
+{
+    db::MemTable settings;
+    settings.addField(QStringLiteral("accountsetid"), db::FieldType::Integer);
+    settings.addField(QStringLiteral("cfgvalues"), db::FieldType::Text);
+    settings.loadRows({{1, QStringLiteral("30")}});
+    settings.setValue(0, QStringLiteral("cfgvalues"), QStringLiteral("50"));
+    db::MemTable rules;
+    rules.addField(QStringLiteral("billconfigid"), db::FieldType::Integer);
+    rules.addField(QStringLiteral("billmark"), db::FieldType::Text);
+    rules.loadRows({{4, QStringLiteral("FK")}});
+    rules.setValue(0, QStringLiteral("billmark"), QStringLiteral("PK"));
+
+    SaveRequest request;
+    for (const auto &[key, value] : {std::pair{"modalflag", "1"}, {"billflag", "100"}, {"updateflag", "0"},
+                                     {"m_tbname", ""}, {"m_fldname", ""}, {"m_content", ""}, {"m_pkname", "accountsetid"},
+                                     {"m_pkid", "0"}, {"m_billcodde", ""}, {"m_billid", "0"}, {"d_tbcnt", "2"},
+                                     {"m_checkfld", ""}})
+        AddJsonPair(request, QString::fromUtf8(key), QString::fromUtf8(value));
+    BuildDetailChangeSet(settings, request, 0, QStringLiteral("xt_accountset"), QStringLiteral("accountsetid"));
+    BuildDetailChangeSet(rules, request, 1, QStringLiteral("xt_billconfig"), QStringLiteral("billconfigid"));
+    EXPECT_TRUE(request.contains(QStringLiteral("editdata0")));
+    EXPECT_TRUE(request.contains(QStringLiteral("editdata1")));
+
+    EXPECT_EQ(SaveBillData(request).value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select billmark from xt_billconfig where billconfigid=4")).toString(), QStringLiteral("PK"));
+    EXPECT_EQ(scalar(QStringLiteral("select opcontent||'|'||logflag from xt_log")).toString(),
+              QStringLiteral("【修改】系统设置、编号设置|100"));
+}
+
+TEST_F(SaveEngineTest, DuplicateStaffCodeIsRefusedWithItsText)
+{
+    SaveRequest request;
+    for (const auto &[key, value] :
+         {std::pair{"modalflag", "0"}, {"billflag", "201"}, {"updateflag", "1"}, {"m_tbname", "aa_staff"},
+          {"m_fldname", "name"}, {"m_content", "'张三'"}, {"m_pkname", "staffid"}, {"m_pkid", "0"},
+          {"m_billcodde", "YG0001"}, {"m_billid", "3"}, {"d_tbcnt", "0"}, {"m_checkfld", "tablecode='YG0001'"}})
+        AddJsonPair(request, QString::fromUtf8(key), QString::fromUtf8(value));
+    const QString before = dumpDatabase();
+    const SaveReply reply = SaveBillData(request);
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("员工编号重复！"));
+    EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
+    EXPECT_EQ(dumpDatabase(), before);
+    EXPECT_FALSE(errorLog().contains(QStringLiteral("B_10000")));
+
+    request[QStringLiteral("m_billcodde")] = QString();
+    request[QStringLiteral("m_checkfld")] = QStringLiteral("name='张三'");
+    const SaveReply saved = SaveBillData(request);
+    EXPECT_EQ(saved.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(saved.value(QStringLiteral("m_billcode")).toString(), QStringLiteral("YG0002"));
+    EXPECT_EQ(count(QStringLiteral("xt_log")), 0);
+}
+
+// A request without one of its keys used to throw out of the engine to its caller.
+TEST_F(SaveEngineTest, MissingRequestKeyIsAReportedFailure)
+{
+    SaveRequest request = slipRequest(QStringLiteral("1"), 0, QStringLiteral("kh_name"), QStringLiteral("'x'"));
+    request.remove(QStringLiteral("m_checkfld"));
+    const QString before = dumpDatabase();
+    SaveReply reply;
+    EXPECT_NO_THROW(reply = SaveBillData(request));
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
+    EXPECT_EQ(dumpDatabase(), before);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("m_checkfld")));
+}
+
+// A counted detail row that is missing from the request used to be skipped silently.
+TEST_F(SaveEngineTest, MissingDetailRowFailsTheSave)
+{
+    db::MemTable lines = lineTable();
+    appendLine(lines, {QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}});
+    appendLine(lines, {QStringLiteral("A2"), QStringLiteral("b"), {}, 1, 1, {}});
+    SaveRequest request = slipRequest(QStringLiteral("1"), 0, QStringLiteral("kh_name"), QStringLiteral("'x'"));
+    BuildDetailChangeSet(lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    request.remove(QStringLiteral("insertdata1"));
+    const QString before = dumpDatabase();
+    EXPECT_EQ(SaveBillData(request).value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(dumpDatabase(), before);
+}
+
+// A failure in the middle of a save leaves the data file exactly as it was: header, first lines,
+// new payee and items, key counters and log row all vanish together.
+TEST_F(SaveEngineTest, FailureInTheMiddleLeavesTheDatabaseAsItWas)
+{
+    exec(QStringLiteral("create trigger injected_failure before insert on ss_saledetail when new.name='BOOM' "
+                        "begin select raise(abort,'injected failure'); end"));
+    const QString before = dumpDatabase();
+    const SaveReply reply = saveNewSlip(QStringLiteral("新单位"), {{QString(), QStringLiteral("新项目"), QStringLiteral("箱"), 1, 1, {}},
+                                                                 {QStringLiteral("N2"), QStringLiteral("BOOM"), {}, 1, 1, {}},
+                                                                 {QStringLiteral("N3"), QStringLiteral("later"), {}, 1, 1, {}}});
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
+    EXPECT_EQ(reply.value(QStringLiteral("m_billcode")).toString(), QStringLiteral("FK-20230727-0001"));
+    EXPECT_EQ(dumpDatabase(), before);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10000] [0_-1_0]")));
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("injected failure")));
+}
+
+// A payee that cannot be added is logged and the slip still saved; what the payee step had written
+// (its key counter) is undone with it instead of being left half done.
+TEST_F(SaveEngineTest, FailedPayeeIsUndoneAndTheSlipSaved)
+{
+    exec(QStringLiteral("create trigger no_new_payee before insert on aa_company "
+                        "begin select raise(abort,'payee refused'); end"));
+    const SaveReply reply = saveNewSlip(QStringLiteral("乙公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}});
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(count(QStringLiteral("ss_sale")), 1);
+    EXPECT_EQ(count(QStringLiteral("aa_company")), 0);
+    EXPECT_EQ(count(QStringLiteral("xt_tablekey"), QStringLiteral("tablename='aa_company'")), 0);
+    EXPECT_EQ(count(QStringLiteral("aa_goods")), 1);
+    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10008]")));
+}
+
+TEST_F(SaveEngineTest, DeltaSqlEncodesEachFieldType)
+{
+    db::MemTable table;
+    table.addField(QStringLiteral("saledetailid"), db::FieldType::Integer);
+    table.addField(QStringLiteral("goodsid"), db::FieldType::Integer);
+    table.addField(QStringLiteral("name"), db::FieldType::Text);
+    table.addField(QStringLiteral("qty"), db::FieldType::Float);
+    table.addField(QStringLiteral("billdate"), db::FieldType::Date);
+    table.addField(QStringLiteral("stamp"), db::FieldType::DateTime);
+    table.addField(QStringLiteral("flag"), db::FieldType::Boolean);
+    table.addField(QStringLiteral("pic"), db::FieldType::Blob);
+    table.addField(QStringLiteral("by_type"), db::FieldType::Text);
+    table.addField(QStringLiteral("note"), db::FieldType::Text);
+    table.loadRows({{7, 3, QStringLiteral("a"), 1.5, QStringLiteral("2023-07-01"), QString(), 0, QByteArray("x"),
+                     QStringLiteral("t"), QStringLiteral("n")},
+                    {8, 4, QStringLiteral("b"), 2.0, QVariant(), QVariant(), 1, QVariant(), QVariant(), QVariant()}});
+    table.setValue(0, QStringLiteral("note"), QVariant());
+    table.setValue(0, QStringLiteral("billdate"), QVariant());
+    table.deleteRow(1);
+    table.append();
+    table.setFieldValue(QStringLiteral("goodsid"), 0);
+    table.setFieldValue(QStringLiteral("name"), QStringLiteral("O'Neil"));
+    table.setFieldValue(QStringLiteral("qty"), 0.1);
+    table.setFieldValue(QStringLiteral("billdate"), QDate(2023, 7, 27));
+    table.setFieldValue(QStringLiteral("stamp"), QDateTime(QDate(2023, 7, 27), QTime(8, 5, 9)));
+    table.setFieldValue(QStringLiteral("flag"), true);
+    table.post();
+
+    const DeltaSql delta = BuildDeltaSql(table, QStringLiteral("saledetailid"));
+    ASSERT_EQ(delta.inserts.size(), 1);
+    EXPECT_EQ(delta.inserts[0], (QStringList{QStringLiteral("goodsid,name,qty,billdate,stamp,flag"),
+                                             QStringLiteral("null,'O''Neil',0.1,'2023-07-27','2023-07-27 08:05:09',1"),
+                                             QStringLiteral("saledetailid=0"), QString(), QStringLiteral("saledetailid")}));
+    ASSERT_EQ(delta.edits.size(), 1);
+    EXPECT_EQ(delta.edits[0], (QStringList{QStringLiteral("goodsid=3,name='a',qty=1.5,billdate=null,stamp='',flag=0"),
+                                           QStringLiteral("saledetailid=7"), QStringLiteral("saledetailid=0"),
+                                           QStringLiteral("saledetailid=7")}));
+    EXPECT_EQ(delta.deletes, (QList<QStringList>{{QStringLiteral("saledetailid=8")}}));
+}
+
+// The change sets belong to their request: two requests built side by side number their rows each
+// from 0, and a second table of one request numbers on.
+TEST_F(SaveEngineTest, ChangeSetsBelongToTheirRequest)
+{
+    db::MemTable first = lineTable();
+    appendLine(first, {QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}});
+    db::MemTable second = lineTable();
+    appendLine(second, {QStringLiteral("B1"), QStringLiteral("b"), {}, 1, 1, {}});
+    appendLine(second, {QStringLiteral("B2"), QStringLiteral("c"), {}, 1, 1, {}});
+
+    SaveRequest one;
+    SaveRequest two;
+    BuildDetailChangeSet(first, one, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    BuildDetailChangeSet(second, two, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    EXPECT_EQ(one.value(QStringLiteral("insertcnt0")).toInt(), 1);
+    EXPECT_TRUE(one.contains(QStringLiteral("insertdata0")));
+    EXPECT_FALSE(one.contains(QStringLiteral("insertdata1")));
+    EXPECT_TRUE(two.contains(QStringLiteral("insertdata0")));
+    EXPECT_TRUE(two.contains(QStringLiteral("insertdata1")));
+
+    BuildDetailChangeSet(second, one, 1, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    EXPECT_EQ(one.value(QStringLiteral("insertcnt1")).toInt(), 2);
+    EXPECT_TRUE(one.value(QStringLiteral("insertdata2")).toArray().at(1).toString().contains(QStringLiteral("'c'")));
+    EXPECT_EQ(one.value(QStringLiteral("detailtbname1")).toString(), QStringLiteral("ss_saledetail"));
+    EXPECT_EQ(first.changeCount(), 1);
+}
+
+struct EmptyRowCase {
+    QVariantList values;
+    const char *column;
+    const char *expected;
+};
+
+class CheckEmptyDetailRowsTest : public ::testing::TestWithParam<EmptyRowCase> {};
+
+TEST_P(CheckEmptyDetailRowsTest, NamesTheFirstEmptyRow)
+{
+    db::MemTable table;
+    table.addField(QStringLiteral("tablecode"));
+    QList<QVariantList> rows;
+    for (const QVariant &value : GetParam().values)
+        rows << QVariantList{value};
+    table.loadRows(rows);
+    EXPECT_EQ(CheckEmptyDetailRows(QStringLiteral("付款明细"), table, QString::fromUtf8(GetParam().column)),
+              QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CheckEmptyDetailRowsTest,
+    ::testing::Values(EmptyRowCase{{QStringLiteral("A"), QStringLiteral("B")}, "tablecode", ""},
+                      EmptyRowCase{{QStringLiteral("A"), QString(), QVariant()}, "tablecode", "付款明细：第(2)行为空，请删除！"},
+                      EmptyRowCase{{QVariant()}, "tablecode", "付款明细：第(1)行为空，请删除！"},
+                      EmptyRowCase{{QVariant()}, "name", ""}, EmptyRowCase{{}, "tablecode", ""}));
+
+TEST(AddJsonPair, AddsAStringAndReturnsTheSameObject)
+{
+    QJsonObject object;
+    QJsonObject &same = AddJsonPair(AddJsonPair(object, QStringLiteral("a"), QStringLiteral("1")), QStringLiteral("b"),
+                                    QStringLiteral("中文"));
+    EXPECT_EQ(&same, &object);
+    EXPECT_TRUE(object.value(QStringLiteral("a")).isString());
+    EXPECT_EQ(object.value(QStringLiteral("b")).toString(), QStringLiteral("中文"));
+}
+
+} // namespace
