@@ -1,0 +1,215 @@
+#include "Gate.h"
+#include "platform/ui/Worker.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+
+namespace {
+
+bool allWorkersDone()
+{
+    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
+}
+
+} // namespace
+
+TEST(Worker, RunsOnItsOwnThreadAndItsUiStepsOnTheGuiThread)
+{
+    QObject owner;
+    std::atomic<QThread *> workerThread = nullptr;
+    QThread *stepThread = nullptr;
+    StartWorker(&owner, [&] {
+        workerThread = QThread::currentThread();
+        UiStep(&owner, [&] { stepThread = QThread::currentThread(); });
+    });
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_NE(workerThread.load(), qApp->thread());
+    EXPECT_EQ(stepThread, qApp->thread());
+}
+
+TEST(Worker, UiStepOnTheGuiThreadRunsAtOnce)
+{
+    QObject ctx;
+    bool ran = false;
+    UiStep(&ctx, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    UiStep(nullptr, [&] { ran = false; });
+    EXPECT_FALSE(ran) << "a step without a window to guard runs too";
+}
+
+TEST(Worker, UiStepWaitsUntilTheGuiThreadHasServedIt)
+{
+    QObject owner;
+    std::atomic<int> seenAfterStep = -1;
+    int value = 0;
+    StartWorker(&owner, [&] {
+        UiStep(&owner, [&] { value = 42; });
+        seenAfterStep = value;  // the step has run when UiStep returns
+    });
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_EQ(seenAfterStep.load(), 42);
+}
+
+TEST(Worker, ExceptionOfAUiStepIsRethrownInTheWorker)
+{
+    QObject owner;
+    std::string caught;
+    StartWorker(&owner, [&] {
+        try {
+            UiStep(&owner, [] { throw std::runtime_error("数据库已锁定"); });
+        } catch (const std::runtime_error &error) {
+            caught = error.what();
+        }
+    });
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_EQ(caught, "数据库已锁定");
+}
+
+TEST(Worker, UiStepForItsOwnWindowThatIsGoneDoesNothing)
+{
+    auto *owner = new QObject;
+    Gate ownerGone;
+    std::atomic<bool> stepRan = false;
+    std::atomic<bool> workerFinished = false;
+    StartWorker(owner, [&, owner] {
+        ownerGone.wait();
+        UiStep(owner, [&] { stepRan = true; });
+        workerFinished = true;
+    });
+    delete owner;
+    ownerGone.open();
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_FALSE(stepRan.load());
+    EXPECT_TRUE(workerFinished.load());
+}
+
+TEST(Worker, UiStepForAnotherWindowThatGoesBeforeTheStepIsServedDoesNothing)
+{
+    QObject owner;
+    auto *other = new QObject;
+    Gate go;
+    std::atomic<bool> stepRan = false;
+    StartWorker(&owner, [&, other] {
+        go.wait();
+        UiStep(other, [&] { stepRan = true; });
+    });
+    go.open();
+    // The GUI thread serves nothing while it sleeps: the step is queued with other still alive, and
+    // other is gone by the time the step would run.
+    QThread::msleep(300);
+    delete other;
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_FALSE(stepRan.load());
+}
+
+TEST(Worker, RegistryKnowsWhichWindowWorks)
+{
+    QWidget window;
+    auto *child = new QWidget(&window);
+    QWidget stranger;
+    Gate release;
+    StartWorker(child, [&] { release.wait(); });
+    EXPECT_TRUE(HasRunningWorker(child));
+    EXPECT_FALSE(HasRunningWorker(&window));
+    EXPECT_TRUE(HasRunningWorkerWithin(&window)) << "a child's work keeps its window busy";
+    EXPECT_FALSE(HasRunningWorkerWithin(&stranger));
+    EXPECT_EQ(RunningWorkerCount(), 1);
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_FALSE(HasRunningWorker(child));
+    EXPECT_FALSE(HasRunningWorkerWithin(&window));
+}
+
+TEST(Worker, WaitForAllWorkersServesTheirStepsAndReturnsWhenAllEnded)
+{
+    QObject owner;
+    int stepsServed = 0;
+    std::atomic<int> bodiesEnded = 0;
+    for (int i = 0; i < 3; ++i) {
+        StartWorker(&owner, [&] {
+            QThread::msleep(50);
+            UiStep(&owner, [&] { ++stepsServed; });
+            QThread::msleep(50);
+            ++bodiesEnded;
+        });
+    }
+    WaitForAllWorkers();  // no event loop runs here: the steps are served by the wait itself
+    EXPECT_EQ(bodiesEnded.load(), 3);
+    EXPECT_EQ(stepsServed, 3);
+    EXPECT_EQ(RunningWorkerCount(), 0);
+}
+
+TEST(Worker, AnExceptionEscapingTheBodyEndsOnlyThatWorker)
+{
+    QObject owner;
+    StartWorker(&owner, [] { throw std::runtime_error("未捕获"); });
+    ASSERT_TRUE(allWorkersDone());
+    std::atomic<bool> ran = false;
+    StartWorker(&owner, [&] { ran = true; });
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_TRUE(ran.load());
+}
+
+TEST(Worker, AWindowAtWorkRefusesToCloseUntilTheWorkerEnds)
+{
+    QWidget window;
+    window.show();
+    Gate release;
+    std::atomic<bool> stepRan = false;
+    StartWorker(&window, [&] {
+        release.wait();
+        UiStep(&window, [&] { stepRan = true; });
+    });
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_TRUE(stepRan.load()) << "the window was still there for the worker's last step";
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpen)
+{
+    QMdiArea area;
+    auto *child = new QWidget;
+    child->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = area.addSubWindow(child);
+    area.show();
+    sub->show();
+    QPointer<QWidget> guard = child;
+    Gate release;
+    StartWorker(child, [&] { release.wait(); });
+    EXPECT_FALSE(sub->close());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(guard.isNull());
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_TRUE(sub->close());
+    QTest::qWaitFor([&] { return guard.isNull(); }, 2000);
+    EXPECT_TRUE(guard.isNull());
+}
+
+TEST(Worker, AParentWindowStaysOpenWhileAChildWorks)
+{
+    QWidget window;
+    auto *pane = new QWidget(&window);
+    RefuseCloseWhileWorking(&window);
+    RefuseCloseWhileWorking(&window);  // a second call adds nothing
+    window.show();
+    Gate release;
+    StartWorker(pane, [&] { release.wait(); });
+    EXPECT_FALSE(window.close());
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_TRUE(window.close());
+}
