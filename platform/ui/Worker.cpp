@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -131,11 +133,20 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Close && HasRunningWorkerWithin(static_cast<QWidget *>(watched))) {
-            event->ignore();
+        if (!isCloseRequest(watched, event) || !HasRunningWorkerWithin(static_cast<QWidget *>(watched)))
+            return false;
+        event->ignore();
+        return true;
+    }
+
+private:
+    // A dialog answers Esc by hiding itself without a close event, so Esc counts as a close request.
+    static bool isCloseRequest(QObject *watched, QEvent *event)
+    {
+        if (event->type() == QEvent::Close)
             return true;
-        }
-        return false;
+        return event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(watched)
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
     }
 };
 

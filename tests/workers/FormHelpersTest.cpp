@@ -189,7 +189,8 @@ TEST(FormHelpers, OnFormShowRunsEachTimeTheFormIsShown)
 
 TEST(FormHelpers, ShowOperationLogOpensTheRegisteredWindowModallyAndFreesIt)
 {
-    EXPECT_FALSE(ShowOperationLog(12, 0)) << "nothing registered yet";
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_OpLog"), {});
+    EXPECT_FALSE(ShowOperationLog(12, 0)) << "without the window nothing happens";
 
     QPointer<QDialog> shown;
     QWidget *ownerSeen = reinterpret_cast<QWidget *>(1);

@@ -2,6 +2,8 @@
 #include "platform/ui/Worker.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -212,4 +214,21 @@ TEST(Worker, AParentWindowStaysOpenWhileAChildWorks)
     release.open();
     ASSERT_TRUE(allWorkersDone());
     EXPECT_TRUE(window.close());
+}
+
+TEST(Worker, EscDoesNotHideADialogAtWork)
+{
+    QDialog dialog;
+    auto *edit = new QLineEdit(&dialog);
+    RefuseCloseWhileWorking(&dialog);
+    dialog.show();
+    edit->setFocus();
+    Gate release;
+    StartWorker(&dialog, [&] { release.wait(); });
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
 }
