@@ -214,7 +214,6 @@ TEST_F(WaitWindowTest, ListVariantHoldsTheGridAndFocusesTheFirstRowOnlyWhenAsked
     ShowListWaitWindow(&grid, &grid, true, LoadingText, true);
     ShowListWaitWindow(&grid, &grid, false, QString(), true);
     EXPECT_EQ(grid.currentViewRow(), 0);
-    grid.hide();
 }
 
 TEST_F(WaitWindowTest, FrameVariantWithMode2PutsTheCaretAtTheEndOfThePayeeBox)
