@@ -33,6 +33,7 @@ constexpr int rowsPerBlock = 32;
 constexpr int mergesPerRecord = 1026;
 const QString defaultFontName = QStringLiteral("Arial");
 constexpr double defaultFontSize = 10;
+constexpr int maxFontNameLength = 31;
 
 void record(ByteWriter &out, quint16 type, const QByteArray &body)
 {
@@ -317,7 +318,7 @@ private:
         // Option bit 0 repeats the weight for readers of older versions.
         b.u16(quint16(qRound(font.size * 20))).u16(font.bold ? 1 : 0).u16(0x7FFF).u16(font.bold ? 700 : 400);
         b.u16(0).u8(0).u8(0).u8(fitsLatin1(font.name) ? 0 : 0x86).u8(0);
-        shortString(b, font.name);
+        shortString(b, font.name.left(maxFontNameLength));
         return b.bytes();
     }
 

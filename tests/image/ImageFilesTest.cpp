@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 namespace {
 
@@ -119,6 +122,59 @@ TEST(Jpeg, ReadsColourAndGreyFilesWrittenByQt)
         EXPECT_EQ(back.isGrayscale(), source.isGrayscale());
         EXPECT_LT(meanDifference(back, source), 4.0);
     }
+}
+
+// A CMYK file as print software writes it: Adobe marker, inverted ink values; left half red,
+// right half blue.
+QByteArray adobeCmykJpeg(int width, int height)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 100, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<JSAMPLE> row(size_t(width) * 4);
+    for (int x = 0; x < width; ++x) {
+        const bool red = x < width / 2;
+        // ink: red = magenta + yellow, blue = cyan + magenta; stored as 255 - ink
+        const int ink[4] = {red ? 0 : 255, 255, red ? 255 : 0, 0};
+        for (int ch = 0; ch < 4; ++ch)
+            row[size_t(x) * 4 + size_t(ch)] = JSAMPLE(255 - ink[ch]);
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&info, &line, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+TEST(Jpeg, ReadsAdobeCmykFiles)
+{
+    QString error;
+    const QImage back = image::ReadJpeg(adobeCmykJpeg(32, 16), &error);
+    ASSERT_FALSE(back.isNull()) << error.toStdString();
+    EXPECT_EQ(back.size(), QSize(32, 16));
+    const QColor left = back.pixelColor(4, 8);
+    const QColor right = back.pixelColor(28, 8);
+    EXPECT_GT(left.red(), 240);
+    EXPECT_LT(left.green(), 15);
+    EXPECT_LT(left.blue(), 15);
+    EXPECT_LT(right.red(), 15);
+    EXPECT_LT(right.green(), 15);
+    EXPECT_GT(right.blue(), 240);
 }
 
 TEST(Jpeg, DamagedOrMissingInputGivesANullPictureAndAReason)
