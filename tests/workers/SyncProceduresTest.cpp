@@ -1,4 +1,6 @@
 #include "core/WorkerProcedures.h"
+#include "platform/db/MemTable.h"
+#include "platform/ui/ActivityIndicator.h"
 
 #include <QApplication>
 #include <QTest>
@@ -37,6 +39,24 @@ public:
     void ShowMessageStep(const QString &text) { record(QStringLiteral("message ") + text); }
     void Refresh() { record(QStringLiteral("refresh")); }
     void ShowList(bool on, QString text, int keep) { record(QStringLiteral("list %1 %2 %3").arg(on).arg(text).arg(keep)); }
+
+    void SetMode(int mode) { record(QStringLiteral("mode %1").arg(mode)); }
+    void SetBusy(bool busy) { record(QStringLiteral("busy %1").arg(busy)); }
+    void TakeTable(db::MemTable *table) { record(QStringLiteral("table %1").arg(table->rowCount())); }
+    void Download(qint64 received, qint64 total) { record(QStringLiteral("download %1/%2").arg(received).arg(total)); }
+    void ImportLine(int row, int total, const QString &text)
+    {
+        record(QStringLiteral("import %1/%2 %3").arg(row).arg(total).arg(text));
+    }
+    void FillGrid(db::MemTable *table, grid::DataGrid *grid, int keep)
+    {
+        record(QStringLiteral("fill %1 %2 %3").arg(table->rowCount()).arg(grid == nullptr).arg(keep));
+    }
+    void ShowActivity(grid::DataGrid *, ActivityIndicator *indicator, bool on)
+    {
+        indicator->setAnimate(on);
+        record(QStringLiteral("activity %1").arg(on));
+    }
 
 private:
     void record(const QString &call)
@@ -112,4 +132,44 @@ TEST(SyncProcedures, AStepForAWindowThatIsGoneDoesNotRun)
     windowGone = true;
     ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
     EXPECT_TRUE(workerEnded.load());
+}
+
+TEST(SyncProcedures, EveryShapeOfTheFamilyCarriesItsArguments)
+{
+    TFrm_Sample window;
+    db::MemTable table;
+    table.addField(QStringLiteral("name"));
+    table.append();
+    table.post();
+    ActivityIndicator indicator;
+
+    SyncProcedureRef<int> mode;
+    MakeSyncProcedure1Int(mode, &TFrm_Sample::SetMode, &window, 2);
+    SyncProcedureRef<bool> busy;
+    MakeSyncProcedure1Bool(busy, &TFrm_Sample::SetBusy, &window, true);
+    SyncProcedureRef<db::MemTable *> handOver;
+    MakeSyncProcedure1MemTable(handOver, &TFrm_Sample::TakeTable, &window, &table);
+    SyncProcedureRef<qint64, qint64> download;
+    MakeSyncProcedure2Int64Int64(download, &TFrm_Sample::Download, &window, 5000000000LL, 6000000000LL);
+    SyncProcedureRef<int, int, QString> import;
+    MakeSyncProcedure3IntIntText(import, &TFrm_Sample::ImportLine, &window, 3, 9, QStringLiteral("付款项目"));
+    SyncProcedureRef<db::MemTable *, grid::DataGrid *, int> fill;
+    MakeSyncProcedure3MemTableGridInt(fill, &TFrm_Sample::FillGrid, &window, &table, nullptr, 1);
+    SyncProcedureRef<grid::DataGrid *, ActivityIndicator *, bool> activity;
+    MakeSyncProcedure3GridIndicatorBool(activity, &TFrm_Sample::ShowActivity, &window, nullptr, &indicator, true);
+    SyncProcedureRef<bool, QString> wait;
+    MakeSyncProcedure2BoolText(wait, &TFrm_Sample::ShowWaitWindow, &window, false, QString());
+
+    StartWorker(&window, [=] {
+        for (const std::shared_ptr<TMySyncProcedureBase> &step :
+             std::initializer_list<std::shared_ptr<TMySyncProcedureBase>>{mode, busy, handOver, download, import, fill,
+                                                                          activity, wait})
+            RunSyncProcedure(step);
+    });
+    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+    EXPECT_EQ(window.calls,
+              (QStringList{QStringLiteral("mode 2"), QStringLiteral("busy 1"), QStringLiteral("table 1"),
+                           QStringLiteral("download 5000000000/6000000000"), QStringLiteral("import 3/9 付款项目"),
+                           QStringLiteral("fill 1 1 1"), QStringLiteral("activity 1"), QStringLiteral("wait 0 ")}));
+    EXPECT_TRUE(indicator.isAnimating());
 }
