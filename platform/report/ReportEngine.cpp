@@ -1,5 +1,6 @@
 #include "platform/report/ReportEngine.h"
 
+#include "platform/image/ImageFiles.h"
 #include "platform/report/Barcode.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Expression.h"
@@ -616,10 +617,13 @@ private:
             items << caption;
     }
 
+    // JPEG through libjpeg, the other formats through Qt's readers.
     static QImage DecodeImage(const QByteArray &data)
     {
         if (data.isEmpty())
             return QImage();
+        if (data.startsWith("\xFF\xD8"))
+            return image::ReadJpeg(data);
         return QImage::fromData(data);
     }
 

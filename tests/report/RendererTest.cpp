@@ -3,8 +3,10 @@
 #include "platform/report/Barcode.h"
 #include "platform/report/Fonts.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/RendererRtf.h"
 #include "platform/report/RendererText.h"
 
+#include <QBuffer>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
@@ -191,4 +193,72 @@ TEST(Fonts, WindowsNamesMapToInstalledFonts)
         EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(row.windows))).family(), QString::fromUtf8(row.installed)) << row.windows;
     }
     EXPECT_EQ(SubstituteFontFamily(QStringLiteral("Some Unknown Face")), QStringLiteral("Some Unknown Face"));
+}
+
+TEST(Renderer, PicturesOfTheTemplateAreDecoded)
+{
+    QImage source(40, 20, QImage::Format_RGB32);
+    source.fill(QColor(0, 0, 255));
+    ReportTemplate t;
+    ReportPageSpec page;
+    for (const char *format : {"JPEG", "PNG"}) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        source.save(&buffer, format, 100);
+        ReportObject picture = reporttest::Memo(QString::fromLatin1(format), QRectF(0, 0, 80, 40), QString());
+        picture.kind = ObjectKind::Picture;
+        picture.imageData = bytes;
+        page.objects << picture;
+    }
+    t.pages << page;
+    Report report;
+    report.setReportTemplate(t);
+    ASSERT_EQ(report.prepare(), QString());
+    int images = 0;
+    for (const Item &item : report.prepared().pages.first().items) {
+        if (const auto *image = std::get_if<ImageItem>(&item)) {
+            EXPECT_EQ(image->image.size(), QSize(40, 20));
+            const QColor c = image->image.pixelColor(20, 10);
+            EXPECT_LT(c.red(), 10);
+            EXPECT_GT(c.blue(), 245);
+            ++images;
+        }
+    }
+    EXPECT_EQ(images, 2);
+}
+
+TEST(RichText, RtfBecomesFormattedHtml)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil \\'cb\\'ce\\'cc\\'e5;}}"
+                           "{\\colortbl ;\\red255\\green0\\blue0;}\\pard\\qc\\f0\\fs24 \\'c4\\'e3\\'ba\\'c3 "
+                           "\\b bold\\b0\\par \\cf1\\i red\\i0  \\u8364?\\{x\\}}";
+    const QString html = RtfToHtml(rtf);
+    EXPECT_TRUE(html.contains(QStringLiteral("你好"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight:bold;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("color:#ff0000;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("font-size:12pt;")));
+    EXPECT_TRUE(html.contains(QStringLiteral("align=\"center\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("€{x}")));
+    EXPECT_FALSE(html.contains(QStringLiteral("?")));
+    EXPECT_FALSE(html.contains(QStringLiteral("fonttbl")));
+    EXPECT_EQ(EscapeRtf(QStringLiteral("a{b}\\c元")), QStringLiteral("a\\{b\\}\\\\c\\u20803?"));
+}
+
+TEST(RichText, ExpressionsInsideTheDocumentAreFilledIn)
+{
+    ReportTemplate t;
+    ReportPageSpec page;
+    ReportObject rich = reporttest::Memo(QStringLiteral("R"), QRectF(0, 0, 300, 60), QString());
+    rich.kind = ObjectKind::Rich;
+    rich.rtf = "{\\rtf1\\ansi \\b [frxDBDataset1.\"name\"]\\b0}";
+    page.objects << rich;
+    t.pages << page;
+    Report report;
+    report.setReportTemplate(t);
+    report.setDataSet({QStringLiteral("frxDBDataset1"), {QStringLiteral("name")}, {{QStringLiteral("甲{乙}")}}});
+    ASSERT_EQ(report.prepare(), QString());
+    const QStringList texts = reporttest::Texts(report.prepared().pages.first());
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts.first().contains(QStringLiteral("甲{乙}"))) << texts.first().toStdString();
 }
