@@ -109,17 +109,20 @@ qint64 LargestNumber(db::Connection &connection, const BillRule &rule, const QSt
 
 } // namespace
 
-qint64 NextTableKey(db::Connection &connection, const QString &table)
+qint64 NextTableKey(db::Connection &connection, const QString &table, int count)
 {
-    connection.exec(QStringLiteral("update xt_tablekey set maxkey=ifnull(maxkey,0)+1 where tablename=?1"), {table});
+    if (count < 1)
+        throw db::Error(QStringLiteral("No keys asked of %1").arg(table));
+    connection.exec(QStringLiteral("update xt_tablekey set maxkey=ifnull(maxkey,0)+?1 where tablename=?2"),
+                    {count, table});
     if (connection.changes() == 0) {
-        connection.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?1,1)"), {table});
+        connection.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values(?1,?2)"), {table, count});
         return 1;
     }
-    const QVariant key = connection.scalar(QStringLiteral("select maxkey from xt_tablekey where tablename=?1"), {table});
-    if (key.isNull())
+    const QVariant last = connection.scalar(QStringLiteral("select maxkey from xt_tablekey where tablename=?1"), {table});
+    if (last.isNull())
         throw db::Error(QStringLiteral("The key counter of %1 vanished").arg(table));
-    return key.toLongLong();
+    return last.toLongLong() - count + 1;
 }
 
 QString BuildBillCode(int rule, db::Connection &connection)

@@ -11,8 +11,9 @@ class Connection;
 // The next key of table from the counter table xt_tablekey (the counter row is created on first
 // use and the first key is 1). Runs on the caller's connection, inside its transaction, so the key
 // is the caller's until it commits. Throws db::Error when the counter cannot be read or advanced:
-// a key is never handed out twice.
-qint64 NextTableKey(db::Connection &connection, const QString &table);
+// a key is never handed out twice. With count > 1 the counter moves on by count at once and the
+// first of the count consecutive keys is returned (the rows of one save take their keys together).
+qint64 NextTableKey(db::Connection &connection, const QString &table, int count = 1);
 
 // The next code of numbering rule rule (a row of xt_billconfig: 1 payment items, 2 payees, 3 staff,
 // 4 slips with lines, 5 slips without) for today: the rule's prefix (bill mark, date pattern,

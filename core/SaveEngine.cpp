@@ -323,10 +323,11 @@ void SaveDetailTable(db::Connection &connection, const RequestReader &reader, co
         const QStringList entry = reader.array(QStringLiteral("deldata%1").arg(taken.deletes++), 1);
         connection.exec(QStringLiteral("delete from %1 where %2").arg(table, entry[0]));
     }
+    const qint64 firstKey = insertCount > 0 ? NextTableKey(connection, table, int(insertCount)) : 0;
     for (qint64 i = 0; i < insertCount; ++i) {
         const QStringList entry = reader.array(QStringLiteral("insertdata%1").arg(taken.inserts++), 5);
         RequestReader::CheckIdentifier(entry[4], QStringLiteral("insertdata key column"));
-        const qint64 lineKey = NextTableKey(connection, table);
+        const qint64 lineKey = firstKey + i;
         db::Statement insert = connection.prepare(QStringLiteral("insert into %1(%2,%3,%4)values(%5,:masterkey,:key)")
                                                       .arg(table, entry[0], master.keyColumn, entry[4], entry[1]));
         insert.bind(QStringLiteral(":masterkey"), key);

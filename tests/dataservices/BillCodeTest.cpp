@@ -140,8 +140,11 @@ TEST_F(BillCodeTest, NextTableKeyCreatesTheCounterAndCountsOn)
     EXPECT_EQ(NextTableKey(connection, QStringLiteral("ss_sale")), 1);
     EXPECT_EQ(NextTableKey(connection, QStringLiteral("ss_sale")), 2);
     EXPECT_EQ(NextTableKey(connection, QStringLiteral("aa_unit")), 6);
+    EXPECT_EQ(NextTableKey(connection, QStringLiteral("ss_sale"), 20), 3);
+    EXPECT_EQ(NextTableKey(connection, QStringLiteral("xt_log"), 3), 1);
+    EXPECT_EQ(NextTableKey(connection, QStringLiteral("xt_log")), 4);
     transaction.commit();
-    EXPECT_EQ(scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")).toInt(), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select maxkey from xt_tablekey where tablename='ss_sale'")).toInt(), 22);
 }
 
 // A counter that could be read but not advanced used to hand out the same key again.
