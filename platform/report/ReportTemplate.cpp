@@ -264,6 +264,10 @@ ReportObject ReadObject(const Node &node, ObjectKind kind, const FontSpec &inher
         o.text = node.attr(QStringLiteral("Text"));
     else if (node.has(QStringLiteral("Memo.Text")))
         o.text = node.attr(QStringLiteral("Memo.Text"));
+    else if (node.has(QStringLiteral("Memo.UTF8W")))
+        o.text = node.attr(QStringLiteral("Memo.UTF8W"));
+    else if (node.has(QStringLiteral("Memo.UTF8")))
+        o.text = QString::fromUtf8(node.attr(QStringLiteral("Memo.UTF8")).toLatin1()); // UTF-8 bytes, one character each
     o.dataSetName = node.attr(QStringLiteral("DataSetName"));
     if (o.dataSetName.isEmpty())
         o.dataSetName = node.attr(QStringLiteral("DataSet"));
@@ -474,8 +478,13 @@ AttributeList ObjectAttributes(const ReportObject &o, const FontSpec &inherited)
     case ObjectKind::Memo:
     case ObjectKind::Barcode:
     case ObjectKind::CheckBox: {
-        const QString textAttr = m.has(QStringLiteral("Memo.Text")) ? QStringLiteral("Memo.Text") : QStringLiteral("Text");
-        m.set(textAttr, o.text, o.text.isEmpty());
+        // The text goes back under the name it was read from; older files spell it differently.
+        if (m.has(QStringLiteral("Memo.UTF8")) && !m.has(QStringLiteral("Text")) && !m.has(QStringLiteral("Memo.Text")))
+            m.set(QStringLiteral("Memo.UTF8"), QString::fromLatin1(o.text.toUtf8()));
+        else if (m.has(QStringLiteral("Memo.UTF8W")) && !m.has(QStringLiteral("Text")) && !m.has(QStringLiteral("Memo.Text")))
+            m.set(QStringLiteral("Memo.UTF8W"), o.text);
+        else
+            m.set(m.has(QStringLiteral("Memo.Text")) ? QStringLiteral("Memo.Text") : QStringLiteral("Text"), o.text, o.text.isEmpty());
         m.set(QStringLiteral("DataSetName"), o.dataSetName, o.dataSetName.isEmpty());
         m.set(QStringLiteral("DataField"), o.dataField, o.dataField.isEmpty());
         if (o.kind != ObjectKind::Memo)

@@ -266,3 +266,28 @@ TEST(ReportEngine, StretchedBandGrowsWithItsText)
     const double end = TopOf(page, QStringLiteral("END"));
     EXPECT_GT(end, 10 + PxToMm(40) + 5) << "the summary moves down below the grown band";
 }
+
+TEST(ReportEngine, HeaderAndFooterBandsFrameTheirDataBand)
+{
+    ReportTemplate t = Slip();
+    Band header = MakeBand(BandKind::Header, QStringLiteral("Header1"), MmToPx(45), MmToPx(5));
+    header.reprintOnNewPage = true;
+    header.objects << Memo(QStringLiteral("HH"), QRectF(0, 0, 300, 18), QStringLiteral("名称栏"));
+    Band footer = MakeBand(BandKind::Footer, QStringLiteral("Footer1"), MmToPx(60), MmToPx(5));
+    footer.objects << Memo(QStringLiteral("FF"), QRectF(0, 0, 300, 18), QStringLiteral("合计"));
+    t.pages[0].bands << footer << header;
+    Report report;
+    report.setReportTemplate(t);
+    report.setDataSet(Header());
+    report.setDataSet(Lines(60));
+    ASSERT_EQ(report.prepare(), QString());
+    const QList<PreparedPage> &pages = report.prepared().pages;
+    ASSERT_EQ(pages.size(), 2);
+    const double gap = 1 / kPixelsPerMm;
+    EXPECT_NEAR(TopOf(pages[0], QStringLiteral("名称栏")), 40 + gap, 1e-6);
+    EXPECT_NEAR(TopOf(pages[0], QStringLiteral("1 项目1")), 45 + gap, 1e-6);
+    EXPECT_NEAR(TopOf(pages[1], QStringLiteral("名称栏")), 20 + gap, 1e-6) << "reprinted under the page header";
+    EXPECT_EQ(reporttest::Texts(pages[0]).count(QStringLiteral("合计")), 0);
+    EXPECT_EQ(reporttest::Texts(pages[1]).count(QStringLiteral("合计")), 1);
+    EXPECT_GT(TopOf(pages[1], QStringLiteral("合计")), TopOf(pages[1], QStringLiteral("60 项目60")));
+}

@@ -42,6 +42,7 @@ QByteArray EveryObjectTemplate()
     <TfrxPageHeader Name="PageHeader1" Left="0" Top="50" Width="870" Height="40" Font.Name="宋体" Font.Height="-16">
       <TfrxMemoView Name="Title" Left="0" Top="0" Width="500" Height="30" Font.Charset="134" Font.Color="255" Font.Height="-21" Font.Name="黑体" Font.Style="3" HAlign="haCenter" VAlign="vaCenter" ParentFont="False" Text="标题"/>
       <TfrxMemoView Name="Inherits" Left="0" Top="0" Width="50" Height="20" Memo.Text="old form"/>
+      <TfrxMemoView Name="Utf8" Left="0" Top="0" Width="50" Height="20" Memo.UTF8="@UTF8@"/>
     </TfrxPageHeader>
     <TfrxMasterData Name="MasterData1" Left="0" Top="100" Width="870" Height="200" DataSet="frxDBDataset1" DataSetName="frxDBDataset1" RowCount="0" Stretched="True">
       <TfrxMemoView Name="Memo1" Left="10,5" Top="5" Width="120" Height="20" Frame.Typ="5" Frame.Width="2" Frame.Color="16711680" Frame.Style="fsDash" Color="12632256" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2f" DisplayFormat.DecimalSeparator="," Rotation="90" WordWrap="False" GapX="0" GapY="0" StretchMode="smActualHeight" HAlign="haBlock" Text="[frxDBDataset1.&#34;总金额&#34;]&#13;&#10;second line">
@@ -65,6 +66,7 @@ QByteArray EveryObjectTemplate()
 )");
     QString out = xml;
     out.replace(QStringLiteral("@PICTURE@"), xml::EncodePictureData(PngBytes()));
+    out.replace(QStringLiteral("@UTF8@"), QString::fromLatin1(QStringLiteral("付款单").toUtf8()).toHtmlEscaped());
     out.replace(QStringLiteral("@RICH@"), xml::EncodeRichData(rtf.toLatin1()));
     return out.toUtf8();
 }
@@ -113,6 +115,7 @@ TEST(TemplateFile, ReadsEveryObjectKind)
     const ReportObject *inherits = t.findObject(QStringLiteral("Inherits"));
     EXPECT_EQ(inherits->text, QStringLiteral("old form"));
     EXPECT_EQ(inherits->font.family, QStringLiteral("宋体")) << "an object without a font of its own takes its band's";
+    EXPECT_EQ(t.findObject(QStringLiteral("Utf8"))->text, QStringLiteral("付款单"));
 
     const ReportObject *memo = t.findObject(QStringLiteral("Memo1"));
     EXPECT_DOUBLE_EQ(memo->geometry.left(), 10.5);
