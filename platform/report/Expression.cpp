@@ -20,6 +20,7 @@ struct Token {
     QString text;     // name, operator, string contents or reference
     double number = 0;
     bool integer = false;
+    bool quoted = false; // a "double-quoted" name, as fields are written after their data set
 };
 
 bool IsNameStart(QChar c)
@@ -167,8 +168,7 @@ private:
             const qsizetype end = m_src.indexOf(QLatin1Char('"'), m_pos + 1);
             if (end < 0)
                 throw EvalError{QStringLiteral("缺少结束的双引号")};
-            m_tok = {Tok::Name, m_src.mid(m_pos + 1, end - m_pos - 1), 0, false};
-            m_tok.integer = true; // marks a quoted name
+            m_tok = {Tok::Name, m_src.mid(m_pos + 1, end - m_pos - 1), 0, false, true};
             m_pos = int(end) + 1;
             return;
         }
@@ -201,7 +201,7 @@ private:
     bool isOp(const char *op) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op); }
     bool isWord(const char *word) const
     {
-        return m_tok.kind == Tok::Name && !m_tok.integer && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return m_tok.kind == Tok::Name && !m_tok.quoted && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
     void expectOp(const char *op)
     {
@@ -380,7 +380,7 @@ private:
             throw EvalError{QStringLiteral("意外的“%1”").arg(m_tok.text)};
         case Tok::Name: {
             const QString name = m_tok.text;
-            const bool quoted = m_tok.integer;
+            const bool quoted = m_tok.quoted;
             advance();
             if (isOp(".")) {
                 advance();
