@@ -1,0 +1,253 @@
+// A DataGrid showing a table of 100,000 rows x 20 columns: fill and first paint, scrolling from top
+// to bottom, memory per cell; the same steps on a bare QTableView over the table model give the
+// ratio of what the grid adds. Targets: fill + first paint under 300 ms, under 200 bytes per cell.
+
+#include "platform/db/MemTable.h"
+#include "platform/db/MemTableModel.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int RowCount = 100000;
+constexpr int ColumnCount = 20;
+
+// Resident memory of the process in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = statm.readAll().split(' ');
+    return parts.size() > 1 ? parts.at(1).toLongLong() * 4096 : 0;
+}
+
+// Five integers, eight short texts, five amounts and two dates per row, as a bill list holds them.
+db::FieldType typeOf(int column)
+{
+    if (column < 5)
+        return db::FieldType::Integer;
+    if (column < 13)
+        return db::FieldType::Text;
+    if (column < 18)
+        return db::FieldType::Float;
+    return db::FieldType::Date;
+}
+
+QList<QVariantList> makeRows()
+{
+    QList<QVariantList> rows;
+    rows.reserve(RowCount);
+    const QDate start(2024, 1, 1);
+    for (int r = 0; r < RowCount; ++r) {
+        QVariantList row;
+        row.reserve(ColumnCount);
+        for (int c = 0; c < ColumnCount; ++c) {
+            switch (typeOf(c)) {
+            case db::FieldType::Integer:
+                row << r * 7 + c;
+                break;
+            case db::FieldType::Text:
+                row << QStringLiteral("FK%1-%2").arg(r, 6, 10, QLatin1Char('0')).arg(c);
+                break;
+            case db::FieldType::Float:
+                row << (r % 1000) * 1.25 + c;
+                break;
+            default:
+                row << start.addDays(r % 365);
+                break;
+            }
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+void addFields(db::MemTable &table)
+{
+    for (int c = 0; c < ColumnCount; ++c)
+        table.addField(QStringLiteral("f%1").arg(c), typeOf(c));
+}
+
+QList<grid::GridColumn> gridColumns()
+{
+    QList<grid::GridColumn> columns;
+    for (int c = 0; c < ColumnCount; ++c) {
+        grid::GridColumn column;
+        column.field = QStringLiteral("f%1").arg(c);
+        column.caption = QStringLiteral("列%1").arg(c);
+        column.width = 90;
+        if (typeOf(c) == db::FieldType::Float) {
+            column.editor = grid::EditorKind::Currency;
+            column.displayFormat = QStringLiteral("#,##0.00");
+            column.footerSummary = {grid::SummaryKind::Sum, grid::SummaryPosition::Footer, {}};
+        }
+        columns << column;
+    }
+    columns[0].footerSummary = {grid::SummaryKind::Count, grid::SummaryPosition::Footer, QStringLiteral("合计")};
+    return columns;
+}
+
+// Seconds to load the rows into a shown grid's table and paint it the first time.
+double fillAndPaintGrid(const QList<QVariantList> &rows)
+{
+    db::MemTable table;
+    addFields(table);
+    grid::DataGrid grid;
+    grid.setColumns(gridColumns());
+    grid.resize(1200, 700);
+    grid.setTable(&table);
+    grid.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    table.loadRows(rows);
+    grid.repaint();
+    grid.view()->viewport()->repaint();
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    benchmark::DoNotOptimize(grid.footerText(13));
+    return seconds;
+}
+
+// The same on a bare table view over the table model.
+double fillAndPaintBare(const QList<QVariantList> &rows)
+{
+    db::MemTable table;
+    addFields(table);
+    db::MemTableModel model(&table);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1200, 700);
+    view.show();
+    QApplication::processEvents();
+    QElapsedTimer timer;
+    timer.start();
+    table.loadRows(rows);
+    view.repaint();
+    view.viewport()->repaint();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void BM_DataGridFillAndFirstPaint(benchmark::State &state)
+{
+    const QList<QVariantList> rows = makeRows();
+    for (auto _ : state)
+        state.SetIterationTime(fillAndPaintGrid(rows));
+}
+BENCHMARK(BM_DataGridFillAndFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BareTableViewFillAndFirstPaint(benchmark::State &state)
+{
+    const QList<QVariantList> rows = makeRows();
+    for (auto _ : state)
+        state.SetIterationTime(fillAndPaintBare(rows));
+}
+BENCHMARK(BM_BareTableViewFillAndFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void printFillRatio()
+{
+    const QList<QVariantList> rows = makeRows();
+    double grid = 1e9;
+    double bare = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        grid = std::min(grid, fillAndPaintGrid(rows));
+        bare = std::min(bare, fillAndPaintBare(rows));
+    }
+    std::printf("fill + first paint of %d x %d: DataGrid %.1f ms, bare QTableView %.1f ms, ratio %.2f "
+                "(target < 300 ms)\n",
+                RowCount, ColumnCount, grid * 1000, bare * 1000, grid / bare);
+}
+
+// Scrolls from the top to the bottom in 500 even steps, painting each.
+template <typename View>
+void scrollThrough(View &view, QAbstractScrollArea *area)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    const int steps = 500;
+    for (int i = 0; i <= steps; ++i) {
+        bar->setValue(int(qint64(bar->maximum()) * i / steps));
+        view.repaint();
+        area->viewport()->repaint();
+    }
+}
+
+void BM_DataGridScrollTopToBottom(benchmark::State &state)
+{
+    db::MemTable table;
+    addFields(table);
+    table.loadRows(makeRows());
+    grid::DataGrid grid;
+    grid.setColumns(gridColumns());
+    grid.resize(1200, 700);
+    grid.setTable(&table);
+    grid.show();
+    QApplication::processEvents();
+    for (auto _ : state)
+        scrollThrough(grid, grid.view());
+    state.counters["ms_per_step"] = benchmark::Counter(double(state.iterations()) * 501,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_DataGridScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_BareTableViewScrollTopToBottom(benchmark::State &state)
+{
+    db::MemTable table;
+    addFields(table);
+    table.loadRows(makeRows());
+    db::MemTableModel model(&table);
+    QTableView view;
+    view.setModel(&model);
+    view.resize(1200, 700);
+    view.show();
+    QApplication::processEvents();
+    for (auto _ : state)
+        scrollThrough(view, &view);
+}
+BENCHMARK(BM_BareTableViewScrollTopToBottom)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Memory of the table and of the grid showing it, per cell and per row.
+void printMemory()
+{
+    const qint64 before = residentBytes();
+    auto table = std::make_unique<db::MemTable>();
+    addFields(*table);
+    table->loadRows(makeRows());
+    const qint64 withTable = residentBytes();
+    auto grid = std::make_unique<grid::DataGrid>();
+    grid->setColumns(gridColumns());
+    grid->resize(1200, 700);
+    grid->setTable(table.get());
+    grid->show();
+    QApplication::processEvents();
+    grid->repaint();
+    const qint64 withGrid = residentBytes();
+    const double cells = double(RowCount) * ColumnCount;
+    std::printf("memory: table %.1f bytes/cell, grid adds %.1f bytes/cell, total %.1f bytes/cell "
+                "(%.0f bytes/row; target < 200 bytes/cell)\n",
+                (withTable - before) / cells, (withGrid - withTable) / cells, (withGrid - before) / cells,
+                (withGrid - before) / double(RowCount));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    printMemory();
+    printFillRatio();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
