@@ -45,10 +45,10 @@ QByteArray WithDocumentInfo(const QByteArray &pdf, const PdfDocumentInfo &info)
 
     // Keep the creation date the writer stamped, so the file still tells when it was made.
     QByteArray creationDate;
-    const auto date = QRegularExpression(QStringLiteral("/CreationDate\\s*(\\([^)]*\\))"))
-                          .match(QString::fromLatin1(pdf.left(trailerPos)));
-    if (date.hasMatch())
-        creationDate = "/CreationDate " + date.captured(1).toLatin1() + '\n';
+    const qsizetype datePos = pdf.indexOf("/CreationDate");
+    const qsizetype dateEnd = datePos < 0 ? -1 : pdf.indexOf(')', datePos);
+    if (dateEnd > datePos && dateEnd < trailerPos)
+        creationDate = pdf.mid(datePos, dateEnd + 1 - datePos) + '\n';
 
     QByteArray out = pdf;
     out.replace(5, 3, "1.7");  // the header "%PDF-1.x" keeps its length, so no offset moves

@@ -1,3 +1,4 @@
+#include "OutputCheck.h"
 #include "core/ReportModule.h"
 #include "platform/report/Export.h"
 #include "platform/report/Expression.h"
@@ -80,13 +81,6 @@ bool AnyContains(const QStringList &texts, const QString &value)
     return std::any_of(texts.begin(), texts.end(), [&](const QString &t) { return t.contains(value); });
 }
 
-// Keeps the rendered slips for a look when PAYLUMO_KEEP_PICTURES names a folder.
-QString PictureFolder(const QTemporaryDir &dir)
-{
-    const QString keep = qEnvironmentVariable("PAYLUMO_KEEP_PICTURES");
-    return keep.isEmpty() ? dir.path() : keep;
-}
-
 struct TemplateCase {
     const char *file;
     int lines;
@@ -142,8 +136,15 @@ TEST_P(DefaultTemplate, RendersASlipWithEveryFieldFilled)
         EXPECT_TRUE(AnyContains(texts, QString::fromUtf8(box))) << box;
 
     QTemporaryDir dir;
-    const QString picture = QDir(PictureFolder(dir)).filePath(QString::fromUtf8(c.file).replace(".fr3", ".png"));
-    EXPECT_EQ(ExportReport(prepared, ExportFormat::Png, picture), QString());
+    const QDir folder(reportout::PictureFolder(dir.path()));
+    const QString base = QString::fromUtf8(c.file).replace(QStringLiteral(".fr3"), QString());
+    EXPECT_EQ(ExportReport(prepared, ExportFormat::Png, folder.filePath(base + QStringLiteral(".png"))), QString());
+    const QString pdf = folder.filePath(base + QStringLiteral(".pdf"));
+    ASSERT_EQ(ExportReport(prepared, ExportFormat::Pdf, pdf), QString());
+    QStringList pdfWords;
+    for (const reportout::PdfWord &word : reportout::PdfWords(pdf))
+        pdfWords.append(word.text);
+    EXPECT_TRUE(pdfWords.contains(QStringLiteral("上海浦江建材有限公司"))) << pdfWords.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_P(DefaultTemplate, PreviewsAnEmptySlipWithItsTitle)

@@ -135,6 +135,12 @@ QList<PdfWord> PdfWords(const QString &pdfPath, int page)
     return words;
 }
 
+QString PictureFolder(const QString &temporaryFolder)
+{
+    const QString keep = qEnvironmentVariable("PAYLUMO_KEEP_PICTURES");
+    return keep.isEmpty() ? temporaryFolder : keep;
+}
+
 QString PdfInfoField(const QString &pdfPath, const QString &field)
 {
     const QString info = RunTool(QStringLiteral("pdfinfo"), {pdfPath});

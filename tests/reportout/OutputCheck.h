@@ -29,6 +29,10 @@ struct PdfWord {
     QRectF boxMm;
 };
 QList<PdfWord> PdfWords(const QString &pdfPath, int page = 1);
+// Where a test leaves pictures of what it rendered: the folder PAYLUMO_KEEP_PICTURES names, so a
+// developer can look at them, else the test's own temporary folder.
+QString PictureFolder(const QString &temporaryFolder);
+
 // A field of pdfinfo's report ("Author", "Pages"...).
 QString PdfInfoField(const QString &pdfPath, const QString &field);
 

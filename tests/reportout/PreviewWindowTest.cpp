@@ -6,6 +6,7 @@
 #include <QAbstractPrintDialog>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPrinter>
 #include <QScrollArea>
@@ -98,6 +99,8 @@ TEST(PreviewWindow, ShowsThePageAsItPrints)
     window.show();
     window.setZoom(1.0);
     QApplication::processEvents();
+    QTemporaryDir dir;
+    window.grab().save(QDir(PictureFolder(dir.path())).filePath(QStringLiteral("preview.png")));
     const QImage shot = PageView(window)->grab().toImage();
     const double dotsPerMm = window.logicalDpiX() / 25.4;
     // The line at 80 mm from 20 mm to 220 mm.
