@@ -307,11 +307,9 @@ TEST_F(GridFixture, AnEditPostsAtOnceAndEnterGoesOn)
     EXPECT_EQ(grid.currentColumn(), column("amt"));
 
     // A currency cell takes a number, rounded to its decimals; the footer follows.
-    auto *amountEditor = qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
-    if (!amountEditor) {
-        view->edit(view->currentIndex());
-        amountEditor = view->findChild<QLineEdit *>();
-    }
+    // Enter opened the next cell's editor; the closed one is deleted later.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *amountEditor = view->findChild<QLineEdit *>();
     ASSERT_NE(amountEditor, nullptr);
     amountEditor->setText(QStringLiteral("10.456"));
     QTest::keyClick(amountEditor, Qt::Key_Tab);
