@@ -1,4 +1,18 @@
 #pragma once
 
+#include <QString>
+
 // The process entry: start-up checks, data module, login, main window, message loop.
 int StartProgram(int argc, char *argv[]);
+
+// True when the three data files exist; otherwise shows the message of the first missing one.
+bool CheckDataFiles();
+// Creates the data module Clt_DM1; a failure is shown as "系统启动失败！详细信息：" and its message.
+bool CreateDataModule();
+// True when the data file opens with its key; otherwise logs the cause and shows the fixed message.
+bool CheckDatabaseEngine();
+// After an administrator's login, while the oldest company row still carries the shipped name, asks
+// for the company information (when the administration subsystem registered its form).
+void AskCompanyInfoAtStartup();
+// Opens the user manual, or says that it is missing.
+void OpenHelpFile();

@@ -260,9 +260,15 @@ TEST(DataFiles, EveryShippedKeyHasItsCounter)
 }
 
 struct DefaultCase {
+    const char *table;
     const char *insert;
     const char *check;
 };
+
+void PrintTo(const DefaultCase &entry, std::ostream *os)
+{
+    *os << entry.table;
+}
 
 class ColumnDefaultsTest : public ::testing::TestWithParam<DefaultCase> {};
 
@@ -282,29 +288,35 @@ TEST_P(ColumnDefaultsTest, AnInsertThatLeavesTheFlagsOutGetsZero)
 INSTANTIATE_TEST_SUITE_P(
     DataFiles, ColumnDefaultsTest,
     ::testing::Values(
-        DefaultCase{"insert into ss_sale(saleid,billcode,billdate,kh_name) values(7,'FK-1','2024-03-05','甲公司')",
+        DefaultCase{"ss_sale", "insert into ss_sale(saleid,billcode,billdate,kh_name) values(7,'FK-1','2024-03-05','甲公司')",
                     "select billstate,printqty,billtype,billsource from ss_sale where saleid=7"},
-        DefaultCase{"insert into aa_company(companyid,tablecode,name) values(7,'DW0007','甲公司')",
+        DefaultCase{"aa_company", "insert into aa_company(companyid,tablecode,name) values(7,'DW0007','甲公司')",
                     "select useflag from aa_company where companyid=7"},
-        DefaultCase{"insert into aa_goods(goodsid,tablecode,name) values(7,'XM0007','房租')",
+        DefaultCase{"aa_goods", "insert into aa_goods(goodsid,tablecode,name) values(7,'XM0007','房租')",
                     "select useflag from aa_goods where goodsid=7"},
-        DefaultCase{"insert into aa_chargetype(chargetypeid,name,namecode) values(70,'网银','WY')",
+        DefaultCase{"aa_chargetype", "insert into aa_chargetype(chargetypeid,name,namecode) values(70,'网银','WY')",
                     "select defaultflag,useflag from aa_chargetype where chargetypeid=70"},
-        DefaultCase{"insert into aa_unit(unitid,name,namecode) values(70,'台','T')",
+        DefaultCase{"aa_unit", "insert into aa_unit(unitid,name,namecode) values(70,'台','T')",
                     "select defaultflag,useflag from aa_unit where unitid=70"},
-        DefaultCase{"insert into aa_remark(remarkid,name) values(7,'预付')",
+        DefaultCase{"aa_remark", "insert into aa_remark(remarkid,name) values(7,'预付')",
                     "select typeflag,defaultflag,useflag from aa_remark where remarkid=7"},
-        DefaultCase{"insert into aa_staff(staffid,name) values(7,'张三')",
+        DefaultCase{"aa_staff", "insert into aa_staff(staffid,name) values(7,'张三')",
                     "select useflag,loginflag,gly_flag,zg_flag,kj_flag,sk_flag,ywy_flag from aa_staff where staffid=7"},
-        DefaultCase{"insert into pr_printcfg(printcfgid,stylename) values(7,'样式')",
+        DefaultCase{"pr_printcfg", "insert into pr_printcfg(printcfgid,stylename) values(7,'样式')",
                     "select flag,defaultstyle from pr_printcfg where printcfgid=7"},
-        DefaultCase{"insert into xt_log(logid,opcontent) values(7,'【新增】单据')",
+        DefaultCase{"xt_log", "insert into xt_log(logid,opcontent) values(7,'【新增】单据')",
                     "select logflag from xt_log where logid=7"}));
 
 struct NoCaseCase {
+    const char *table;
     const char *insert;
     const char *count;
 };
+
+void PrintTo(const NoCaseCase &entry, std::ostream *os)
+{
+    *os << entry.table;
+}
 
 class NoCaseTest : public ::testing::TestWithParam<NoCaseCase> {};
 
@@ -319,15 +331,15 @@ TEST_P(NoCaseTest, CodesAndNamesCompareWithoutCase)
 INSTANTIATE_TEST_SUITE_P(
     DataFiles, NoCaseTest,
     ::testing::Values(
-        NoCaseCase{"insert into aa_company(companyid,tablecode,name,namecode) values(9,'dw-a','Acme Ltd','acme')",
+        NoCaseCase{"aa_company", "insert into aa_company(companyid,tablecode,name,namecode) values(9,'dw-a','Acme Ltd','acme')",
                    "select count(*) from aa_company where name='ACME LTD' and tablecode='DW-A' and namecode='ACME'"},
-        NoCaseCase{"insert into ss_sale(saleid,billcode,kh_name) values(9,'fk-20240305-0001','Acme Ltd')",
+        NoCaseCase{"ss_sale", "insert into ss_sale(saleid,billcode,kh_name) values(9,'fk-20240305-0001','Acme Ltd')",
                    "select count(*) from ss_sale where billcode='FK-20240305-0001' and kh_name='acme ltd'"},
-        NoCaseCase{"insert into aa_goods(goodsid,tablecode,name) values(9,'xm01','Rent')",
+        NoCaseCase{"aa_goods", "insert into aa_goods(goodsid,tablecode,name) values(9,'xm01','Rent')",
                    "select count(*) from aa_goods where tablecode='XM01' and name='RENT'"},
-        NoCaseCase{"insert into ss_saledetail(saledetailid,saleid,tablecode,name) values(9,1,'xm01','Rent')",
+        NoCaseCase{"ss_saledetail", "insert into ss_saledetail(saledetailid,saleid,tablecode,name) values(9,1,'xm01','Rent')",
                    "select count(*) from ss_saledetail where tablecode='XM01' and name='rent'"},
-        NoCaseCase{"insert into xt_tablekey(tablename,maxkey) values('ss_sale',3)",
+        NoCaseCase{"xt_tablekey", "insert into xt_tablekey(tablename,maxkey) values('ss_sale',3)",
                    "select count(*) from xt_tablekey where tablename='SS_SALE'"}));
 
 TEST(DataFiles, ListsFilterAndSortOnIndexedColumns)
