@@ -77,7 +77,7 @@ QModelIndex DataGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
             return next;
         if (cursorAction == MoveNext)
             emit m_grid->passedLastCell();
-        return currentIndex();
+        return QModelIndex();
     }
     return QTableView::moveCursor(cursorAction, modifiers);
 }
@@ -91,7 +91,7 @@ void DataGridView::keyPressEvent(QKeyEvent *event)
             toggleGroup(row);
         } else if (m_grid->isEditable()) {
             const QModelIndex next = moveCursor(MoveNext, event->modifiers());
-            if (next != currentIndex())
+            if (next.isValid())
                 selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         } else {
             emit m_grid->enterPressed(m_grid->currentSourceRow());

@@ -22,6 +22,8 @@ public:
     void refreshIndicator();
 
 protected:
+    // Next and previous walk the shown cells row by row; past the last cell there is none (the
+    // editor closes and the grid reports passedLastCell).
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;

@@ -316,6 +316,20 @@ TEST_F(GridFixture, AnEditPostsAtOnceAndEnterGoesOn)
     EXPECT_DOUBLE_EQ(bills.value(0, QStringLiteral("amt")).toDouble(), 10.46);
     EXPECT_EQ(grid.footerText(column("amt")), QStringLiteral("110.71"));
 
+    // Enter in the last cell of the last row posts, reports it and leaves no editor open.
+    QSignalSpy passed(&grid, &grid::DataGrid::passedLastCell);
+    grid.setCurrentCell(2, column("qty"));
+    view->edit(view->currentIndex());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto *lastEditor = view->findChild<QLineEdit *>();
+    ASSERT_NE(lastEditor, nullptr);
+    lastEditor->setText(QStringLiteral("4"));
+    QTest::keyClick(lastEditor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_DOUBLE_EQ(bills.value(2, QStringLiteral("qty")).toDouble(), 4.0);
+    EXPECT_EQ(passed.count(), 1);
+    EXPECT_EQ(view->findChild<QLineEdit *>(), nullptr);
+
     // Read-only columns take no edits.
     grid.updateColumn(company, [&] {
         grid::GridColumn c = grid.column(company);
