@@ -145,6 +145,7 @@ TEST_P(DefaultTemplate, RendersASlipWithEveryFieldFilled)
     for (const reportout::PdfWord &word : reportout::PdfWords(pdf))
         pdfWords.append(word.text);
     EXPECT_TRUE(pdfWords.contains(QStringLiteral("上海浦江建材有限公司"))) << pdfWords.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ExportReport(prepared, ExportFormat::Xlsx, folder.filePath(base + QStringLiteral(".xlsx"))), QString());
 }
 
 TEST_P(DefaultTemplate, PreviewsAnEmptySlipWithItsTitle)

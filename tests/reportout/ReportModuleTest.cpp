@@ -1,4 +1,6 @@
+#include "core/Clt_DM2.h"
 #include "core/ReportModule.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +78,36 @@ TEST(ReportModule, PrintDataSetsCarryTheFieldsEvenWithoutRows)
     // A copy: later changes of the table do not reach a report being prepared.
     lines.setValue(0, QStringLiteral("名称"), QStringLiteral("改过"));
     EXPECT_EQ(report.dataSet(QStringLiteral("frxDBDataset2"))->rows[0].value(0).toString(), u"办公用品");
+}
+
+TEST(ReportModule, TheDataModulesReportPrintsItsPrintTablesWithTheFunctions)
+{
+    TempProgramFolder folder;
+    TClt_DM1 module;
+    ASSERT_EQ(module.frxReport1.functions().size(), 3);
+
+    // A template calling the functions in lower case, over the header's amount.
+    const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport>
+  <TfrxReportPage Name="Page1" PaperWidth="241" PaperHeight="140" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxReportTitle Name="ReportTitle1" Height="100" Top="0" Width="900">
+      <TfrxMemoView Name="Memo1" Left="0" Top="0" Width="400" Height="20" Text="[amttocn(&#60;frxDBDataset1.&#34;总金额&#34;&#62;)]"/>
+      <TfrxMemoView Name="Memo2" Left="0" Top="30" Width="400" Height="20" Text="[amttonum(2,&#60;frxDBDataset1.&#34;总金额&#34;&#62;)]|[NUMTOCN('7')]"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>)";
+    ASSERT_EQ(module.frxReport1.loadFromData(xml), QString());
+    module.FDM_PrintData1.addField(QStringLiteral("总金额"), db::FieldType::Float);
+    module.FDM_PrintData1.loadRows({{1234.56}});
+    module.FDM_PrintData2.addField(QStringLiteral("名称"));
+    SetPrintDataSets(module.frxReport1, module.FDM_PrintData1, module.FDM_PrintData2);
+    ASSERT_EQ(module.frxReport1.prepare(), QString());
+
+    QStringList texts;
+    for (const Item &item : module.frxReport1.prepared().pages.value(0).items) {
+        if (const auto *text = std::get_if<TextItem>(&item))
+            texts.append(text->text);
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("壹仟贰佰叁拾肆元伍角陆分"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("4|柒"))) << texts.join(u'|').toStdString();
 }
