@@ -442,3 +442,16 @@ TEST(DataFiles, MissingFolderIsCreatedAndAFailureIsReported)
     blocker.close();
     EXPECT_FALSE(CreateMissingDataFiles(blocker.fileName()).isEmpty());
 }
+
+TEST(DataFiles, FixtureSessionNamesTheOperatorAndItsKey)
+{
+    TempProgramFolder folder;
+    EXPECT_TRUE(CurrentSession().OperatorName.isEmpty());
+    folder.setOperator(QStringLiteral("管理员"), true);
+    EXPECT_EQ(CurrentSession().OperatorStaffId, 1);
+    EXPECT_TRUE(CurrentSession().isAdministrator());
+    folder.setOperator(QStringLiteral("张三"), false);
+    EXPECT_EQ(CurrentSession().OperatorName, QStringLiteral("张三"));
+    EXPECT_EQ(CurrentSession().OperatorRole, QStringLiteral("其他权限"));
+    EXPECT_EQ(CurrentSession().OperatorStaffId, 0);
+}
