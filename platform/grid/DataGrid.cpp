@@ -163,15 +163,7 @@ void DataGrid::updateColumn(int column, const GridColumn &settings)
     if (column < 0 || column >= columns.size())
         return;
     columns[column] = settings;
-    const int sort = sortColumn();
-    const Qt::SortOrder order = sortOrder();
-    const int group = groupColumn();
-    d->model->setColumns(columns);
-    if (group >= 0)
-        d->model->setGroupColumn(group);
-    if (sort >= 0)
-        d->model->sortBy(sort, order);
-    applyColumnsToView();
+    setColumns(columns);
 }
 
 void DataGrid::applyColumnsToView()

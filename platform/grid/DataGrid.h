@@ -137,7 +137,6 @@ signals:
     void passedLastCell();
 
 private:
-    friend class DataGridView;
     friend class TableFollower;
     void applyColumnsToView();
     void restoreAfterRelayout();

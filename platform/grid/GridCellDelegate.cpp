@@ -21,7 +21,6 @@ namespace grid {
 namespace {
 
 const QDate NullDate(1899, 12, 30);
-const char *const kSourceRowProperty = "gridSourceRow";
 
 void applyStyle(const GridStyle &style, CellAppearance &cell)
 {
@@ -218,7 +217,6 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     case EditorKind::Popup: {
         auto *line = new QLineEdit(parent);
         const int sourceRow = index.data(GridViewModel::SourceRowRole).toInt();
-        line->setProperty(kSourceRowProperty, sourceRow);
         QAction *open = line->addAction(line->style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
         const auto handler = column.popupHandler;
         QObject::connect(open, &QAction::triggered, line, [line, handler, sourceRow] {
@@ -337,8 +335,10 @@ void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, 
             value = line->text();
         }
     }
+    // Leaving a cell unchanged must not mark its row as modified.
     const QVariant typed = typedValue(index.column(), value);
-    if (typed == index.data(GridViewModel::ValueRole) && typed.isNull() == index.data(GridViewModel::ValueRole).isNull())
+    const QVariant stored = index.data(GridViewModel::ValueRole);
+    if (typed == stored && typed.isNull() == stored.isNull())
         return;
     model->setData(index, typed, Qt::EditRole);
 }

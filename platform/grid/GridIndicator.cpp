@@ -71,7 +71,7 @@ QSize GridIndicatorHeader::sizeHint() const
     int width = qMax(m_grid->indicatorWidth(), digits);
     if (m_grid->checkBoxesVisible())
         width += IndicatorCheckStripWidth();
-    return QSize(width, QHeaderView::sizeHint().height());
+    return QSize(width, defaultSectionSize());
 }
 
 void GridIndicatorHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const

@@ -36,6 +36,7 @@ public:
     void setSource(db::MemTableModel *source);
     db::MemTable *table() const;
 
+    // Sorting and grouping stay on the same column numbers when they still exist.
     void setColumns(const QList<GridColumn> &columns);
     const QList<GridColumn> &columns() const { return m_columns; }
     // The table field of a column, -1 when the table has no such field.
