@@ -1,6 +1,6 @@
 #include "platform/report/Export.h"
 #include "platform/report/PageImage.h"
-#include <QImageWriter>
+#include "platform/image/ImageFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +15,11 @@ constexpr int kJpegQuality = 100;
 QString WritePicture(const QImage &image, ExportFormat format, const QString &path)
 {
     switch (format) {
-    case ExportFormat::Jpeg: { QImageWriter w(path, "jpeg"); w.setQuality(kJpegQuality); return w.write(image) ? QString() : w.errorString(); }
-    case ExportFormat::Png: { QImageWriter w(path, "png"); return w.write(image) ? QString() : w.errorString(); }
-    case ExportFormat::Bmp: { QImageWriter w(path, "bmp"); return w.write(image) ? QString() : w.errorString(); }
-    case ExportFormat::Tiff: { QImageWriter w(path, "tiff"); return w.write(image) ? QString() : w.errorString(); }
+    case ExportFormat::Jpeg: return image::WriteJpeg(image, path, kJpegQuality);
+    case ExportFormat::Gif: return image::WriteGif(image, path);
+    case ExportFormat::Png: return image::WriteImage(image, path, "png");
+    case ExportFormat::Bmp: return image::WriteImage(image, path, "bmp");
+    case ExportFormat::Tiff: return image::WriteImage(image, path, "tiff");
     default: return QStringLiteral("不是图片格式");
     }
 }
