@@ -167,3 +167,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TemplateCase{"Sample_Payment_Y.fr3", 5,
                                    {"SP001", "付款项目1", "付款项目5", "说明3", "2469.12", "823.04", "批"}},
                       TemplateCase{"Sample_Payment_N.fr3", 1, {"付款项目1", "说明1"}}));
+
+TEST(DefaultTemplates, ManyLinesContinueOnNewPagesUnderRepeatedColumnHeads)
+{
+    Report report;
+    RegisterReportFunctions(report);
+    ASSERT_EQ(report.load(TemplatePath("Sample_Payment_Y.fr3")), QString());
+    SetPrintDataSets(report, HeaderTable(true), LineTable(30));
+    ASSERT_EQ(report.prepare(), QString());
+
+    const PreparedReport &prepared = report.prepared();
+    ASSERT_GE(prepared.pages.size(), 2);
+    QStringList all;
+    for (const PreparedPage &page : prepared.pages) {
+        const QStringList texts = PageTexts(page);
+        if (AnyContains(texts, QStringLiteral("付款项目")))
+            EXPECT_TRUE(texts.contains(QStringLiteral("编号")) && texts.contains(QStringLiteral("金额")));
+        all += texts;
+    }
+    for (int line = 1; line <= 30; ++line)
+        EXPECT_EQ(all.count(QStringLiteral("付款项目%1").arg(line)), 1) << line;
+    EXPECT_TRUE(PageTexts(prepared.pages.last()).contains(QStringLiteral("人民币（大写）：壹万贰仟叁佰肆拾伍元陆角")))
+        << PageTexts(prepared.pages.last()).join(u'|').toStdString();
+
+    QTemporaryDir dir;
+    ExportOptions batch;
+    batch.onePicture = true;
+    const QString picture = QDir(reportout::PictureFolder(dir.path())).filePath(QStringLiteral("Sample_Payment_Y_30.png"));
+    ASSERT_EQ(ExportReport(prepared, ExportFormat::Png, picture, batch), QString());
+    EXPECT_EQ(QImage(picture).height(), 529 * prepared.pages.size());
+}
