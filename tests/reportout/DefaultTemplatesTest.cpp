@@ -87,6 +87,11 @@ struct TemplateCase {
     QStringList lineValues;  // values of the lines that must show
 };
 
+void PrintTo(const TemplateCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
 class DefaultTemplate : public ::testing::TestWithParam<TemplateCase> {};
 
 } // namespace

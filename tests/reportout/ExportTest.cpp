@@ -53,7 +53,20 @@ QPoint CellOf(const QStringList &cells, const QString &text)
     return QPoint(-1, -1);
 }
 
+// Test names by file type: "pdf", "xlsx"...
+std::string FormatName(ExportFormat format)
+{
+    return ExportFileExtension(format).mid(1).toStdString();
+}
+
 } // namespace
+
+namespace report {
+void PrintTo(ExportFormat format, std::ostream *os)
+{
+    *os << ExportFileExtension(format).toStdString();
+}
+} // namespace report
 
 TEST(ReportExport, MemoAt20x30LandsInPlaceInPdfAndPicture)
 {
@@ -116,6 +129,11 @@ struct PictureCase {
     const char *readerFormat;
 };
 
+void PrintTo(const PictureCase &c, std::ostream *os)
+{
+    *os << ExportFileExtension(c.format).toStdString();
+}
+
 class PictureExport : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(PictureExport, WritesAPictureOtherReadersOpen)
@@ -141,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(AllPictureFormats, PictureExport,
                                            PictureCase{ExportFormat::Png, "PNG image data", "png"},
                                            PictureCase{ExportFormat::Bmp, "PC bitmap", "bmp"},
                                            PictureCase{ExportFormat::Gif, "GIF image data", "gif"},
-                                           PictureCase{ExportFormat::Tiff, "TIFF image data", "tiff"}));
+                                           PictureCase{ExportFormat::Tiff, "TIFF image data", "tiff"}),
+                         [](const auto &info) { return FormatName(info.param.format); });
 
 TEST(ReportExport, BatchPicturePutsAllPagesIntoOnePicture)
 {
@@ -198,7 +217,8 @@ TEST_P(SheetExport, PlacesTextsInCellsByTheirPositions)
     EXPECT_LT(page1.y(), page2.y()) << "the second page follows the first";
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWorkbooks, SheetExport, ::testing::Values(ExportFormat::Xls, ExportFormat::Xlsx));
+INSTANTIATE_TEST_SUITE_P(BothWorkbooks, SheetExport, ::testing::Values(ExportFormat::Xls, ExportFormat::Xlsx),
+                         [](const auto &info) { return FormatName(info.param); });
 
 TEST(ReportExport, ReplacesAnExistingFileWithoutAsking)
 {
@@ -227,7 +247,8 @@ TEST_P(FailingExport, ReportsAFolderThatDoesNotExistAndWritesNothing)
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, FailingExport,
                          ::testing::Values(ExportFormat::Jpeg, ExportFormat::Pdf, ExportFormat::Png, ExportFormat::Bmp,
-                                           ExportFormat::Gif, ExportFormat::Tiff, ExportFormat::Xls, ExportFormat::Xlsx));
+                                           ExportFormat::Gif, ExportFormat::Tiff, ExportFormat::Xls, ExportFormat::Xlsx),
+                         [](const auto &info) { return FormatName(info.param); });
 
 TEST(ReportExport, AReportWithoutPagesIsNotExported)
 {

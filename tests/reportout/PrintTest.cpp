@@ -56,6 +56,11 @@ struct RangeCase {
     QStringList expected;
 };
 
+void PrintTo(const RangeCase &c, std::ostream *os)
+{
+    *os << "pages " << c.fromPage << "-" << c.toPage << " x" << c.copies << (c.collate ? " collated" : "");
+}
+
 class PrintRange : public ::testing::TestWithParam<RangeCase> {};
 
 TEST_P(PrintRange, PrintsTheChosenPagesAndCopies)

@@ -12,6 +12,11 @@ struct FunctionCase {
     QVariant expected;
 };
 
+void PrintTo(const FunctionCase &c, std::ostream *os)
+{
+    *os << c.name << "(" << QVariant(c.params).toStringList().join(u',').toStdString() << ")";
+}
+
 class ReportFunction : public ::testing::TestWithParam<FunctionCase> {};
 
 TEST_P(ReportFunction, GivesTheAmountConversions)
