@@ -11,6 +11,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 
+#include <exception>
+
 namespace {
 
 enum class ExportFormat { Xlsx, Xls, Text, Html, Xml };
@@ -241,9 +243,11 @@ void ExportGridToFile(QWidget *window, grid::DataGrid *view)
         return;
 
     QString failure;
-    {
+    try {
         WaitCursor cursor;
         failure = WriteSheet(format, path, SheetOfView(view, window->windowTitle()));
+    } catch (const std::exception &e) {
+        failure = QString::fromUtf8(e.what());
     }
     if (!failure.isEmpty()) {
         ShowInfoBox(QStringLiteral("导出失败！详细信息：") + failure);
