@@ -171,7 +171,7 @@ TEST_F(GridExport, TextHtmlAndXmlHoldWhatTheGridShows)
 {
     const QStringList header = {"单号", "日期", "数量", "金额", "备注", "状态"};
     const QStringList second = {"FK002", "2024-03-06", "1", "20.00", "含,逗号和\"引号\"", "已作废"};
-    for (const QString kind : {QStringLiteral("txt"), QStringLiteral("html"), QStringLiteral("xml")}) {
+    for (const QString &kind : {QStringLiteral("txt"), QStringLiteral("html"), QStringLiteral("xml")}) {
         SCOPED_TRACE(kind.toStdString());
         const QString file = path(QStringLiteral("bills.") + kind);
         EXPECT_EQ(exportAs(file).last(), Success + file);
@@ -250,7 +250,7 @@ TEST_F(GridExport, GroupsAreWrittenExpanded)
     QStringList firstCells;
     for (const QStringList &row : ReadPlain(QStringLiteral("txt"), file, &error))
         firstCells << row.value(0);
-    for (const QString code : {QStringLiteral("FK001"), QStringLiteral("FK002"), QStringLiteral("FK003")})
+    for (const QString &code : {QStringLiteral("FK001"), QStringLiteral("FK002"), QStringLiteral("FK003")})
         EXPECT_TRUE(firstCells.contains(code)) << firstCells.join(u'|').toStdString();
 }
 
