@@ -12,6 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Worker.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -149,7 +150,11 @@ int StartProgram(int argc, char *argv[])
         Frm_Main->setAttribute(Qt::WA_DeleteOnClose);
         Frm_Main->showMaximized();
         CreateSharedWaitWindow();
-        return app.exec();
+        const int result = app.exec();
+        // A worker still running (an exit backup, a late load) must end before the globals it
+        // reads go away with the process.
+        WaitForAllWorkers();
+        return result;
     } catch (const std::exception &e) {
         ShowInfoBox(QString::fromUtf8(e.what()));
         return 0;

@@ -210,7 +210,7 @@ create table aa_stafflvcfg (
     d_colproperties integer default 0,
     d_readonly boolean default 0,
     d_decimalplaces integer default 0,
-    d_coldisplayformat integer default 0,
+    d_coldisplayformat text default '',
     d_popupcontrolflag integer default 0,
     d_footer boolean default 0,
     d_totalfooterkind integer default 0,

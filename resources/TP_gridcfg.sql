@@ -20,7 +20,7 @@ create table xt_gridcfg (
     d_colproperties integer default 0,
     d_readonly boolean default 0,
     d_decimalplaces integer default 0,
-    d_coldisplayformat integer default 0,
+    d_coldisplayformat text default '',
     d_popupcontrolflag integer default 0,
     d_footer boolean default 0,
     d_totalfooterkind integer default 0,

@@ -70,7 +70,10 @@ TEST_P(FixtureTemplate, SavedAgainKeepsEverything)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, FixtureTemplate,
-                         ::testing::Values(QStringLiteral("agenda-memo-text.fr3"), QStringLiteral("planer-bands.fr3")));
+                         ::testing::Values(QStringLiteral("agenda-memo-text.fr3"), QStringLiteral("planer-bands.fr3")),
+                         [](const ::testing::TestParamInfo<QString> &info) {
+                             return QString(info.param).remove(QLatin1Char('-')).section(QLatin1Char('.'), 0, 0).toStdString();
+                         });
 
 TEST(FixtureLayout, ObjectsOnThePageUseMemoTextAndDataFields)
 {
