@@ -60,13 +60,13 @@ db::MemTable Lines(int slip)
 }
 
 // The engine's pages, prepared once outside the timings for the hand-drawn side to copy.
-report::PreparedReport PrepareSlips()
+report::PreparedReport PrepareSlips(int slips = kSlips)
 {
     report::Report report;
     RegisterReportFunctions(report);
     report.load(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak/Sample_Payment_Y.fr3"));
     report.setLiteralText(QStringLiteral("Title"), QStringLiteral("上海东方实业有限公司付款单"));
-    for (int slip = 0; slip < kSlips; ++slip) {
+    for (int slip = 0; slip < slips; ++slip) {
         SetPrintDataSets(report, Header(slip), Lines(slip));
         report.prepare(slip > 0);
     }
@@ -108,42 +108,60 @@ void EngineExportOnly(benchmark::State &state)
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
 }
 
+// Draws every page with QPdfWriter alone: the same texts with the same fonts and flags, lines and
+// boxes at the same places, without the engine.
+void DrawBare(const report::PreparedReport &prepared, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setPageSize(QPageSize(QSizeF(241, 140), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    writer.setPageMargins(QMarginsF());
+    const double mm = writer.resolution() / 25.4;
+    QPainter painter(&writer);
+    for (int p = 0; p < prepared.pages.size(); ++p) {
+        if (p > 0)
+            writer.newPage();
+        for (const report::Item &item : prepared.pages[p].items) {
+            if (const auto *text = std::get_if<report::TextItem>(&item)) {
+                painter.setFont(text->font);
+                painter.setPen(text->color);
+                const QRectF r = text->rectMm;
+                painter.drawText(QRectF(r.x() * mm, r.y() * mm, r.width() * mm, r.height() * mm),
+                                 int(text->alignment) | (text->wordWrap ? Qt::TextWordWrap : 0), text->text);
+            } else if (const auto *line = std::get_if<report::LineItem>(&item)) {
+                painter.setPen(QPen(line->pen.color, line->pen.widthMm * mm));
+                painter.drawLine(line->fromMm * mm, line->toMm * mm);
+            } else if (const auto *box = std::get_if<report::RectItem>(&item)) {
+                painter.setPen(QPen(box->pen.color, box->pen.widthMm * mm));
+                const QRectF r = box->rectMm;
+                painter.drawRect(QRectF(r.x() * mm, r.y() * mm, r.width() * mm, r.height() * mm));
+            }
+        }
+    }
+    painter.end();
+}
+
 void BarePdfWriter(benchmark::State &state)
 {
     const report::PreparedReport prepared = PrepareSlips();
     QTemporaryDir dir;
     int pages = 0;
     for (auto _ : state) {
-        QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
-        writer.setResolution(1200);
-        writer.setPageSize(QPageSize(QSizeF(241, 140), QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
-        writer.setPageMargins(QMarginsF());
-        const double mm = writer.resolution() / 25.4;
-        QPainter painter(&writer);
-        for (int p = 0; p < prepared.pages.size(); ++p) {
-            if (p > 0)
-                writer.newPage();
-            for (const report::Item &item : prepared.pages[p].items) {
-                if (const auto *text = std::get_if<report::TextItem>(&item)) {
-                    painter.setFont(text->font);
-                    painter.setPen(text->color);
-                    const QRectF r = text->rectMm;
-                    painter.drawText(QRectF(r.x() * mm, r.y() * mm, r.width() * mm, r.height() * mm),
-                                     int(text->alignment) | (text->wordWrap ? Qt::TextWordWrap : 0), text->text);
-                } else if (const auto *line = std::get_if<report::LineItem>(&item)) {
-                    painter.setPen(QPen(line->pen.color, line->pen.widthMm * mm));
-                    painter.drawLine(line->fromMm * mm, line->toMm * mm);
-                } else if (const auto *box = std::get_if<report::RectItem>(&item)) {
-                    painter.setPen(QPen(box->pen.color, box->pen.widthMm * mm));
-                    const QRectF r = box->rectMm;
-                    painter.drawRect(QRectF(r.x() * mm, r.y() * mm, r.width() * mm, r.height() * mm));
-                }
-            }
-        }
-        painter.end();
+        DrawBare(prepared, dir.filePath(QStringLiteral("bare.pdf")));
         pages += int(prepared.pages.size());
     }
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+}
+
+// Font files, font engines and the PDF writer's first-use costs are paid once for the process.
+// Paid here, before any timing, by both sides alike, so neither the first benchmark nor the engine
+// carries them.
+void WarmUp()
+{
+    const report::PreparedReport prepared = PrepareSlips(20);
+    QTemporaryDir dir;
+    report::ExportReport(prepared, report::ExportFormat::Pdf, dir.filePath(QStringLiteral("warm-engine.pdf")));
+    DrawBare(prepared, dir.filePath(QStringLiteral("warm-bare.pdf")));
 }
 
 class RatioReporter : public benchmark::ConsoleReporter
@@ -174,6 +192,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    WarmUp();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     if (g_engineSeconds > 0 && g_bareSeconds > 0)

@@ -3,7 +3,7 @@
 #include "platform/report/Expression.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -29,6 +29,34 @@ void FixedParts(double value, int decimals, QString *integer, QString *fraction)
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
     *integer = dot < 0 ? fixed : fixed.left(dot);
     *fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
+}
+
+// Whether written digits show any value, i.e. a minus sign in front of them means something.
+bool HasNonZeroDigit(QStringView digits)
+{
+    return std::any_of(digits.begin(), digits.end(), [](QChar c) { return c >= QLatin1Char('1') && c <= QLatin1Char('9'); });
+}
+
+// Whether format holds a printf conversion: '%', an optional '-', digits, optionally '.' and
+// digits, then a conversion letter.
+bool HasPrintfConversion(const QString &format)
+{
+    const QLatin1String kConversions("dfnmegsxDFNMEGSX");
+    for (qsizetype pc = format.indexOf(QLatin1Char('%')); pc >= 0; pc = format.indexOf(QLatin1Char('%'), pc + 1)) {
+        qsizetype i = pc + 1;
+        if (i < format.size() && format.at(i) == QLatin1Char('-'))
+            ++i;
+        while (i < format.size() && format.at(i).isDigit())
+            ++i;
+        if (i < format.size() && format.at(i) == QLatin1Char('.')) {
+            ++i;
+            while (i < format.size() && format.at(i).isDigit())
+                ++i;
+        }
+        if (i < format.size() && kConversions.contains(format.at(i)))
+            return true;
+    }
+    return false;
 }
 
 bool IsNumberType(const QVariant &v)
@@ -161,7 +189,7 @@ QString FormatPrintf(const QString &format, const QVariant &value, QChar decimal
         FixedParts(std::fabs(number), precision < 0 ? 2 : precision, &integer, &fraction);
         if (type != QLatin1Char('f'))
             integer = GroupThousands(integer);
-        const bool negative = number < 0 && QString(integer + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+        const bool negative = number < 0 && (HasNonZeroDigit(integer) || HasNonZeroDigit(fraction));
         body = (negative ? QStringLiteral("-") : QString()) + integer
              + (fraction.isEmpty() ? QString() : decimalSeparator + fraction);
     } else {
@@ -197,7 +225,7 @@ QString FormatFloatPattern(const QString &pattern, double value, QChar decimalSe
         return FormatSection(sections.at(2), value, decimalSeparator);
     const QString text = FormatSection(sections.at(0), value, decimalSeparator);
     // A negative number that rounds to all zeros shows no minus sign.
-    if (value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+    if (value < 0 && HasNonZeroDigit(text))
         return QLatin1Char('-') + text;
     return text;
 }
@@ -293,8 +321,7 @@ QString ApplyDisplayFormat(const DisplayFormat &format, const QVariant &value)
         const double number = ToNumber(value, &ok);
         if (!ok)
             return ToText(value);
-        if (format.formatStr.contains(QLatin1Char('%'))
-            && format.formatStr.contains(QRegularExpression(QStringLiteral("%-?\\d*(\\.\\d*)?[dfnmegsxDFNMEGSX]"))))
+        if (HasPrintfConversion(format.formatStr))
             return FormatPrintf(format.formatStr, IsNumberType(value) ? value : QVariant(number), sep);
         return FormatFloatPattern(format.formatStr, number, sep);
     }

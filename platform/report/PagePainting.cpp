@@ -1,4 +1,5 @@
 #include "platform/report/PagePainting.h"
+#include "platform/report/TextLayoutCache.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -27,6 +28,7 @@ bool PaintPages(QPagedPaintDevice &device, const PreparedReport &report, const Q
         return true;
 
     ApplyPaperOfPage(device, report.pages.at(pages.first()));
+    TextLayoutCache texts;
     QPainter painter;
     if (!painter.begin(&device))
         return false;
@@ -43,7 +45,7 @@ bool PaintPages(QPagedPaintDevice &device, const PreparedReport &report, const Q
         painter.save();
         if (dotsPerMmY != dotsPerMmX)
             painter.scale(1.0, dotsPerMmY / dotsPerMmX);
-        RenderPage(painter, page, dotsPerMmX);
+        RenderPage(painter, page, dotsPerMmX, &texts);
         painter.restore();
     }
     return painter.end();

@@ -68,5 +68,8 @@ struct PreparedReport {
 // Draws one page on painter. The painter's device is treated as the full paper: one millimetre is
 // dotsPerMm device units, and (0,0) is the paper's top-left corner.
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
+// The same, keeping laid-out texts in cache for the following pages drawn on the same device.
+class TextLayoutCache;
+void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache *cache);
 
 } // namespace report

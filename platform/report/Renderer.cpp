@@ -1,5 +1,6 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/RendererText.h"
+#include "platform/report/TextLayoutCache.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -43,9 +44,18 @@ QTextDocument *NewRichDocument(const TextItem &item, double widthMm)
     return doc;
 }
 
-void DrawText(QPainter &painter, const TextItem &item)
+void DrawText(QPainter &painter, const TextItem &item, TextLayoutCache *cache)
 {
     QRectF box = Units(item.rectMm);
+    if (item.rotation == 0 && !item.richText) {
+        // The common case needs no saved state: every text sets its own font and pen, and a
+        // save/restore pair per memo costs the PDF writer a graphics state each time.
+        painter.setFont(LayoutFont(item.font));
+        painter.setPen(item.color);
+        if (!cache || !cache->draw(painter, item, box))
+            painter.drawText(box, TextFlags(item), item.text);
+        return;
+    }
     painter.save();
     painter.translate(box.center());
     if (item.rotation != 0)
@@ -154,6 +164,11 @@ double MeasureTextHeightMm(const TextItem &item, double widthMm)
 
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
 {
+    RenderPage(painter, page, dotsPerMm, nullptr);
+}
+
+void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache *cache)
+{
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -161,7 +176,7 @@ void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
     painter.scale(dotsPerMm / kUnit, dotsPerMm / kUnit);
     for (const Item &item : page.items) {
         if (const auto *text = std::get_if<TextItem>(&item)) {
-            DrawText(painter, *text);
+            DrawText(painter, *text, cache);
         } else if (const auto *line = std::get_if<LineItem>(&item)) {
             painter.setPen(MakePen(line->pen));
             painter.drawLine(Units(line->fromMm), Units(line->toMm));
