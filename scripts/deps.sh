@@ -16,7 +16,7 @@ packages=(
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 adwaita-icon-theme
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xauth
-  poppler-utils python3-openpyxl python3-xlrd
+  poppler-utils python3-openpyxl python3-xlrd file
   # a private display for scripts/run.sh on a machine without one
   tigervnc-standalone-server
 )
