@@ -3,6 +3,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/VariantValues.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -51,21 +52,6 @@ ExportFormat FormatOfName(QString &path)
     return ExportFormat::Xlsx;
 }
 
-bool IsNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool HasDigitPlaceholder(const QString &format)
 {
     return format.isEmpty() || format.contains(u'0') || format.contains(u'#');
@@ -109,7 +95,7 @@ sheet::Cell DataCell(const grid::DataGrid *view, int sourceRow, int column, cons
         break;
     }
     cell.value = value;
-    if (IsNumber(value))
+    if (IsNumericValue(value))
         cell.numberFormat = settings.displayFormat;
     return cell;
 }
@@ -120,7 +106,7 @@ sheet::Cell SummaryCell(const grid::SummaryItem &item, const grid::GridColumn &c
     sheet::Cell cell;
     cell.text = text;
     cell.bold = true;
-    if (IsNumber(value) && HasDigitPlaceholder(item.format)) {
+    if (IsNumericValue(value) && HasDigitPlaceholder(item.format)) {
         cell.value = value;
         cell.numberFormat = item.format.isEmpty() ? column.displayFormat : item.format;
     } else if (!text.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "platform/db/MemTable.h"
 
 #include "platform/db/Connection.h"
+#include "platform/sys/VariantValues.h"
 
 #include <algorithm>
 #include <vector>
@@ -478,20 +479,10 @@ void MemTable::deleteRow(int row)
 
 namespace {
 
+// Truth values count as the numbers 0 and 1, so a yes/no field is found by either.
 bool isNumber(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericValue(value) || value.typeId() == QMetaType::Bool;
 }
 
 bool sameValue(const QVariant &stored, const QVariant &wanted, Qt::CaseSensitivity sensitivity)

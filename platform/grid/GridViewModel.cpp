@@ -3,6 +3,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableModel.h"
 #include "platform/grid/DisplayFormat.h"
+#include "platform/sys/VariantValues.h"
 
 #include <QCollator>
 
@@ -11,21 +12,6 @@
 
 namespace grid {
 namespace {
-
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
 
 // Texts sort the way a Chinese reader expects (pinyin), whatever the process locale.
 const QCollator &textCollator()
@@ -41,7 +27,7 @@ int compareValues(const QVariant &a, const QVariant &b)
     const bool nullB = b.isNull();
     if (nullA || nullB)
         return nullA == nullB ? 0 : (nullA ? -1 : 1);
-    if (isNumber(a) && isNumber(b)) {
+    if (IsNumericValue(a) && IsNumericValue(b)) {
         const double x = a.toDouble();
         const double y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
@@ -414,7 +400,7 @@ QVariant GridViewModel::summarize(const SummaryItem &item, int column, const std
         if (v.isNull())
             continue;
         bool ok = true;
-        const double x = isNumber(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+        const double x = IsNumericValue(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
         if (!ok)
             continue;
         if (counted == 0)
@@ -600,7 +586,7 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
         if (c.editor == EditorKind::CheckBox)
             return QVariant::fromValue(Qt::AlignCenter);
         const bool numeric = c.editor == EditorKind::Currency || c.editor == EditorKind::Calc
-                             || isNumber(cellValue(row.sourceRow, column));
+                             || IsNumericValue(cellValue(row.sourceRow, column));
         return QVariant::fromValue((numeric ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case Qt::DecorationRole: {

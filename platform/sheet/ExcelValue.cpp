@@ -1,5 +1,7 @@
 #include "platform/sheet/ExcelValue.h"
 
+#include "platform/sys/VariantValues.h"
+
 #include <QDateTime>
 #include <cmath>
 #include <optional>
@@ -22,19 +24,6 @@ std::optional<double> dateSerial(const QDate &date)
 double dayFraction(const QTime &time)
 {
     return time.msecsSinceStartOfDay() / 86400000.0;
-}
-
-bool isNumberType(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Char: case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
 }
 
 ExcelValue textValue(const Cell &cell)
@@ -60,7 +49,7 @@ ExcelValue ToExcelValue(const Cell &cell)
         v.boolean = value.toBool();
         return v;
     }
-    if (isNumberType(type)) {
+    if (IsNumericValue(value)) {
         const double number = value.toDouble();
         if (!std::isfinite(number))
             return v;
