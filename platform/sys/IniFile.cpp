@@ -1,9 +1,10 @@
 #include "platform/sys/IniFile.h"
 
+#include "platform/sys/SaveFile.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace {
@@ -87,14 +88,7 @@ bool save(const QString &path, const IniText &text)
         bytes += line.toUtf8();
         bytes += text.lineBreak.toUtf8();
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return SaveFileAtomically(path, bytes).isEmpty();
 }
 
 // Index of the line of the key in the section, or -1; sectionLine receives the index of the first
