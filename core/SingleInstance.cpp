@@ -18,8 +18,8 @@ bool SingleInstanceGuard(const QString &configIniPath, const QString &lockName, 
 {
     IniFile ini(configIniPath);
     const bool moreSoft = ini.readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0) != 0;
-    if (moreSoft)
-        ini.writeInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0);
+    // A permission that could not be used up would let every later copy past the lock.
+    const bool permitted = moreSoft && ini.writeInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0);
 
     // Never released: the lock goes with the process, and a dead holder's lock is taken over as stale.
     auto *lock = new QLockFile(SingleInstanceLockPath(lockName));
@@ -27,5 +27,5 @@ bool SingleInstanceGuard(const QString &configIniPath, const QString &lockName, 
     const bool locked = lock->tryLock(moreSoft ? moreSoftWaitMs : 0);
     if (!locked)
         delete lock;
-    return locked || moreSoft;
+    return locked || permitted;
 }

@@ -15,10 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
+// The longest path the system opens, not counting the closing zero.
+constexpr int PathMax = 4095;
+
 QString uniqueLockName()
 {
     return QStringLiteral("PaylumoTest-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -87,6 +91,28 @@ TEST(Startup, MoreSoftCopyTakesTheLockWhenNobodyHoldsIt)
     ASSERT_TRUE(IniFile(ini).writeInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 1));
     EXPECT_TRUE(SingleInstanceGuard(ini, lockName, 100));
     EXPECT_FALSE(SingleInstanceGuard(ini, lockName)) << "once it holds the lock, later copies end silently";
+}
+
+TEST(Startup, MoreSoftThatCannotBeUsedUpDoesNotLetACopyPastTheLock)
+{
+    // A file at the longest path there may be: it reads, but the rewrite's temporary file beside it
+    // would need a longer path, so no rewrite succeeds (whatever the user's rights).
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    while (folder.size() + 1 + 200 < PathMax - 20)
+        folder += u'/' + QString(200, u'd');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString ini = folder + u'/' + QString(PathMax - folder.size() - 1, u'c');
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write("[Other]\nMoreSoft=1\n"), 19);
+    file.close();
+    ASSERT_EQ(IniFile(ini).readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0), 1);
+
+    const QString lockName = uniqueLockName();
+    EXPECT_TRUE(SingleInstanceGuard(ini, lockName, 100)) << "a copy that gets the lock runs";
+    EXPECT_FALSE(SingleInstanceGuard(ini, lockName, 100)) << "the permission was never used up, so it grants nothing";
+    EXPECT_EQ(IniFile(ini).readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0), 1);
 }
 
 TEST(Startup, DataModuleRemovesLeftoversAndDefinesConnections)
