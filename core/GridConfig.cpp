@@ -6,6 +6,7 @@
 #include "core/Globals.h"
 #include "core/Rights.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/VariantValues.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QLabel>
@@ -25,17 +26,6 @@ const QString LabelColon = QStringLiteral("：");
 QString LayoutOrder(int mode)
 {
     return mode != 0 ? QStringLiteral("m_colno asc") : QStringLiteral("m_showflag asc,m_colno asc");
-}
-
-bool StoredFlag(const QVariant &value)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    }
-    return value.toDouble() != 0;
 }
 
 db::MemTable LoadDefaultRows(const QString &gridName, int mode)
@@ -79,7 +69,7 @@ std::optional<QString> ConfiguredCaption(const LabelLayout &layout, const QStrin
     for (int row = 0; row < rows.rowCount(); ++row) {
         if (rows.value(row, defaultCaption).toString() + LabelColon != caption)
             continue;
-        if (layout.own && shown >= 0 && !StoredFlag(rows.value(row, shown)))
+        if (layout.own && shown >= 0 && !IsFlagSet(rows.value(row, shown)))
             return QString();
         return rows.value(row, usedCaption).toString() + LabelColon;
     }
@@ -231,7 +221,7 @@ QString SaveGridConfig(const db::MemTable &rows, const QString &gridName, int st
                 const int field = rows.fieldIndex(columns.at(i));
                 QVariant value = rows.value(row, field);
                 if (rows.fieldType(field) == db::FieldType::Boolean)
-                    value = StoredFlag(value) ? 1 : 0;
+                    value = IsFlagSet(value) ? 1 : 0;
                 insert.bind(i + 3, value);
             }
             // A layout row without width or position would make a grid without that column's

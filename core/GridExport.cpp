@@ -73,8 +73,7 @@ sheet::Cell DataCell(const grid::DataGrid *view, int sourceRow, int column, cons
         cell.value = text.isEmpty() ? QVariant() : QVariant(text);
         return cell;
     case grid::EditorKind::CheckBox: {
-        const bool on = value.typeId() == QMetaType::QString ? value.toString().trimmed() == QLatin1String("1")
-                                                              : value.toBool();
+        const bool on = IsFlagSet(value);
         cell.value = on;
         cell.text = on ? QStringLiteral("True") : QStringLiteral("False");
         return cell;

@@ -5,6 +5,7 @@
 #include "platform/grid/DisplayFormat.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Colors.h"
+#include "platform/sys/VariantValues.h"
 #include "platform/ui/ActivityIndicator.h"
 
 #include <QApplication>
@@ -25,17 +26,6 @@ constexpr unsigned LightYellowBgr = 8454143;
 constexpr unsigned GreyBgr = 0x808080;
 // Cost prices are coloured with a colour that start-up never sets.
 constexpr unsigned HighlightColorCostPrice = 0;
-
-bool ConfigFlag(const QVariant &value)
-{
-    if (value.isNull())
-        return false;
-    if (value.typeId() == QMetaType::QString) {
-        const QString text = value.toString().trimmed();
-        return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
-    }
-    return value.toDouble() != 0;
-}
 
 QIcon StatusIcon(QStyle::StandardPixmap fallback, const QString &themeName)
 {
@@ -284,7 +274,7 @@ void BuildGridColumns(grid::DataGrid *view, db::MemTable &gridCfg, db::MemTable 
         column.caption = value("m_colcaption").toString();
         column.width = value("m_colwidth").toInt();
         column.editor = PropertiesClassNameOf(kind);
-        column.readOnly = ConfigFlag(value("d_readonly"));
+        column.readOnly = IsFlagSet(value("d_readonly"));
         if (kind == 3) {
             if (column.field == QLatin1String("billstate"))
                 column.imageItems << grid::ImageComboItem{2, QStringLiteral("已作废"),
@@ -303,13 +293,13 @@ void BuildGridColumns(grid::DataGrid *view, db::MemTable &gridCfg, db::MemTable 
         if (grouping && column.field == options.groupField) {
             groupColumn = int(columns.size());
         }
-        if (grouping && ConfigFlag(value("d_groupfooter"))) {
+        if (grouping && IsFlagSet(value("d_groupfooter"))) {
             column.groupSummary = {SummaryKindOfSetting(value("d_groupfooterkind").toInt()),
                                    SummaryPositionOfSetting(value("d_groupfooterposition").toInt()),
                                    ColumnDisplayFormat(gridCfg)};
             summarised = true;
         }
-        if (ConfigFlag(value("d_footer"))) {
+        if (IsFlagSet(value("d_footer"))) {
             column.footerSummary = {SummaryKindOfSetting(value("d_totalfooterkind").toInt()),
                                     SummaryPositionOfSetting(value("d_totalfooterposition").toInt()),
                                     ColumnDisplayFormat(gridCfg)};

@@ -5,6 +5,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridViewModel.h"
+#include "platform/sys/VariantValues.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -86,10 +87,7 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         QStyleOptionViewItem box(option);
         const int size = style->pixelMetric(QStyle::PM_IndicatorWidth, &option, option.widget);
         box.rect = QRect(option.rect.center().x() - size / 2, option.rect.center().y() - size / 2, size, size);
-        const QVariant v = cell.value;
-        const bool on = v.typeId() == QMetaType::QString ? (v.toString() == QLatin1String("1")
-                                                            || v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                                                         : v.toBool();
+        const bool on = IsFlagSet(cell.value);
         box.state = QStyle::State_Enabled | (on ? QStyle::State_On : QStyle::State_Off);
         style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &box, painter, option.widget);
     } else if (kind == OutputRow::Data && column.editor == EditorKind::ProgressBar) {
@@ -350,8 +348,7 @@ void GridCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionV
 
 void GridCellDelegate::toggleCheckBox(const QModelIndex &index) const
 {
-    const QVariant v = index.data(GridViewModel::ValueRole);
-    const bool on = v.typeId() == QMetaType::QString ? v.toString() == QLatin1String("1") : v.toBool();
+    const bool on = IsFlagSet(index.data(GridViewModel::ValueRole));
     QVariant next = !on;
     const db::MemTable *table = m_grid->table();
     const int field = m_model->fieldIndexOf(index.column());

@@ -21,3 +21,14 @@ bool IsNumericValue(const QVariant &value)
         return false;
     }
 }
+
+bool IsFlagSet(const QVariant &value)
+{
+    if (value.isNull())
+        return false;
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        return text == QLatin1String("1") || text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    }
+    return value.toDouble() != 0;
+}

@@ -118,6 +118,25 @@ TEST_F(EditorFixture, CheckBoxCellTogglesOnClickAndKeepsTheFieldType)
     EXPECT_EQ(lines.value(0, QStringLiteral("isdefault")), QVariant(0));
 }
 
+TEST(CheckBoxCell, ATextFlagShownTickedUnticksOnClick)
+{
+    db::MemTable flags;
+    flags.addField(QStringLiteral("flag"));
+    flags.loadRows({{QStringLiteral("True")}});
+    grid::GridColumn column;
+    column.field = QStringLiteral("flag");
+    column.editor = grid::EditorKind::CheckBox;
+    grid::DataGrid grid;
+    grid.setColumns({column});
+    grid.setTable(&flags);
+    grid.setEditable(true);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.view();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
+    EXPECT_EQ(flags.value(0, QStringLiteral("flag")).toString(), QStringLiteral("0"));
+}
+
 TEST_F(EditorFixture, DateCellWritesDatesAndKeepsNull)
 {
     auto *editor = openEditor<QDateEdit>(1, 3);
