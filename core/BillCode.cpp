@@ -1,6 +1,7 @@
 #include "core/BillCode.h"
 
 #include "core/Globals.h"
+#include "core/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
 
@@ -76,17 +77,6 @@ QString DatePrefix(const BillRule &rule)
     return rule.mark + s;
 }
 
-bool IsIdentifier(const QString &name)
-{
-    if (name.isEmpty())
-        return false;
-    for (const QChar c : name) {
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('_'))
-            return false;
-    }
-    return true;
-}
-
 // The largest running number of the codes that follow a prefix of prefixLength characters: only
 // codes starting with prefix when todayOnly, every code of the kind otherwise. The number is read
 // as an integer from all the digits after the prefix, so a number that grew past its width (100
@@ -129,7 +119,7 @@ QString BuildBillCode(int rule, db::Connection &connection)
 {
     try {
         const BillRule billRule = ReadRule(connection, rule);
-        if (billRule.width == 0 || !IsIdentifier(billRule.table))
+        if (billRule.width == 0 || !IsSqlName(billRule.table))
             return QString();
         const QString codeColumn = billRule.table.startsWith(QLatin1String("aa_"), Qt::CaseInsensitive)
                                        ? QStringLiteral("tablecode")

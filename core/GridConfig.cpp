@@ -5,6 +5,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/Rights.h"
+#include "core/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/VariantValues.h"
 #include "platform/ui/MessageBoxes.h"
@@ -130,16 +131,6 @@ QStringList CopiedColumns(const db::MemTable &rows)
     return columns;
 }
 
-bool IsColumnName(const QString &name)
-{
-    if (name.isEmpty() || name.at(0).isDigit())
-        return false;
-    for (const QChar c : name)
-        if (!(c.isLetterOrNumber() || c == u'_') || c.unicode() > 127)
-            return false;
-    return true;
-}
-
 } // namespace
 
 db::MemTable LoadDefaultGridConfig(const QString &gridName, int mode)
@@ -200,7 +191,7 @@ QString SaveGridConfig(const db::MemTable &rows, const QString &gridName, int st
     const QStringList columns = CopiedColumns(rows);
     const QString failed = QStringLiteral("保存失败！");
     for (const QString &column : columns)
-        if (!IsColumnName(column))
+        if (!IsSqlName(column))
             return failed;
     QStringList placeholders;
     for (int i = 0; i < columns.size(); ++i)

@@ -167,10 +167,7 @@ public:
 
     static void CheckIdentifier(const QString &name, const QString &what)
     {
-        bool ok = !name.isEmpty();
-        for (const QChar c : name)
-            ok = ok && ((c.isLetterOrNumber() && c.unicode() < 0x80) || c == QLatin1Char('_'));
-        if (!ok)
+        if (!IsSqlName(name))
             throw db::Error(QStringLiteral("The save request's %1 \"%2\" is no table or column name").arg(what, name));
     }
 

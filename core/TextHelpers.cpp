@@ -8,6 +8,17 @@ QString EscapeSqlText(const QString &text)
     return escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
+bool IsSqlName(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
 QString DropLastChar(const QString &text)
 {
     return text.isEmpty() ? text : text.chopped(1);

@@ -6,6 +6,10 @@
 
 // The text with every single quote doubled, for a literal between single quotes in SQL.
 QString EscapeSqlText(const QString &text);
+
+// True for a plain table or column name that may stand unquoted in SQL: ASCII letters, digits and
+// underscores, not starting with a digit.
+bool IsSqlName(const QString &name);
 // The text without its last character; an empty text stays empty.
 QString DropLastChar(const QString &text);
 // At most count characters from the 1-based position; positions outside the text give what lies inside.
