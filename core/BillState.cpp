@@ -2,19 +2,14 @@
 
 #include "core/BillCode.h"
 #include "core/DataHelpers.h"
+#include "core/DateHelpers.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/db/Connection.h"
-#include "platform/sys/Clock.h"
 
 #include <exception>
 
 namespace {
-
-QString NowText()
-{
-    return Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
 
 QString FailureText(int operation)
 {

@@ -103,6 +103,16 @@ QDateTime toDateTime(const QVariant &value)
 
 } // namespace
 
+QString NowText()
+{
+    return Now().toString(dateTimeFormat);
+}
+
+QString TodayText()
+{
+    return Today().toString(dateFormat);
+}
+
 QString GetBirthdayFromIdCard(const QString &idCard)
 {
     QString year;

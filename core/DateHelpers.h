@@ -3,6 +3,11 @@
 #include <QString>
 #include <QVariant>
 
+// The clock's moment as "yyyy-MM-dd hh:mm:ss" and its date as "yyyy-MM-dd", the forms the data
+// files store.
+QString NowText();
+QString TodayText();
+
 // The birthday in a Chinese resident ID-card number as "yyyy-MM-dd": positions 7-12 (yyMMdd, 19yy)
 // of a 15-character number, positions 7-14 (yyyyMMdd) of an 18-character one. Empty text for any
 // other length or when those positions are no valid date.

@@ -3,13 +3,13 @@
 #include "core/BillCode.h"
 #include "core/BillState.h"
 #include "core/DataHelpers.h"
+#include "core/DateHelpers.h"
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "core/NameCode.h"
 #include "core/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
-#include "platform/sys/Clock.h"
 
 #include <QJsonArray>
 
@@ -19,16 +19,6 @@
 namespace {
 
 const QString MarkerAuto = QStringLiteral("[系统自动新增]");
-
-QString NowText()
-{
-    return Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-QString TodayText()
-{
-    return Today().toString(QStringLiteral("yyyy-MM-dd"));
-}
 
 QString Quoted(const QString &text)
 {

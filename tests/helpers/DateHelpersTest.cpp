@@ -77,3 +77,10 @@ TEST(DateHelpers, VariantToDateTextModes)
     for (int mode : {0, 1, 3, 4})
         EXPECT_EQ(VariantToDateText(mode, QVariant()), QString()) << mode;
 }
+
+TEST(DateHelpers, NowAndTodayTextsFollowTheClock)
+{
+    FixedClock clock(QDateTime(QDate(2023, 7, 27), QTime(9, 5, 2)));
+    EXPECT_EQ(NowText(), QStringLiteral("2023-07-27 09:05:02"));
+    EXPECT_EQ(TodayText(), QStringLiteral("2023-07-27"));
+}
