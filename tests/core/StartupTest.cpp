@@ -9,6 +9,7 @@
 #include "platform/sys/IniFile.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ErrorLogText.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QDialog>
@@ -162,13 +163,8 @@ TEST(Startup, WrongKeyIsReportedAsMissingEngineAndLoggedWithItsCause)
     EXPECT_FALSE(CheckDatabaseEngine());
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("当前操作系统未安装数据库引擎！")});
 
-    QFile log(QDir(AppPath).filePath(QStringLiteral("ErrorLog/") + Today().toString(QStringLiteral("yyyy-MM-dd"))
-                                     + QStringLiteral(".txt")));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    const QByteArray bytes = log.readAll();
-    ASSERT_GT(bytes.size(), 2);
-    const QString entry =
-        QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + 2), (bytes.size() - 2) / 2);
+    const QString entry = ErrorLogText();
+    ASSERT_FALSE(entry.isEmpty());
     EXPECT_TRUE(entry.contains(QStringLiteral("[A_10004]")));
     EXPECT_TRUE(entry.contains(QStringLiteral("not a database"), Qt::CaseInsensitive)) << entry.toStdString();
 }

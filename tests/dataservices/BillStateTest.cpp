@@ -72,7 +72,7 @@ TEST_F(DataFileTest, ChangeBillStateFailureRollsBackAndLogs)
     EXPECT_EQ(ChangeBillState(1, 2), QStringLiteral("反作废失败！"));
     EXPECT_EQ(ChangeBillState(2, 1), QStringLiteral("删除失败！"));
     EXPECT_EQ(dumpDatabase(), before);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10001] [0_-1_0]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10001] [0_-1_0]")));
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(DataHelpersTest, FailedLoadIsReportedAndLogged)
     EXPECT_FALSE(load.ok);
     EXPECT_EQ(table.rowCount(), 0);
     EXPECT_EQ(table.fieldCount(), 0);
-    const QString log = errorLog();
+    const QString log = ErrorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("[A_10000] [0_-1_0]"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("(select * from no_such_table where 1=1 order by 1)"))) << log.toStdString();
 }
@@ -163,7 +163,7 @@ TEST_F(DataHelpersTest, InsertRecordFailureRollsBackTheKey)
                            QStringLiteral("goodsid<0"), QString(), QStringLiteral("goodsid"), 0, 0, QString(), QString()),
               QStringLiteral("保存失败！"));
     EXPECT_EQ(dumpDatabase(), before);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("[A_10001]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[A_10001]")));
 }
 
 struct UpdateCase {
@@ -216,7 +216,7 @@ TEST_F(DataHelpersTest, DeleteRecordsDeletesOrReportsFailure)
     EXPECT_EQ(DeleteRecords(QStringLiteral("aa_goods"), QStringLiteral("goodsid=1")), QString());
     EXPECT_EQ(count(QStringLiteral("aa_goods")), 1);
     EXPECT_EQ(DeleteRecords(QStringLiteral("no_such_table"), QString()), QStringLiteral("删除失败！"));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("[A_10003]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[A_10003]")));
     EXPECT_EQ(DeleteRecords(QStringLiteral("aa_goods"), QString()), QString());
     EXPECT_EQ(count(QStringLiteral("aa_goods")), 0);
 }
@@ -236,7 +236,7 @@ TEST_F(DataHelpersTest, EnsureNamedRecordAddsOnlyMissingNames)
     EXPECT_EQ(scalar(QStringLiteral("select namecode from aa_unit where unitid=6")).toString(), QStringLiteral("D"));
     EXPECT_EQ(scalar(QStringLiteral("select name from aa_chargetype where chargetypeid=7")).toString(),
               QStringLiteral("O'Neil"));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10009]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10009]")));
 }
 
 } // namespace

@@ -2,10 +2,9 @@
 
 #include "core/Globals.h"
 #include "platform/db/Connection.h"
+#include "tests/support/ErrorLogText.h"
 #include "tests/support/TempProgramFolder.h"
 
-#include <QDir>
-#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -57,21 +56,6 @@ protected:
             }
         }
         return lines.join(QLatin1Char('\n'));
-    }
-
-    // Everything the error log holds so far.
-    QString errorLog() const
-    {
-        QString text;
-        const QDir folder(QDir(AppPath).filePath(QStringLiteral("ErrorLog")));
-        for (const QString &name : folder.entryList(QDir::Files, QDir::Name)) {
-            QFile file(folder.filePath(name));
-            if (!file.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray bytes = file.readAll();
-            text += QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
-        }
-        return text;
     }
 
     TempProgramFolder folder;

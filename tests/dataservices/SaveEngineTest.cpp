@@ -208,7 +208,7 @@ TEST_F(SaveEngineTest, DuplicateStaffCodeIsRefusedWithItsText)
     EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("员工编号重复！"));
     EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
     EXPECT_EQ(dumpDatabase(), before);
-    EXPECT_FALSE(errorLog().contains(QStringLiteral("B_10000")));
+    EXPECT_FALSE(ErrorLogText().contains(QStringLiteral("B_10000")));
 
     request[QStringLiteral("m_billcodde")] = QString();
     request[QStringLiteral("m_checkfld")] = QStringLiteral("name='张三'");
@@ -229,7 +229,7 @@ TEST_F(SaveEngineTest, MissingRequestKeyIsAReportedFailure)
     EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
     EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
     EXPECT_EQ(dumpDatabase(), before);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("m_checkfld")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("m_checkfld")));
 }
 
 // A counted detail row that is missing from the request used to be skipped silently.
@@ -260,8 +260,8 @@ TEST_F(SaveEngineTest, FailureInTheMiddleLeavesTheDatabaseAsItWas)
     EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
     EXPECT_EQ(reply.value(QStringLiteral("m_billcode")).toString(), QStringLiteral("FK-20230727-0001"));
     EXPECT_EQ(dumpDatabase(), before);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10000] [0_-1_0]")));
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("injected failure")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10000] [0_-1_0]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("injected failure")));
 }
 
 // A payee that cannot be added is logged and the slip still saved; what the payee step had written
@@ -276,7 +276,7 @@ TEST_F(SaveEngineTest, FailedPayeeIsUndoneAndTheSlipSaved)
     EXPECT_EQ(count(QStringLiteral("aa_company")), 0);
     EXPECT_EQ(count(QStringLiteral("xt_tablekey"), QStringLiteral("tablename='aa_company'")), 0);
     EXPECT_EQ(count(QStringLiteral("aa_goods")), 1);
-    EXPECT_TRUE(errorLog().contains(QStringLiteral("[B_10008]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10008]")));
 }
 
 TEST_F(SaveEngineTest, DeltaSqlEncodesEachFieldType)

@@ -1,6 +1,7 @@
 #include "core/ErrorLog.h"
 #include "core/Globals.h"
 #include "platform/sys/Clock.h"
+#include "tests/support/ErrorLogText.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,14 +39,6 @@ protected:
         return bytes;
     }
 
-    static QString textAfterBom(const QByteArray &bytes)
-    {
-        const QByteArray body = bytes.mid(2);
-        QString text(body.size() / 2, Qt::Uninitialized);
-        qFromLittleEndian<quint16>(body.constData(), body.size() / 2, text.data());
-        return text;
-    }
-
     QTemporaryDir m_dir;
     QString m_savedAppPath;
 };
@@ -79,7 +72,7 @@ TEST_F(ErrorLogTest, RollbackMarkerIsNotLoggedButTextContainingItIs)
     WriteErrorLog(0, -1, 0, QStringLiteral("B_10000"), QStringLiteral("自定义异常处理"));
     EXPECT_FALSE(QFile::exists(logPath(QStringLiteral("2023-07-27"))));
     WriteErrorLog(0, -1, 0, QStringLiteral("B_10000"), QStringLiteral("自定义异常处理 以外"));
-    EXPECT_TRUE(textAfterBom(readBytes(logPath(QStringLiteral("2023-07-27")))).endsWith(QStringLiteral("自定义异常处理 以外\r\n")));
+    EXPECT_TRUE(ErrorLogFileText(readBytes(logPath(QStringLiteral("2023-07-27")))).endsWith(QStringLiteral("自定义异常处理 以外\r\n")));
 }
 
 TEST_F(ErrorLogTest, LongEntriesAreWrittenWhole)
@@ -87,7 +80,7 @@ TEST_F(ErrorLogTest, LongEntriesAreWrittenWhole)
     FixedClock clock(QDateTime(QDate(2023, 7, 27), QTime(8, 0, 0)));
     const QString message = QString(70000, QChar(u'错')) + QStringLiteral("END");
     WriteErrorLog(0, -1, -1, QStringLiteral("C_10000"), message);
-    EXPECT_EQ(textAfterBom(readBytes(logPath(QStringLiteral("2023-07-27")))),
+    EXPECT_EQ(ErrorLogFileText(readBytes(logPath(QStringLiteral("2023-07-27")))),
               QStringLiteral("[2023-07-27 08:00:00] [C_10000] [0_-1_-1] ") + message + QStringLiteral("\r\n"));
 }
 
@@ -110,7 +103,7 @@ TEST_F(ErrorLogTest, ConcurrentWritersNeverInterleaveEntries)
 
     const QByteArray bytes = readBytes(logPath(QStringLiteral("2023-07-27")));
     ASSERT_TRUE(bytes.startsWith("\xFF\xFE"));
-    const QString text = textAfterBom(bytes);
+    const QString text = ErrorLogFileText(bytes);
     EXPECT_FALSE(text.contains(QChar(0xFEFF))) << "only one byte-order mark";
     QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.takeLast(), QString());

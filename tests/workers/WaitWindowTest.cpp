@@ -9,16 +9,15 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/ErrorLogText.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -61,18 +60,6 @@ protected:
         EXPECT_EQ(SharedWaitCount(), 0);
         EXPECT_FALSE(Frm_WaitLoading1->isVisible());
         AppPath = m_savedAppPath;
-    }
-
-    QString errorLogText() const
-    {
-        QFile file(m_dir.filePath(QStringLiteral("ErrorLog/") + Today().toString(QStringLiteral("yyyy-MM-dd"))
-                                  + QStringLiteral(".txt")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QByteArray body = file.readAll().mid(2);
-        QString text(body.size() / 2, Qt::Uninitialized);
-        qFromLittleEndian<quint16>(body.constData(), body.size() / 2, text.data());
-        return text;
     }
 
     QTemporaryDir m_dir;
@@ -127,8 +114,8 @@ TEST_F(WaitWindowTest, AWorkerThatThrowsStillTakesTheWaitDownAndEnablesItsWindow
     EXPECT_TRUE(Frm_WaitLoading1->LB_Content->text().isEmpty()) << "the label stays empty until the next on";
     EXPECT_TRUE(window.isEnabled());
     EXPECT_TRUE(resultShown) << "the result step still runs after a failed work";
-    EXPECT_TRUE(errorLogText().contains(QStringLiteral("[T_00001] [0_0_0] database disk image is malformed")))
-        << errorLogText().toStdString();
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[T_00001] [0_0_0] database disk image is malformed")))
+        << ErrorLogText().toStdString();
 }
 
 TEST_F(WaitWindowTest, OverlappingWorkersKeepTheWaitUpUntilTheLastEnds)
