@@ -271,7 +271,7 @@ create index ss_sale_billdate on ss_sale(billdate);
 create index ss_sale_billcode on ss_sale(billcode);
 create index ss_sale_kh_name on ss_sale(kh_name);
 
--- Slip lines: the payment item by value (code, name, specification, unit, price, user fields),
+-- Slip lines: the payment item by value (code, name, model, unit, price, user fields),
 -- quantity, amount and the amount's digit boxes.
 create table ss_saledetail (
     saledetailid integer primary key,
