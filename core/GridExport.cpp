@@ -1,6 +1,7 @@
 #include "core/GridExport.h"
 
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/DisplayFormat.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/VariantValues.h"
@@ -52,11 +53,6 @@ ExportFormat FormatOfName(QString &path)
     return ExportFormat::Xlsx;
 }
 
-bool HasDigitPlaceholder(const QString &format)
-{
-    return format.isEmpty() || format.contains(u'0') || format.contains(u'#');
-}
-
 // A data cell as the spreadsheet formats keep it: the stored value with the column's display format,
 // and the text the view shows for the plain formats.
 sheet::Cell DataCell(const grid::DataGrid *view, int sourceRow, int column, const QString &text)
@@ -105,9 +101,10 @@ sheet::Cell SummaryCell(const grid::SummaryItem &item, const grid::GridColumn &c
     sheet::Cell cell;
     cell.text = text;
     cell.bold = true;
-    if (IsNumericValue(value) && HasDigitPlaceholder(item.format)) {
+    const QString format = item.format.isEmpty() ? column.displayFormat : item.format;
+    if (IsNumericValue(value) && !grid::IsCaptionFormat(format)) {
         cell.value = value;
-        cell.numberFormat = item.format.isEmpty() ? column.displayFormat : item.format;
+        cell.numberFormat = format;
     } else if (!text.isEmpty()) {
         cell.value = text;
     }

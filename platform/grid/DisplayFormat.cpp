@@ -312,6 +312,11 @@ bool HasDigitPlaceholders(const QString &format)
     return parseSection(splitSections(format).at(0)).hasDigits();
 }
 
+bool IsCaptionFormat(const QString &format)
+{
+    return !format.isEmpty() && !HasDigitPlaceholders(format);
+}
+
 QString FormatDisplayValue(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())

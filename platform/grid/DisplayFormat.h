@@ -16,6 +16,10 @@ QString FormatFloat(const QString &format, double value);
 // True when the first section of format holds a digit placeholder; false for captions like "合计".
 bool HasDigitPlaceholders(const QString &format);
 
+// True when format shows only its literal text (a caption), never the number: not empty and
+// without digit placeholders.
+bool IsCaptionFormat(const QString &format);
+
 // The text a cell shows for value under format: null → empty; numbers (or texts that read as
 // numbers) through FormatFloat when the format is not empty, else their shortest decimal form;
 // dates "yyyy-MM-dd", date-times "yyyy-MM-dd hh:mm:ss"; everything else as its text.

@@ -73,8 +73,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         const GridColumn &settings = m_grid->column(column);
         const QString format = settings.footerSummary.format.isEmpty() ? settings.displayFormat
                                                                         : settings.footerSummary.format;
-        const bool caption = !format.isEmpty() && !HasDigitPlaceholders(format);
-        const Qt::Alignment alignment = caption ? Qt::AlignLeft : Qt::AlignRight;
+        const Qt::Alignment alignment = IsCaptionFormat(format) ? Qt::AlignLeft : Qt::AlignRight;
         painter.drawText(textRect, int(alignment | Qt::AlignVCenter),
                          painter.fontMetrics().elidedText(value, Qt::ElideRight, textRect.width()));
     }

@@ -432,7 +432,7 @@ QString GridViewModel::summaryText(const SummaryItem &item, int column, const QV
     const QString format = item.format.isEmpty() ? m_columns.at(column).displayFormat : item.format;
     if (value.isNull()) {
         // A caption-only format shows even without a value.
-        return format.isEmpty() || HasDigitPlaceholders(format) ? QString() : FormatFloat(format, 0);
+        return IsCaptionFormat(format) ? FormatFloat(format, 0) : QString();
     }
     return FormatDisplayValue(value, format);
 }
@@ -570,8 +570,7 @@ QVariant GridViewModel::data(const QModelIndex &index, int role) const
         if (role == Qt::TextAlignmentRole) {
             const GridColumn &c = m_columns.at(column);
             const QString format = c.groupSummary.format.isEmpty() ? c.displayFormat : c.groupSummary.format;
-            const bool caption = !format.isEmpty() && !HasDigitPlaceholders(format);
-            return QVariant::fromValue((caption ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+            return QVariant::fromValue((IsCaptionFormat(format) ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         }
         return QVariant();
     }

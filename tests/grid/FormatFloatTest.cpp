@@ -60,4 +60,8 @@ TEST(FormatFloat, CaptionFormatsHaveNoDigitPlaceholders)
     EXPECT_FALSE(grid::HasDigitPlaceholders(QStringLiteral("合计")));
     EXPECT_FALSE(grid::HasDigitPlaceholders(QStringLiteral("'0.00'")));
     EXPECT_TRUE(grid::HasDigitPlaceholders(QStringLiteral("#.####")));
+    EXPECT_TRUE(grid::IsCaptionFormat(QStringLiteral("合计")));
+    EXPECT_TRUE(grid::IsCaptionFormat(QStringLiteral("'0.00'")));
+    EXPECT_FALSE(grid::IsCaptionFormat(QStringLiteral("#,##0.00")));
+    EXPECT_FALSE(grid::IsCaptionFormat(QString()));
 }

@@ -201,6 +201,22 @@ TEST_F(GridExport, ANameWithoutAKnownExtensionBecomesAWorkbook)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("plain"))));
 }
 
+TEST_F(GridExport, AFooterShownAsACaptionIsWrittenAsItsText)
+{
+    // The digit inside the quotes is literal text: the grid shows the caption, never the count.
+    grid::GridColumn code = view->column(0);
+    code.footerSummary = {grid::SummaryKind::Count, grid::SummaryPosition::Footer, QStringLiteral("'第0栏'")};
+    view->updateColumn(0, code);
+    ASSERT_EQ(view->footerText(0), QStringLiteral("第0栏"));
+    const QString file = path(QStringLiteral("caption.xlsx"));
+    exportAs(file);
+    QString error;
+    const QJsonObject footer = Cell(ReadXlsx(file, &error), 4, 0);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(footer.value(QStringLiteral("t")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(footer.value(QStringLiteral("v")).toString(), QStringLiteral("第0栏"));
+}
+
 TEST_F(GridExport, AnExistingFileIsReplacedOnlyAfterYes)
 {
     const QString written = path(QStringLiteral("plain.xlsx"));
