@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
 
 namespace db {
 namespace {
@@ -28,18 +29,20 @@ void removeFileAndJournals(const QString &path)
 
 QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script)
 {
-    // Claiming the name atomically first means a file that appears meanwhile is never opened,
-    // filled or removed by mistake.
+    if (QFileInfo::exists(path))
+        return QStringLiteral("Cannot create data file %1: the file already exists").arg(path);
+    // The file is filled under a name of its own beside the target and takes the target's name only
+    // when complete, so an interrupted creation never leaves a half-made data file that later starts
+    // would take for a real one.
+    const QString building = path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QFile claim(path);
-        if (QFileInfo::exists(path))
-            return QStringLiteral("Cannot create data file %1: the file already exists").arg(path);
+        QFile claim(building);
         if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return QStringLiteral("Cannot create data file %1: %2").arg(path, claim.errorString());
     }
 
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(detail::fileUri(path).constData(), &db,
+    const int rc = sqlite3_open_v2(detail::fileUri(building).constData(), &db,
                                    SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE, nullptr);
     try {
         if (rc != SQLITE_OK)
@@ -49,11 +52,17 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
         runScript(db, "PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE", path);
         runScript(db, script.toUtf8(), path);
         runScript(db, "COMMIT", path);
-        sqlite3_close_v2(db);
+        if (sqlite3_close(db) != SQLITE_OK)
+            detail::throwFailure(QStringLiteral("Cannot close data file %1").arg(path), db);
+        db = nullptr;
+        // Never over a file that appeared meanwhile: renaming refuses an existing target.
+        QFile made(building);
+        if (!made.rename(path))
+            throw Error(QStringLiteral("Cannot create data file %1: %2").arg(path, made.errorString()));
         return QString();
     } catch (const Error &error) {
         sqlite3_close_v2(db);
-        removeFileAndJournals(path);
+        removeFileAndJournals(building);
         return error.message();
     }
 }

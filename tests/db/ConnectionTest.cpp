@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <thread>
@@ -49,6 +50,8 @@ TEST_F(DbFileTest, CreatedFileKeepsTheRollbackJournal)
     const QString file = path(QStringLiteral("fresh.db"));
     ASSERT_EQ(db::CreateDatabaseFile(file, Key, PeopleScript), QString());
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-wal")));
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fresh.db")})
+        << "nothing of the creation is left beside the file";
     db::DefineConnection(QStringLiteral("ro"), {file, Key, true});
     db::Connection connection(QStringLiteral("ro"));
     EXPECT_EQ(connection.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
@@ -121,6 +124,7 @@ TEST_F(DbFileTest, FailedCreationLeavesNoFile)
     EXPECT_NE(failure.indexOf(QStringLiteral("no such table: nowhere")), -1) << failure.toStdString();
     EXPECT_FALSE(QFile::exists(file));
     EXPECT_FALSE(QFile::exists(file + QStringLiteral("-journal")));
+    EXPECT_TRUE(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(DbFileTest, CreationNeverTouchesAnExistingFile)
