@@ -49,8 +49,9 @@ TEST_P(LoadTableDataPaging, CountsRowsAndPagesAndFetchesOnePage)
     EXPECT_EQ(load.totalRecords, c.rows);
     EXPECT_EQ(load.pageCount, c.expectedPages);
     EXPECT_EQ(table.rowCount(), c.expectedRowsOnPage);
-    if (c.expectedRowsOnPage > 0)
+    if (c.expectedRowsOnPage > 0) {
         EXPECT_EQ(table.value(0, QStringLiteral("remarkid")).toInt(), (c.page - 1) * 30 + 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, LoadTableDataPaging,
