@@ -121,6 +121,19 @@ struct MemTable::Data {
         buffer.clear();
     }
 
+    // The given fields, no rows, nothing pending or logged; observers see a reset.
+    void resetStructure(const QList<Field> &newFields)
+    {
+        notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+        fields = newFields;
+        rows.clear();
+        dropEdit();
+        acceptRows();
+        current = -1;
+        notify([](MemTableObserver *o) { o->tableReset(); });
+        notify([](MemTableObserver *o) { o->currentRowChanged(-1); });
+    }
+
     template<typename Call>
     void notify(Call call)
     {
@@ -216,26 +229,12 @@ void MemTable::copyStructure(const MemTable &other)
         emptyRows();
         return;
     }
-    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
-    d->fields = other.d->fields;
-    d->rows.clear();
-    d->dropEdit();
-    d->acceptRows();
-    d->current = -1;
-    d->notify([](MemTableObserver *o) { o->tableReset(); });
-    d->notify([](MemTableObserver *o) { o->currentRowChanged(-1); });
+    d->resetStructure(other.d->fields);
 }
 
 void MemTable::clear()
 {
-    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
-    d->fields.clear();
-    d->rows.clear();
-    d->dropEdit();
-    d->acceptRows();
-    d->current = -1;
-    d->notify([](MemTableObserver *o) { o->tableReset(); });
-    d->notify([](MemTableObserver *o) { o->currentRowChanged(-1); });
+    d->resetStructure({});
 }
 
 // ---- rows
