@@ -7,6 +7,7 @@
 #include "core/ReportModule.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/DateTexts.h"
 #include "platform/sys/IniFile.h"
 
 #include <QDir>
@@ -96,22 +97,21 @@ void TClt_DM1::LoadBackupConfig()
     B_nextdate1 = ini.readString(bak, QStringLiteral("B_nextdate1"), QString());
 
     // Moving the next timed backup on is all or nothing: an unreadable date leaves every member as read.
-    const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     QString timeOfDay = BakTimeOfDay;
     if (!B_cfgdate.isEmpty()) {
-        const QDateTime configured = QDateTime::fromString(B_cfgdate, dateTimeFormat);
-        timeOfDay = configured.isValid() ? configured.time().toString(QStringLiteral("hh:mm:ss")) : QString();
+        const QDateTime configured = QDateTime::fromString(B_cfgdate, DateTimeFormat);
+        timeOfDay = configured.isValid() ? configured.time().toString(TimeFormat) : QString();
     }
     if (!timeOfDay.isEmpty()) {
         const QDate today = Today();
         QString next = B_nextdate1.isEmpty()
-                           ? today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + timeOfDay
+                           ? today.toString(DateFormat) + QLatin1Char(' ') + timeOfDay
                            : B_nextdate1;
-        const QDateTime nextMoment = QDateTime::fromString(next, dateTimeFormat);
+        const QDateTime nextMoment = QDateTime::fromString(next, DateTimeFormat);
         if (nextMoment.isValid()) {
             BakTimeOfDay = timeOfDay;
             if (nextMoment < Now()) {
-                next = today.addDays(B_intervaldays).toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                next = today.addDays(B_intervaldays).toString(DateFormat) + QLatin1Char(' ')
                        + timeOfDay;
                 ini.writeString(bak, QStringLiteral("B_nextdate1"), next);
             }

@@ -1,6 +1,7 @@
 #include "core/DateHelpers.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/DateTexts.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -8,9 +9,6 @@
 #include <cmath>
 
 namespace {
-
-const QString dateFormat = QStringLiteral("yyyy-MM-dd");
-const QString dateTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
 bool allDigits(const QString &text)
 {
@@ -105,12 +103,12 @@ QDateTime toDateTime(const QVariant &value)
 
 QString NowText()
 {
-    return Now().toString(dateTimeFormat);
+    return Now().toString(DateTimeFormat);
 }
 
 QString TodayText()
 {
-    return Today().toString(dateFormat);
+    return Today().toString(DateFormat);
 }
 
 QString GetBirthdayFromIdCard(const QString &idCard)
@@ -129,15 +127,15 @@ QString GetBirthdayFromIdCard(const QString &idCard)
     }
     if (!allDigits(year + month + day))
         return QString();
-    const QDate birthday = QDate::fromString(year + QLatin1Char('-') + month + QLatin1Char('-') + day, dateFormat);
-    return birthday.isValid() ? birthday.toString(dateFormat) : QString();
+    const QDate birthday = QDate::fromString(year + QLatin1Char('-') + month + QLatin1Char('-') + day, DateFormat);
+    return birthday.isValid() ? birthday.toString(DateFormat) : QString();
 }
 
 QString VariantToDateText(int mode, const QVariant &value)
 {
     const QDateTime moment = toDateTime(value);
     if (!moment.isValid())
-        return mode == 2 ? Today().toString(dateFormat) : QString();
+        return mode == 2 ? Today().toString(DateFormat) : QString();
     const bool dateOnly = mode == 0 || mode == 2 || mode == 3;
-    return moment.toString(dateOnly ? dateFormat : dateTimeFormat);
+    return moment.toString(dateOnly ? DateFormat : DateTimeFormat);
 }

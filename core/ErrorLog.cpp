@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/DateTexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,13 +28,13 @@ QByteArray utf16LittleEndian(const QString &text)
 void appendEntry(int first, int second, int third, const QString &siteCode, const QString &message)
 {
     const QDateTime moment = Now();
-    const QString entry = QLatin1Char('[') + moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+    const QString entry = QLatin1Char('[') + moment.toString(DateTimeFormat)
                           + QStringLiteral("] [") + siteCode + QStringLiteral("] [") + QString::number(first)
                           + QLatin1Char('_') + QString::number(second) + QLatin1Char('_') + QString::number(third)
                           + QStringLiteral("] ") + message + QStringLiteral("\r\n");
 
     const QString folder = QDir(AppPath).filePath(QStringLiteral("ErrorLog"));
-    const QString path = QDir(folder).filePath(moment.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".txt"));
+    const QString path = QDir(folder).filePath(moment.toString(DateFormat) + QStringLiteral(".txt"));
 
     QMutexLocker lock(&errorLogMutex);
     if (!QDir().mkpath(folder))

@@ -94,8 +94,8 @@ void BuildConnDefNames(const QString &guidText)
 
 void InitGlobals()
 {
-    // Dates and times are written with fixed formats ("yyyy-MM-dd", "hh:mm:ss") at every call site,
-    // so nothing follows the desktop's regional settings; the C locale keeps number parsing stable too.
+    // Dates and times are written with the fixed formats of platform/sys/DateTexts.h, so nothing
+    // follows the desktop's regional settings; the C locale keeps number parsing stable too.
     QLocale::setDefault(QLocale::c());
     InitFixedGlobals();
     BuildConnDefNames(NewGuidText());

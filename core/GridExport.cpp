@@ -4,6 +4,7 @@
 #include "platform/grid/DisplayFormat.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/DateTexts.h"
 #include "platform/sys/VariantValues.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -76,7 +77,7 @@ sheet::Cell DataCell(const grid::DataGrid *view, int sourceRow, int column, cons
     }
     case grid::EditorKind::Date: {
         const QDate date = value.typeId() == QMetaType::QString
-                               ? QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"))
+                               ? QDate::fromString(value.toString().left(10), DateFormat)
                                : value.toDate();
         if (date.isValid()) {
             cell.value = date;

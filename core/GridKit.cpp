@@ -5,6 +5,7 @@
 #include "platform/grid/DisplayFormat.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Colors.h"
+#include "platform/sys/DateTexts.h"
 #include "platform/sys/VariantValues.h"
 #include "platform/ui/ActivityIndicator.h"
 
@@ -34,7 +35,7 @@ QIcon StatusIcon(QStyle::StandardPixmap fallback, const QString &themeName)
 
 QString SqlDateLiteral(const QDate &date)
 {
-    return u'\'' + date.toString(QStringLiteral("yyyy-MM-dd")) + u'\'';
+    return u'\'' + date.toString(DateFormat) + u'\'';
 }
 
 QString QuarterIndex(const QString &value)

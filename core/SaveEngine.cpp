@@ -10,6 +10,7 @@
 #include "core/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
+#include "platform/sys/DateTexts.h"
 
 #include <QJsonArray>
 
@@ -35,7 +36,7 @@ std::optional<QString> SqlLiteral(const db::Field &field, const QVariant &value,
         if (value.isNull() || value.toString().isEmpty())
             return QStringLiteral("null");
         const QDate date = value.toDate();
-        return date.isValid() ? Quoted(date.toString(QStringLiteral("yyyy-MM-dd"))) : Quoted(value.toString());
+        return date.isValid() ? Quoted(date.toString(DateFormat)) : Quoted(value.toString());
     }
     default:
         break;
@@ -47,7 +48,7 @@ std::optional<QString> SqlLiteral(const db::Field &field, const QVariant &value,
         return Quoted(value.toString());
     case db::FieldType::DateTime: {
         const QDateTime moment = value.toDateTime();
-        return moment.isValid() ? Quoted(moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        return moment.isValid() ? Quoted(moment.toString(DateTimeFormat))
                                 : Quoted(value.toString());
     }
     case db::FieldType::Boolean:

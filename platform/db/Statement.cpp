@@ -1,6 +1,7 @@
 #include "platform/db/Connection.h"
 
 #include "platform/db/SqliteSupport.h"
+#include "platform/sys/DateTexts.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -71,17 +72,17 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     case QMetaType::QDate: {
         const QDate date = value.toDate();
-        return date.isValid() ? bindText(stmt, index, date.toString(QStringLiteral("yyyy-MM-dd")))
+        return date.isValid() ? bindText(stmt, index, date.toString(DateFormat))
                               : sqlite3_bind_null(stmt, index);
     }
     case QMetaType::QDateTime: {
         const QDateTime stamp = value.toDateTime();
-        return stamp.isValid() ? bindText(stmt, index, stamp.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")))
+        return stamp.isValid() ? bindText(stmt, index, stamp.toString(DateTimeFormat))
                                : sqlite3_bind_null(stmt, index);
     }
     case QMetaType::QTime: {
         const QTime time = value.toTime();
-        return time.isValid() ? bindText(stmt, index, time.toString(QStringLiteral("hh:mm:ss")))
+        return time.isValid() ? bindText(stmt, index, time.toString(TimeFormat))
                               : sqlite3_bind_null(stmt, index);
     }
     default:

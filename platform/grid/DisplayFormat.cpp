@@ -1,5 +1,7 @@
 #include "platform/grid/DisplayFormat.h"
 
+#include "platform/sys/DateTexts.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -334,9 +336,9 @@ QString FormatDisplayValue(const QVariant &value, const QString &format)
                        : value.toString();
         return FormatFloat(format, value.toDouble());
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(DateFormat);
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return value.toDateTime().toString(DateTimeFormat);
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     default:

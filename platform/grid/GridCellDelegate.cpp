@@ -5,6 +5,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridViewModel.h"
+#include "platform/sys/DateTexts.h"
 #include "platform/sys/VariantValues.h"
 
 #include <QAbstractItemView>
@@ -187,7 +188,7 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     }
     case EditorKind::Date: {
         auto *date = new QDateEdit(parent);
-        date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        date->setDisplayFormat(DateFormat);
         date->setCalendarPopup(true);
         date->setMinimumDate(NullDate);
         date->setSpecialValueText(QStringLiteral(" "));
@@ -255,7 +256,7 @@ void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     } else if (auto *date = qobject_cast<QDateEdit *>(editor)) {
         QDate d = value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
         if (!d.isValid() && value.typeId() == QMetaType::QString)
-            d = QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            d = QDate::fromString(value.toString().left(10), DateFormat);
         date->setDate(d.isValid() ? d : NullDate);
     } else if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         if (column.editor == EditorKind::Currency || column.editor == EditorKind::Calc)
@@ -291,7 +292,7 @@ QVariant GridCellDelegate::typedValue(int column, const QVariant &value) const
         return value.typeId() == QMetaType::QDate ? QVariant(value.toDate().startOfDay()) : value;
     case db::FieldType::Text:
         if (value.typeId() == QMetaType::QDate)
-            return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            return value.toDate().toString(DateFormat);
         if (value.typeId() == QMetaType::Double)
             return PlainNumberText(value.toDouble());
         return value.toString();

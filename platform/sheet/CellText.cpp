@@ -1,5 +1,7 @@
 #include "platform/sheet/Workbook.h"
 
+#include "platform/sys/DateTexts.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
@@ -24,11 +26,11 @@ QString CellText(const Cell &cell)
         return QString::number(number, 'g', QLocale::FloatingPointShortest);
     }
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return value.toDate().toString(DateFormat);
     case QMetaType::QDateTime:
-        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return value.toDateTime().toString(DateTimeFormat);
     case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("hh:mm:ss"));
+        return value.toTime().toString(TimeFormat);
     default:
         return value.toString();
     }
