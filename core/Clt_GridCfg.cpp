@@ -177,7 +177,8 @@ void TFrm_Clt_GridCfg::BitBtn1Click()
     const QString gridName = GridCfgGridName;
     const int staffId = CurrentSession().OperatorStaffId;
     StartWorker(this, [this, rows, gridName, staffId] {
-        auto result = std::make_shared<QString>();
+        // Work that ends by an unexpected exception leaves the failure standing, never a success.
+        auto result = std::make_shared<QString>(QStringLiteral("保存失败！"));
         RunWorkerBody(
             this, [this](bool on) { ShowWaitWindow(this, on, WaitSavingText); },
             [result, rows, gridName, staffId] { *result = SaveGridConfig(rows, gridName, staffId); },
@@ -203,7 +204,7 @@ void TFrm_Clt_GridCfg::SpeedButton7Click()
     const QString condition = QStringLiteral(" staffid=") + QString::number(CurrentSession().OperatorStaffId)
                               + QStringLiteral(" and gridname='") + EscapeSqlText(GridCfgGridName) + u'\'';
     StartWorker(this, [this, condition] {
-        auto result = std::make_shared<QString>();
+        auto result = std::make_shared<QString>(QStringLiteral("删除失败！"));
         RunWorkerBody(
             this, [this](bool on) { ShowWaitWindow(this, on, QStringLiteral("正在恢复默认列配置，请稍候......")); },
             [result, condition] { *result = DeleteRecords(QStringLiteral("aa_stafflvcfg"), condition); },
