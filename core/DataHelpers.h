@@ -14,6 +14,8 @@ class MemTable;
 // DataConnDefName and runs its writes in one transaction, so calls from different threads never
 // share database objects. Conditions, lists and table expressions are SQL text: every user value in
 // them must be escaped with EscapeSqlText or, where a call takes parameters, bound.
+// A table these calls fill (a load's target, a reload table) is changed on the calling thread: on a
+// worker it must be the worker's own table, handed to a view in a UI step, never one a view shows.
 
 // Raised by a check that fails inside a write transaction; its text is the marker
 // "自定义异常处理". Its handler rolls back, logs nothing and answers the message prepared before.
