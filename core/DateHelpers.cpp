@@ -2,6 +2,7 @@
 
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
+#include "platform/sys/VariantValues.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -73,6 +74,8 @@ QDateTime toDateTime(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QDateTime();
+    if (IsNumericValue(value))
+        return fromSerial(value.toDouble());
     switch (value.typeId()) {
     case QMetaType::QDate:
         return value.toDate().isValid() ? QDateTime(value.toDate(), QTime(0, 0)) : QDateTime();
@@ -80,17 +83,6 @@ QDateTime toDateTime(const QVariant &value)
         const QDateTime moment = value.toDateTime();
         return moment.isValid() ? moment : QDateTime();
     }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return fromSerial(value.toDouble());
     case QMetaType::QString:
     case QMetaType::QByteArray:
         return fromText(value.toString());

@@ -1,6 +1,7 @@
 #include "platform/grid/DisplayFormat.h"
 
 #include "platform/sys/DateTexts.h"
+#include "platform/sys/VariantValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -323,18 +324,13 @@ QString FormatDisplayValue(const QVariant &value, const QString &format)
 {
     if (value.isNull() || !value.isValid())
         return QString();
+    if (IsNumericValue(value)) {
+        if (!format.isEmpty())
+            return FormatFloat(format, value.toDouble());
+        const bool floating = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+        return floating ? PlainNumberText(value.toDouble()) : value.toString();
+    }
     switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        if (format.isEmpty())
-            return value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float
-                       ? PlainNumberText(value.toDouble())
-                       : value.toString();
-        return FormatFloat(format, value.toDouble());
     case QMetaType::QDate:
         return value.toDate().toString(DateFormat);
     case QMetaType::QDateTime:
