@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr unsigned RedBgr = 0x0000FF;
-
 grid::GridColumn DialogColumn(const char *field, const QString &caption, int width,
                               grid::EditorKind editor = grid::EditorKind::Text, bool readOnly = false)
 {

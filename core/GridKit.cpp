@@ -17,14 +17,6 @@
 
 namespace {
 
-// Windows colour values the grid kit paints with.
-constexpr unsigned MaroonBgr = 0x000080;
-constexpr unsigned YellowBgr = 0x00FFFF;
-constexpr unsigned RedBgr = 0x0000FF;
-constexpr unsigned BlueBgr = 0xFF0000;
-constexpr unsigned FuchsiaBgr = 0xFF00FF;
-constexpr unsigned LightYellowBgr = 8454143;
-constexpr unsigned GreyBgr = 0x808080;
 // Cost prices are coloured with a colour that start-up never sets.
 constexpr unsigned HighlightColorCostPrice = 0;
 
