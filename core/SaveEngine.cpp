@@ -16,6 +16,7 @@
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -221,6 +222,16 @@ void CheckDuplicate(db::Connection &connection, const MasterPart &master, QStrin
     }
 }
 
+// A catalog row without a code can never be found by its code again: without a usable numbering
+// rule the addition is given up (the savepoint logs it and undoes it) and the slip still saves.
+QString NewCatalogCode(int rule, db::Connection &connection)
+{
+    const QString code = BuildBillCode(rule, connection);
+    if (code.isEmpty())
+        throw std::runtime_error(QStringLiteral("编号规则%1无法生成编号").arg(rule).toStdString());
+    return code;
+}
+
 void SavePayee(db::Connection &connection, qint64 saleId)
 {
     db::Statement slip = connection.prepare(
@@ -237,7 +248,7 @@ void SavePayee(db::Connection &connection, qint64 saleId)
         const QVariant companyId =
             connection.scalar(QStringLiteral("select companyid from aa_company where name=?1"), {name});
         if (companyId.isNull()) {
-            const QString code = BuildBillCode(2, connection);
+            const QString code = NewCatalogCode(2, connection);
             const qint64 id = NextTableKey(connection, QStringLiteral("aa_company"));
             connection.exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,bank_name,bank_no,"
                                            "tax_no,startdate,updatetime,updateop,remark)"
@@ -271,7 +282,7 @@ void SaveItem(db::Connection &connection, qint64 lineId)
                 ? connection.scalar(QStringLiteral("select goodsid from aa_goods where name=?1"), {name})
                 : connection.scalar(QStringLiteral("select goodsid from aa_goods where tablecode=?1"), {itemCode});
         if (goodsId.isNull()) {
-            const QString code = itemCode.isEmpty() ? BuildBillCode(1, connection) : itemCode;
+            const QString code = itemCode.isEmpty() ? NewCatalogCode(1, connection) : itemCode;
             const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
             connection.exec(
                 QStringLiteral("insert into aa_goods(goodsid,tablecode,name,namecode,goodsmodal,unit_name,price,remark,"

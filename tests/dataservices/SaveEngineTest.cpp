@@ -279,6 +279,17 @@ TEST_F(SaveEngineTest, FailedPayeeIsUndoneAndTheSlipSaved)
     EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10008]")));
 }
 
+TEST_F(SaveEngineTest, PayeeWithoutANumberingRuleIsNotAddedWithAnEmptyCode)
+{
+    exec(QStringLiteral("delete from xt_billconfig where billconfigid=2"));
+    const SaveReply reply = saveNewSlip(QStringLiteral("丙公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}});
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(count(QStringLiteral("ss_sale")), 1);
+    EXPECT_EQ(count(QStringLiteral("aa_company")), 0);
+    EXPECT_EQ(count(QStringLiteral("aa_company"), QStringLiteral("ifnull(tablecode,'')=''")), 0);
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10008]")));
+}
+
 TEST_F(SaveEngineTest, DeltaSqlEncodesEachFieldType)
 {
     db::MemTable table;
