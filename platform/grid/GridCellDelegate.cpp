@@ -6,6 +6,7 @@
 #include "platform/grid/DisplayFormat.h"
 #include "platform/grid/GridViewModel.h"
 #include "platform/sys/DateTexts.h"
+#include "platform/sys/FloatFormat.h"
 #include "platform/sys/VariantValues.h"
 
 #include <QAbstractItemView>

@@ -3,6 +3,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableModel.h"
 #include "platform/grid/DisplayFormat.h"
+#include "platform/sys/FloatFormat.h"
 #include "platform/sys/VariantValues.h"
 
 #include <QCollator>

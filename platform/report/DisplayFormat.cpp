@@ -1,6 +1,7 @@
 #include "platform/report/DisplayFormat.h"
 
 #include "platform/report/Expression.h"
+#include "platform/sys/FloatFormat.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -9,18 +10,6 @@
 namespace report {
 
 namespace {
-
-QString GroupThousands(const QString &digits)
-{
-    QString out;
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += QLatin1Char(',');
-        out += digits.at(i);
-    }
-    return out;
-}
 
 // value ≥ 0 written with `decimals` decimals, split into integer digits and fraction digits.
 void FixedParts(double value, int decimals, QString *integer, QString *fraction)
@@ -69,66 +58,6 @@ bool IsNumberType(const QVariant &v)
     default:
         return false;
     }
-}
-
-QString FormatSection(const QString &section, double value, QChar decimalSeparator)
-{
-    // Split the section into literal text before, the number pattern, and literal text after.
-    QString prefix, suffix, pattern;
-    bool seenPlaceholder = false;
-    bool percent = false;
-    QString pendingLiteral;
-    for (int i = 0; i < section.size(); ++i) {
-        const QChar c = section.at(i);
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype end = section.indexOf(c, i + 1);
-            const QString lit = section.mid(i + 1, (end < 0 ? section.size() : end) - i - 1);
-            (seenPlaceholder ? pendingLiteral : prefix) += lit;
-            i = end < 0 ? int(section.size()) : int(end);
-            continue;
-        }
-        if (c == QLatin1Char('0') || c == QLatin1Char('#') || c == QLatin1Char('.') || c == QLatin1Char(',')) {
-            if (!pendingLiteral.isEmpty()) {
-                // Literal text between placeholders: kept after the number.
-                suffix += pendingLiteral;
-                pendingLiteral.clear();
-            }
-            seenPlaceholder = true;
-            pattern += c;
-            continue;
-        }
-        if (c == QLatin1Char('%'))
-            percent = true;
-        (seenPlaceholder ? pendingLiteral : prefix) += c;
-    }
-    suffix += pendingLiteral;
-    if (percent)
-        value *= 100;
-
-    const qsizetype dot = pattern.indexOf(QLatin1Char('.'));
-    const QString intPattern = dot < 0 ? pattern : pattern.left(dot);
-    const QString fracPattern = dot < 0 ? QString() : pattern.mid(dot + 1);
-    const bool thousands = intPattern.contains(QLatin1Char(','));
-    const int minInt = int(intPattern.count(QLatin1Char('0')));
-    const int minDec = int(fracPattern.count(QLatin1Char('0')));
-    const int maxDec = minDec + int(fracPattern.count(QLatin1Char('#')));
-
-    QString integer, fraction;
-    FixedParts(std::fabs(value), maxDec, &integer, &fraction);
-    while (fraction.size() > minDec && fraction.endsWith(QLatin1Char('0')))
-        fraction.chop(1);
-    if (integer == QLatin1String("0") && minInt == 0)
-        integer.clear();
-    while (integer.size() < minInt)
-        integer.prepend(QLatin1Char('0'));
-    if (thousands)
-        integer = GroupThousands(integer);
-    QString number = integer;
-    if (!fraction.isEmpty())
-        number += decimalSeparator + fraction;
-    if (number.isEmpty() && !pattern.isEmpty())
-        number = QStringLiteral("0");
-    return prefix + number + suffix;
 }
 
 } // namespace
@@ -198,36 +127,6 @@ QString FormatPrintf(const QString &format, const QVariant &value, QChar decimal
     while (body.size() < width)
         body = left ? body + QLatin1Char(' ') : QLatin1Char(' ') + body;
     return prefix + body + suffix;
-}
-
-QString FormatFloatPattern(const QString &pattern, double value, QChar decimalSeparator)
-{
-    QStringList sections;
-    QString current;
-    QChar quote;
-    for (const QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            quote = c;
-        } else if (c == QLatin1Char(';')) {
-            sections << current;
-            current.clear();
-            continue;
-        }
-        current += c;
-    }
-    sections << current;
-    if (value < 0 && sections.size() >= 2 && !sections.at(1).isEmpty())
-        return FormatSection(sections.at(1), value, decimalSeparator);
-    if (value == 0 && sections.size() >= 3 && !sections.at(2).isEmpty())
-        return FormatSection(sections.at(2), value, decimalSeparator);
-    const QString text = FormatSection(sections.at(0), value, decimalSeparator);
-    // A negative number that rounds to all zeros shows no minus sign.
-    if (value < 0 && HasNonZeroDigit(text))
-        return QLatin1Char('-') + text;
-    return text;
 }
 
 QString FormatDateTimePattern(const QString &pattern, const QDateTime &value)
@@ -323,7 +222,7 @@ QString ApplyDisplayFormat(const DisplayFormat &format, const QVariant &value)
             return ToText(value);
         if (HasPrintfConversion(format.formatStr))
             return FormatPrintf(format.formatStr, IsNumberType(value) ? value : QVariant(number), sep);
-        return FormatFloatPattern(format.formatStr, number, sep);
+        return FormatFloat(format.formatStr, number, sep);
     }
     case DisplayFormat::Kind::DateTime: {
         QDateTime moment;

@@ -8,6 +8,7 @@
 #include "platform/report/RendererRtf.h"
 #include "platform/report/RendererText.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/FloatFormat.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -127,7 +128,7 @@ public:
     {
         const QString n = name.toLower();
         if (n == QLatin1String("formatfloat") && args.size() == 2)
-            return FormatFloatPattern(ToText(args.at(0)), ToNumber(args.at(1)));
+            return FormatFloat(ToText(args.at(0)), ToNumber(args.at(1)));
         if (n == QLatin1String("formatdatetime") && args.size() == 2) {
             const QVariant v = args.at(1);
             QDateTime moment = v.typeId() == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
