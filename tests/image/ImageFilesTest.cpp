@@ -1,11 +1,11 @@
 #include "platform/image/ImageFiles.h"
+#include "tests/support/ExternalTool.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -57,10 +57,7 @@ double meanDifference(const QImage &a, const QImage &b)
 
 QString fileDescription(const QString &path)
 {
-    QProcess file;
-    file.start(QStringLiteral("file"), {QStringLiteral("-b"), path});
-    file.waitForFinished();
-    return QString::fromUtf8(file.readAllStandardOutput());
+    return ExternalToolText(QStringLiteral("file"), {QStringLiteral("-b"), path});
 }
 
 QImage readWithQt(const QString &path, const QByteArray &format)

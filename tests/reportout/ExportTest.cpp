@@ -2,6 +2,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/PdfDocumentInfo.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ExternalTool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,12 +36,9 @@ QStringList SheetCells(const QString &path, ExportFormat format)
         "  for c in range(ws.ncols):\n"
         "    v=ws.cell_value(r,c)\n"
         "    if v!='': print('%d,%d:%s'%(r,c,v))\n");
-    int exitCode = -1;
-    // Debian's interpreter, which carries the readers (another python3 may come first on PATH).
-    const QString out = RunTool(QStringLiteral("/usr/bin/python3"),
-                                {QStringLiteral("-c"), format == ExportFormat::Xlsx ? xlsx : xls, path}, &exitCode);
-    EXPECT_EQ(exitCode, 0) << out.toStdString();
-    return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const ToolRun run = RunPythonScript(format == ExportFormat::Xlsx ? xlsx : xls, {path});
+    EXPECT_EQ(run.failure, QString()) << run.failure.toStdString();
+    return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 QPoint CellOf(const QStringList &cells, const QString &text)
@@ -113,7 +111,7 @@ TEST(ReportExport, PdfCarriesDocumentInformationAndEmbeddedFonts)
     EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"2");
     EXPECT_TRUE(PdfInfoField(pdf, QStringLiteral("Page size")).startsWith(u"683")) << "241 mm wide";
 
-    const QStringList fonts = RunTool(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList fonts = ExternalToolText(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GT(fonts.size(), 2);
     for (const QString &line : fonts.mid(2))
         EXPECT_TRUE(line.contains(QRegularExpression(QStringLiteral("\\s+yes\\s+(yes|no)\\s+(yes|no)\\s+\\d+"))))
@@ -143,7 +141,7 @@ TEST_P(PictureExport, WritesAPictureOtherReadersOpen)
     const QString path = dir.filePath(QStringLiteral("slip") + ExportFileExtension(c.format));
     ASSERT_EQ(ExportReport(SampleReport(1), c.format, path), QString());
 
-    EXPECT_TRUE(RunTool(QStringLiteral("file"), {QStringLiteral("-b"), path}).contains(QLatin1String(c.fileSays)));
+    EXPECT_TRUE(ExternalToolText(QStringLiteral("file"), {QStringLiteral("-b"), path}).contains(QLatin1String(c.fileSays)));
     QImageReader reader(path);
     EXPECT_EQ(reader.format(), QByteArray(c.readerFormat));
     const QImage image = reader.read();

@@ -1,26 +1,11 @@
 #include "OutputCheck.h"
+#include "tests/support/ExternalTool.h"
 
 #include <QFontMetricsF>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace reportout {
-
-QString RunTool(const QString &program, const QStringList &arguments, int *exitCode)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000)) {
-        if (exitCode)
-            *exitCode = -1;
-        return QString();
-    }
-    if (exitCode)
-        *exitCode = process.exitCode();
-    return QString::fromUtf8(process.readAll());
-}
 
 QFont MeasureFont()
 {
@@ -118,9 +103,9 @@ QRectF InkBox(const QImage &image, const QRect &searchPx)
 
 QList<PdfWord> PdfWords(const QString &pdfPath, int page)
 {
-    const QString xml = RunTool(QStringLiteral("pdftotext"),
-                                {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                 QStringLiteral("-l"), QString::number(page), pdfPath, QStringLiteral("-")});
+    const QString xml = ExternalToolText(QStringLiteral("pdftotext"),
+                                         {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdfPath, QStringLiteral("-")});
     QList<PdfWord> words;
     QXmlStreamReader reader(xml);
     constexpr double kMmPerPoint = 25.4 / 72;
@@ -143,7 +128,7 @@ QString PictureFolder(const QString &temporaryFolder)
 
 QString PdfInfoField(const QString &pdfPath, const QString &field)
 {
-    const QString info = RunTool(QStringLiteral("pdfinfo"), {pdfPath});
+    const QString info = ExternalToolText(QStringLiteral("pdfinfo"), {pdfPath});
     const QRegularExpression line(QStringLiteral("^%1:\\s*(.*)$").arg(QRegularExpression::escape(field)),
                                   QRegularExpression::MultilineOption);
     const auto match = line.match(info);

@@ -10,9 +10,6 @@
 // Shared pieces of the report output tests: hand-made pages and independent readers of the files.
 namespace reportout {
 
-// Output of an outside program (stdout and stderr); empty when it could not run.
-QString RunTool(const QString &program, const QStringList &arguments, int *exitCode = nullptr);
-
 // A 241 mm x 140 mm page with a memo "HHHH" (Liberation Sans 14 pt) at 20 mm x 30 mm, a framed
 // text and a line below it, and a page number text.
 report::PreparedPage SamplePage(int pageNumber = 1);
