@@ -18,23 +18,6 @@ QByteArray ReadFixture(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QList<QPair<QString, AttributeList>> Elements(const QByteArray &data)
-{
-    QList<QPair<QString, AttributeList>> out;
-    QXmlStreamReader reader(data);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        AttributeList attrs;
-        for (const auto &a : reader.attributes())
-            attrs.append({a.qualifiedName().toString(), a.value().toString()});
-        std::sort(attrs.begin(), attrs.end());
-        out.append({reader.name().toString(), attrs});
-    }
-    return out;
-}
-
 void ExpectNear(const QPointF &actual, const QPointF &expected)
 {
     EXPECT_NEAR(actual.x(), expected.x(), 0.01);
@@ -63,7 +46,7 @@ TEST_P(FixtureTemplate, SavedAgainKeepsEverything)
     ReportTemplate t;
     ASSERT_EQ(LoadTemplateFromData(original, t), QString());
     const QByteArray saved = TemplateToData(t);
-    EXPECT_EQ(Elements(saved), Elements(original));
+    EXPECT_EQ(reporttest::Elements(saved), reporttest::Elements(original));
     ReportTemplate back;
     ASSERT_EQ(LoadTemplateFromData(saved, back), QString());
     EXPECT_TRUE(back == t);

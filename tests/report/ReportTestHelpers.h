@@ -3,8 +3,11 @@
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportTemplate.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QXmlStreamReader>
+#include <algorithm>
 
 // Small builders and finders shared by the report tests.
 namespace reporttest {
@@ -49,6 +52,24 @@ inline const report::TextItem *FindText(const report::PreparedPage &page, const 
             return t;
     }
     return nullptr;
+}
+
+// Each element in document order with its attributes, for comparing what a save kept.
+inline QList<QPair<QString, report::AttributeList>> Elements(const QByteArray &data)
+{
+    QList<QPair<QString, report::AttributeList>> out;
+    QXmlStreamReader reader(data);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement())
+            continue;
+        report::AttributeList attrs;
+        for (const auto &a : reader.attributes())
+            attrs.append({a.qualifiedName().toString(), a.value().toString()});
+        std::sort(attrs.begin(), attrs.end());
+        out.append({reader.name().toString(), attrs});
+    }
+    return out;
 }
 
 inline QString FixtureDir()

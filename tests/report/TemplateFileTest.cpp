@@ -71,24 +71,6 @@ QByteArray EveryObjectTemplate()
     return out.toUtf8();
 }
 
-// Each element in document order with its attributes, for comparing what a save kept.
-QList<QPair<QString, AttributeList>> Elements(const QByteArray &data)
-{
-    QList<QPair<QString, AttributeList>> out;
-    QXmlStreamReader reader(data);
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (!reader.isStartElement())
-            continue;
-        AttributeList attrs;
-        for (const auto &a : reader.attributes())
-            attrs.append({a.qualifiedName().toString(), a.value().toString()});
-        std::sort(attrs.begin(), attrs.end());
-        out.append({reader.name().toString(), attrs});
-    }
-    return out;
-}
-
 } // namespace
 
 TEST(TemplateFile, ReadsEveryObjectKind)
@@ -160,7 +142,7 @@ TEST(TemplateFile, RoundTripKeepsModelAndUnknownParts)
     ASSERT_EQ(LoadTemplateFromData(saved, second), QString());
     EXPECT_TRUE(first == second);
     // Unchanged, the file comes back with the same elements and attributes, spelling included.
-    EXPECT_EQ(Elements(saved), Elements(original));
+    EXPECT_EQ(reporttest::Elements(saved), reporttest::Elements(original));
 }
 
 TEST(TemplateFile, EditedModelIsSavedAndUnknownAttributesStay)
