@@ -217,33 +217,44 @@ QString render(const Section &s, double magnitude, QChar decimalSeparator, bool 
     for (QChar c : intText + fracText)
         if (c != u'0')
             anyDigit = true;
-    if (s.thousands)
-        intText = GroupThousands(intText);
-
+    // Placeholders take digits by position, counted from the point outwards, so literals between
+    // them land between those digits ("00-00" gives "12-34"). Integer digits beyond the placeholders
+    // go in front of the first one; thousands separators follow the digit they come after.
     QString out;
-    bool intWritten = false;
-    bool fracWritten = false;
+    const int intCount = int(intText.size());
+    int intSeen = 0;
+    int fracSeen = 0;
+    auto writeIntDigit = [&](int index) {
+        out += intText.at(index);
+        const int digitsToTheRight = intCount - 1 - index;
+        if (s.thousands && digitsToTheRight > 0 && digitsToTheRight % 3 == 0)
+            out += u',';
+    };
     for (const Token &t : s.tokens) {
         switch (t.kind) {
         case Token::Literal:
             out += t.text;
             break;
-        case Token::IntDigit:
-            if (!intWritten)
-                out += intText;
-            intWritten = true;
+        case Token::IntDigit: {
+            const int index = intCount - s.intPlaceholders + intSeen;
+            if (intSeen == 0)
+                for (int extra = 0; extra < index; ++extra)
+                    writeIntDigit(extra);
+            if (index >= 0)
+                writeIntDigit(index);
+            ++intSeen;
             break;
+        }
         case Token::Point:
-            if (!intWritten)
-                out += intText;
-            intWritten = true;
+            if (s.intPlaceholders == 0)
+                out += s.thousands ? GroupThousands(intText) : intText;
             if (!fracText.isEmpty())
                 out += decimalSeparator;
             break;
         case Token::FracDigit:
-            if (!fracWritten)
-                out += fracText;
-            fracWritten = true;
+            if (fracSeen < fracText.size())
+                out += fracText.at(fracSeen);
+            ++fracSeen;
             break;
         case Token::Exponent:
             out += exponentText;

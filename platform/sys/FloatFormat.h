@@ -6,9 +6,11 @@
 // reads them: '0' digit or zero, '#' digit or nothing, the first '.' the decimal point, any ','
 // turns on thousands separators, "E+"/"E-" scientific notation, text in single or double quotes and
 // every other character (also '%') literal, up to three sections "positive;negative;zero" (an empty
-// section falls back to the first). A section without digit placeholders shows only its literal
-// text ("合计"). Rounding is half away from zero on the value's 15 significant decimal digits, so
-// 2.675 with "0.00" gives "2.68". An empty pattern gives the shortest decimal form of the value.
+// section falls back to the first). Literals between placeholders stand between the digits those
+// placeholders take ("00-00" gives "12-34"), integer digits beyond the placeholders go in front of
+// the first one. A section without digit placeholders shows only its literal text ("合计").
+// Rounding is half away from zero on the value's 15 significant decimal digits, so 2.675 with
+// "0.00" gives "2.68". An empty pattern gives the shortest decimal form of the value.
 QString FormatFloat(const QString &pattern, double value, QChar decimalSeparator = QLatin1Char('.'));
 
 // True when the first section of pattern holds a digit placeholder; false for captions like "合计".

@@ -72,6 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"#.###E-0", 1234, "1.234E3"}, FormatCase{"#.###E-0", -1234, "-1.234E3"},
         FormatCase{"#.###E-0", 0.5, "5E-1"}, FormatCase{"#.###E-0", 0, "0E0"}));
 
+// Literals between placeholders sit between the digits those placeholders take.
+INSTANTIATE_TEST_SUITE_P(
+    LiteralsBetweenPlaceholders, FormatFloatTable,
+    ::testing::Values(FormatCase{"00-00", 1234, "12-34"}, FormatCase{"0000-0000", 12345678, "1234-5678"},
+                      FormatCase{"#-#", 12, "1-2"}, FormatCase{"(000) 000", 123456, "(123) 456"},
+                      FormatCase{"00-00", 5, "00-05"}, FormatCase{"0-0", 1234, "123-4"},
+                      FormatCase{"0.0-0", 1.23, "1.2-3"}, FormatCase{"00-00", -1234, "-12-34"},
+                      FormatCase{"'No.'00-00", 1234, "No.12-34"}));
+
 TEST(FormatFloat, WritesTheGivenDecimalSeparator)
 {
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, u','), QStringLiteral("1,234,50"));
