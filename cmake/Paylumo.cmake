@@ -40,7 +40,7 @@ function(paylumo_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
-  target_precompile_headers(${name} PRIVATE ${PAYLUMO_PCH_HEADERS})
+  target_precompile_headers(${name} PRIVATE ${PAYLUMO_PCH_HEADERS} ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
