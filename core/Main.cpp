@@ -74,17 +74,19 @@ void TFrm_Main::FormShow()
 
 void TFrm_Main::StartLoaderThread()
 {
-    StartWorker(this, &TFrm_Main::RunStartupLoad);
+    // Decided here, so the worker reads nothing of the window but through UI steps.
+    const bool withSlipDefaults = SettingsReloadFlag == 0;
+    StartWorker(this, [this, withSlipDefaults] { RunStartupLoad(withSlipDefaults); });
 }
 
 // Worker. A failure stops the load where it happened: what was loaded before stays, everything
 // after it keeps its previous value. The wait is turned off on every path.
-void TFrm_Main::RunStartupLoad()
+void TFrm_Main::RunStartupLoad(bool withSlipDefaults)
 {
     ToggleMainWait(true, WaitLoadingText);
     try {
         LoadSystemSettings();
-        if (SettingsReloadFlag == 0) {
+        if (withSlipDefaults) {
             LoadDefaultBillValues();
             // The welcome page opens here once it exists.
         }

@@ -2,8 +2,6 @@
 
 #include <QMainWindow>
 
-#include <atomic>
-
 class QMdiArea;
 class QTabBar;
 class QLabel;
@@ -19,8 +17,8 @@ public:
     QTabBar *tabStrip() const { return cxPageControl1; }
 
     // 0 until an event that changed the session or the settings asks for a reload: the start-up
-    // load then refreshes the settings, the company and the status line only.
-    std::atomic<int> SettingsReloadFlag{0};
+    // load then refreshes the settings, the company and the status line only. GUI thread.
+    int SettingsReloadFlag = 0;
 
     // Loads the settings, the company information and (on the first run) the slip defaults on a
     // worker, with the wait window up and this window disabled meanwhile. GUI thread.
@@ -41,7 +39,7 @@ protected:
 
 private:
     void FormShow();
-    void RunStartupLoad();
+    void RunStartupLoad(bool withSlipDefaults);
 
     QMdiArea *MdiArea;
     QTabBar *cxPageControl1;
