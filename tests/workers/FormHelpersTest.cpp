@@ -4,6 +4,7 @@
 #include "core/ModuleRegistry.h"
 #include "core/StringGridCell.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -22,7 +23,8 @@
 
 namespace {
 
-// A main window for one test, published as Frm_Main.
+// A main window for one test, published as Frm_Main. It stands in a program folder of its own,
+// because its first show starts the settings loader, which must end before the window goes.
 class MainWindowScope
 {
 public:
@@ -32,10 +34,15 @@ public:
         m_main.resize(size);
         Frm_Main = &m_main;
     }
-    ~MainWindowScope() { Frm_Main = m_saved; }
+    ~MainWindowScope()
+    {
+        EXPECT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+        Frm_Main = m_saved;
+    }
     TFrm_Main &main() { return m_main; }
 
 private:
+    TempProgramFolder m_folder;
     TFrm_Main *m_saved;
     TFrm_Main m_main;
 };
