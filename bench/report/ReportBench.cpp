@@ -1,5 +1,6 @@
 // Preparing and exporting 1,000 five-line slips merged into one PDF through the report engine,
 // against QPdfWriter drawing the same texts, lines and boxes at the same places by hand.
+#include "core/PrintFields.h"
 #include "core/ReportModule.h"
 #include "platform/report/Export.h"
 
@@ -15,14 +16,8 @@ namespace {
 constexpr int kSlips = 1000;
 constexpr int kLinesPerSlip = 5;
 
-const QStringList kHeaderFields = {
-    "付款日期", "单据编号", "开单人", "收款单位", "开户银行", "开户账号", "税号", "主管", "会计", "付款人",
-    "业务员", "业务部门", "付款方式", "备注", "总金额", "总数量", "大写人民币", "作废人", "作废时间", "年",
-    "月", "日", "打印次数", "千亿", "百亿", "十亿", "亿", "千万", "百万", "十万", "万", "千", "百", "十", "元", "角", "分"};
-const QStringList kLineFields = {
-    "编号", "名称", "规格", "单位", "数量", "单价", "金额", "说明", "明细付款方式", "自定义1", "自定义2", "自定义3",
-    "自定义4", "自定义5", "自定义6", "千亿", "百亿", "十亿", "亿", "千万", "百万", "十万", "万", "千", "百", "十",
-    "元", "角", "分"};
+const QStringList kHeaderFields = PrintFieldAliases(PrintMasterFieldList());
+const QStringList kLineFields = PrintFieldAliases(PrintDetailFieldList());
 
 double g_engineSeconds = 0;
 double g_bareSeconds = 0;

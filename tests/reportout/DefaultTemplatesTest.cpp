@@ -1,4 +1,5 @@
 #include "OutputCheck.h"
+#include "core/PrintFields.h"
 #include "core/ReportModule.h"
 #include "platform/report/Export.h"
 #include "platform/report/Expression.h"
@@ -14,14 +15,8 @@ using namespace report;
 namespace {
 
 // The header and line fields a template may rely on, in the print tables' order.
-const QStringList kHeaderFields = {
-    "付款日期", "单据编号", "开单人", "收款单位", "开户银行", "开户账号", "税号", "主管", "会计", "付款人",
-    "业务员", "业务部门", "付款方式", "备注", "总金额", "总数量", "大写人民币", "作废人", "作废时间", "年",
-    "月", "日", "打印次数", "千亿", "百亿", "十亿", "亿", "千万", "百万", "十万", "万", "千", "百", "十", "元", "角", "分"};
-const QStringList kLineFields = {
-    "编号", "名称", "规格", "单位", "数量", "单价", "金额", "说明", "明细付款方式", "自定义1", "自定义2", "自定义3",
-    "自定义4", "自定义5", "自定义6", "千亿", "百亿", "十亿", "亿", "千万", "百万", "十万", "万", "千", "百", "十",
-    "元", "角", "分"};
+const QStringList kHeaderFields = PrintFieldAliases(PrintMasterFieldList());
+const QStringList kLineFields = PrintFieldAliases(PrintDetailFieldList());
 // Digit boxes from 千亿 down to 分 of 12,345.60.
 const QStringList kDigits = {"", "", "", "", "", "", "¥", "1", "2", "3", "4", "5", "6", "0"};
 
@@ -186,8 +181,9 @@ TEST(DefaultTemplates, ManyLinesContinueOnNewPagesUnderRepeatedColumnHeads)
     QStringList all;
     for (const PreparedPage &page : prepared.pages) {
         const QStringList texts = PageTexts(page);
-        if (AnyContains(texts, QStringLiteral("付款项目")))
+        if (AnyContains(texts, QStringLiteral("付款项目"))) {
             EXPECT_TRUE(texts.contains(QStringLiteral("编号")) && texts.contains(QStringLiteral("金额")));
+        }
         all += texts;
     }
     for (int line = 1; line <= 30; ++line)
