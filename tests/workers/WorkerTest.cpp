@@ -197,8 +197,7 @@ TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpen)
     release.open();
     ASSERT_TRUE(allWorkersDone());
     EXPECT_TRUE(sub->close());
-    QTest::qWaitFor([&] { return guard.isNull(); }, 2000);
-    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
 }
 
 TEST(Worker, AParentWindowStaysOpenWhileAChildWorks)
