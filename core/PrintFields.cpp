@@ -9,6 +9,27 @@ QList<PrintField> Fields(std::initializer_list<std::pair<const char *, const cha
     return fields;
 }
 
+// Header and lines end alike: one field per digit box of a pre-printed form, 千亿 down to 分.
+QList<PrintField> DigitBoxFields()
+{
+    return Fields({
+        {"qy1", "千亿"},
+        {"by1", "百亿"},
+        {"sy1", "十亿"},
+        {"yy1", "亿"},
+        {"qw1", "千万"},
+        {"bw1", "百万"},
+        {"sw1", "十万"},
+        {"w1", "万"},
+        {"q1", "千"},
+        {"b1", "百"},
+        {"s1", "十"},
+        {"y1", "元"},
+        {"j1", "角"},
+        {"f1", "分"},
+    });
+}
+
 QString SelectList(const QList<PrintField> &fields)
 {
     QStringList entries;
@@ -45,21 +66,7 @@ const QList<PrintField> &PrintMasterFieldList()
         {"strftime('%m',billdate)", "月"},
         {"strftime('%d',billdate)", "日"},
         {"printqty", "打印次数"},
-        {"qy1", "千亿"},
-        {"by1", "百亿"},
-        {"sy1", "十亿"},
-        {"yy1", "亿"},
-        {"qw1", "千万"},
-        {"bw1", "百万"},
-        {"sw1", "十万"},
-        {"w1", "万"},
-        {"q1", "千"},
-        {"b1", "百"},
-        {"s1", "十"},
-        {"y1", "元"},
-        {"j1", "角"},
-        {"f1", "分"},
-    });
+    }) + DigitBoxFields();
     return fields;
 }
 
@@ -81,21 +88,7 @@ const QList<PrintField> &PrintDetailFieldList()
         {"suserdef4", "自定义4"},
         {"suserdef5", "自定义5"},
         {"suserdef6", "自定义6"},
-        {"qy1", "千亿"},
-        {"by1", "百亿"},
-        {"sy1", "十亿"},
-        {"yy1", "亿"},
-        {"qw1", "千万"},
-        {"bw1", "百万"},
-        {"sw1", "十万"},
-        {"w1", "万"},
-        {"q1", "千"},
-        {"b1", "百"},
-        {"s1", "十"},
-        {"y1", "元"},
-        {"j1", "角"},
-        {"f1", "分"},
-    });
+    }) + DigitBoxFields();
     return fields;
 }
 
