@@ -244,7 +244,7 @@ void PreviewWindow::exportToFile()
     }
     const QString failure = ExportReport(m_report, *format, path);
     if (!failure.isEmpty())
-        ShowInfoBox(QStringLiteral("导出失败！\n%1").arg(failure));
+        ShowInfoBox(QStringLiteral("导出失败！详细信息：") + failure);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent *event)
