@@ -1,4 +1,4 @@
-#include "core/ZEB131Clt.h"
+#include "core/start/ZEB131Clt.h"
 
 int main(int argc, char *argv[])
 {

@@ -1,7 +1,7 @@
 // Preparing and exporting 1,000 five-line slips merged into one PDF through the report engine,
 // against QPdfWriter drawing the same texts, lines and boxes at the same places by hand.
-#include "core/PrintFields.h"
-#include "core/ReportModule.h"
+#include "core/print/PrintFields.h"
+#include "core/print/ReportModule.h"
 #include "platform/report/Export.h"
 
 #include <QApplication>

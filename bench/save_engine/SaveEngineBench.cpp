@@ -1,10 +1,10 @@
 // The save engine against the bare library doing the same writes, and the bill number on a large
 // slip table. Each case works on fresh data files in a temporary program folder.
-#include "core/BillCode.h"
-#include "core/DataFiles.h"
-#include "core/Globals.h"
-#include "core/SaveEngine.h"
-#include "core/TextHelpers.h"
+#include "core/data/BillCode.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "core/data/SaveEngine.h"
+#include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"

@@ -1,4 +1,4 @@
-#include "core/Globals.h"
+#include "core/start/Globals.h"
 
 #include <gtest/gtest.h>
 

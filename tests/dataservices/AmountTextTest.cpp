@@ -1,5 +1,5 @@
-#include "core/AmountText.h"
-#include "core/Globals.h"
+#include "core/data/AmountText.h"
+#include "core/start/Globals.h"
 
 #include <QLabel>
 #include <QLineEdit>

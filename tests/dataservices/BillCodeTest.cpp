@@ -1,6 +1,6 @@
 #include "DataTestSupport.h"
 
-#include "core/BillCode.h"
+#include "core/data/BillCode.h"
 #include "platform/sys/Clock.h"
 
 namespace {

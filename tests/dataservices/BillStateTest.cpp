@@ -1,6 +1,6 @@
 #include "DataTestSupport.h"
 
-#include "core/BillState.h"
+#include "core/data/BillState.h"
 #include "platform/sys/Clock.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "DataTestSupport.h"
 
-#include "core/DataHelpers.h"
-#include "core/TextHelpers.h"
+#include "core/data/DataHelpers.h"
+#include "core/common/TextHelpers.h"
 #include "platform/db/MemTable.h"
 
 namespace {

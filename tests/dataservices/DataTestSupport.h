@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Globals.h"
+#include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 #include "tests/support/ErrorLogText.h"
 #include "tests/support/TempProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "core/NameCode.h"
+#include "core/data/NameCode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DataTestSupport.h"
 
-#include "core/SaveEngine.h"
-#include "core/TextHelpers.h"
+#include "core/data/SaveEngine.h"
+#include "core/common/TextHelpers.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "core/GridKit.h"
+#include "core/grid/GridKit.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/ArithmeticExpression.h"
 #include "platform/grid/DataGrid.h"

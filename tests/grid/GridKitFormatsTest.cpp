@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/GridKit.h"
+#include "core/start/Globals.h"
+#include "core/grid/GridKit.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Colors.h"
 

@@ -1,4 +1,4 @@
-#include "core/GridKit.h"
+#include "core/grid/GridKit.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
 

@@ -1,9 +1,9 @@
 #include "GridCfgFixture.h"
 
-#include "core/Clt_GridCfg.h"
-#include "core/DataFiles.h"
-#include "core/Globals.h"
-#include "core/GridConfig.h"
+#include "core/grid/Clt_GridCfg.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "core/grid/GridConfig.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridViewModel.h"

@@ -1,7 +1,7 @@
 #include "GridCfgFixture.h"
 
-#include "core/DataFiles.h"
-#include "core/Globals.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 
 namespace {

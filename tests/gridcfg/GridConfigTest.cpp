@@ -1,9 +1,9 @@
 #include "GridCfgFixture.h"
 
-#include "core/DataFiles.h"
-#include "core/Globals.h"
-#include "core/GridConfig.h"
-#include "core/GridKit.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "core/grid/GridConfig.h"
+#include "core/grid/GridKit.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 

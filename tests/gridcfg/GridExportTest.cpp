@@ -1,7 +1,7 @@
 #include "PythonReader.h"
 #include "SpreadsheetReaders.h"
 
-#include "core/GridExport.h"
+#include "core/grid/GridExport.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"

@@ -1,8 +1,8 @@
 #include "GridCfgFixture.h"
 
-#include "core/DataFiles.h"
-#include "core/Globals.h"
-#include "core/GridConfig.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "core/grid/GridConfig.h"
 #include "platform/db/Connection.h"
 
 #include <QFrame>

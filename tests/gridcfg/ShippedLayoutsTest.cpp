@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/GridConfig.h"
+#include "core/start/Globals.h"
+#include "core/grid/GridConfig.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TempProgramFolder.h"
 

@@ -1,4 +1,4 @@
-#include "core/DateHelpers.h"
+#include "core/common/DateHelpers.h"
 #include "platform/sys/Clock.h"
 
 #include <gtest/gtest.h>

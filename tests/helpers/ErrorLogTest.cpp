@@ -1,5 +1,5 @@
-#include "core/ErrorLog.h"
-#include "core/Globals.h"
+#include "core/common/ErrorLog.h"
+#include "core/start/Globals.h"
 #include "platform/sys/Clock.h"
 #include "tests/support/ErrorLogText.h"
 

@@ -1,5 +1,5 @@
-#include "core/FolderHelpers.h"
-#include "core/Globals.h"
+#include "core/common/FolderHelpers.h"
+#include "core/start/Globals.h"
 
 #include <QDir>
 #include <QFile>

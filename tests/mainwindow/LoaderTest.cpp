@@ -1,5 +1,5 @@
 #include "LoaderFixture.h"
-#include "core/MainLoader.h"
+#include "core/shell/MainLoader.h"
 
 #include <functional>
 

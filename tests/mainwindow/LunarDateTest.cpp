@@ -1,4 +1,4 @@
-#include "core/LunarDate.h"
+#include "core/shell/LunarDate.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "LoaderFixture.h"
-#include "core/Main.h"
-#include "core/WaitLoading1.h"
+#include "core/shell/Main.h"
+#include "core/work/WaitLoading1.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"

@@ -1,6 +1,6 @@
 #include "OutputCheck.h"
-#include "core/PrintFields.h"
-#include "core/ReportModule.h"
+#include "core/print/PrintFields.h"
+#include "core/print/ReportModule.h"
 #include "platform/report/Export.h"
 #include "platform/report/Expression.h"
 

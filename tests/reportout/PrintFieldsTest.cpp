@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/PrintFields.h"
+#include "core/start/Globals.h"
+#include "core/print/PrintFields.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TempProgramFolder.h"
 

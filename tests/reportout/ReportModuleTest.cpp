@@ -1,5 +1,5 @@
-#include "core/Clt_DM2.h"
-#include "core/ReportModule.h"
+#include "core/start/Clt_DM2.h"
+#include "core/print/ReportModule.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "tests/support/TempProgramFolder.h"
 
-#include "core/DataFiles.h"
-#include "core/Globals.h"
-#include "core/TextHelpers.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"
 
 #include <QDir>

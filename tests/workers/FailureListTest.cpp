@@ -1,4 +1,4 @@
-#include "core/Clt_ShowBillInfo.h"
+#include "core/work/Clt_ShowBillInfo.h"
 
 #include <QApplication>
 #include <QLabel>

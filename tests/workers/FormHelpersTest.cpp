@@ -1,8 +1,8 @@
 #include "Gate.h"
-#include "core/FormHelpers.h"
-#include "core/Main.h"
-#include "core/ModuleRegistry.h"
-#include "core/StringGridCell.h"
+#include "core/shell/FormHelpers.h"
+#include "core/shell/Main.h"
+#include "core/shell/ModuleRegistry.h"
+#include "core/grid/StringGridCell.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TempProgramFolder.h"
 

@@ -1,5 +1,5 @@
-#include "core/Globals.h"
-#include "core/Rights.h"
+#include "core/start/Globals.h"
+#include "core/shell/Rights.h"
 #include "platform/ui/DialogScript.h"
 
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "core/WorkerProcedures.h"
+#include "core/work/WorkerProcedures.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/ActivityIndicator.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes core/NameCodeTable.cpp: the pinyin initial of every GB2312 level-2 character.
+"""Writes core/data/NameCodeTable.cpp: the pinyin initial of every GB2312 level-2 character.
 
 The level-2 characters (rows 56 to 87, 3,008 of them) are ordered by radical, so their initials
 cannot be found by ranges as those of level 1 can; they are looked up one by one in the Mandarin
@@ -10,7 +10,7 @@ here match the codes already in existing data files.
 Regenerate (from the repository root):
     apt-get install unicode-data
     python3 tools/gen_namecode/gen_namecode.py /usr/share/unicode/Unihan_Readings.txt.bz2 \
-        > core/NameCodeTable.cpp
+        > core/data/NameCodeTable.cpp
 """
 import bz2
 import sys

@@ -1,5 +1,5 @@
-#include "core/DataFiles.h"
-#include "core/Globals.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

@@ -1,0 +1,50 @@
+#include "core/common/TextHelpers.h"
+
+#include <QUuid>
+
+QString EscapeSqlText(const QString &text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
+}
+
+bool IsSqlName(const QString &name)
+{
+    if (name.isEmpty() || name.at(0).isDigit())
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() > 127 || !(c.isLetterOrNumber() || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+QString DropLastChar(const QString &text)
+{
+    return text.isEmpty() ? text : text.chopped(1);
+}
+
+QString SubText(const QString &text, int position, int count)
+{
+    if (count <= 0)
+        return QString();
+    const int start = qMax(position, 1) - 1;
+    if (start >= text.size())
+        return QString();
+    return text.mid(start, count);
+}
+
+QString CopyText(const QString &text)
+{
+    return text;
+}
+
+QString NewGuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+QString FormatOneDecimal(double value)
+{
+    return QString::number(value, 'f', 1);
+}

@@ -1,0 +1,186 @@
+#include "core/data/DataHelpers.h"
+
+#include "core/data/BillCode.h"
+#include "core/common/ErrorLog.h"
+#include "core/start/Globals.h"
+#include "core/data/NameCode.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+
+#include <exception>
+
+namespace {
+
+constexpr int DefaultPageSize = 30;
+
+QString WhereClause(const QString &condition)
+{
+    return condition.isEmpty() ? QStringLiteral("where 1=1") : QStringLiteral("where ") + condition;
+}
+
+QString OptionalWhere(const QString &condition)
+{
+    return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+}
+
+qint64 CountRows(db::Connection &connection, const QString &table, const QString &keyColumn,
+                 const QString &condition)
+{
+    return connection
+        .scalar(QStringLiteral("select count(%1) as iCnt from %2").arg(keyColumn, table) + OptionalWhere(condition))
+        .toLongLong();
+}
+
+int EffectivePageSize()
+{
+    const int pageSize = CurrentSettings().PageSize;
+    return pageSize < 1 ? DefaultPageSize : pageSize;
+}
+
+} // namespace
+
+RollbackMarker::RollbackMarker()
+    : std::runtime_error("自定义异常处理")
+{
+}
+
+TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, const QString &fields,
+                        const QString &order, int page, const QString &condition, const QVariantList &params)
+{
+    TableLoad result;
+    target.clear();
+    const QString where = WhereClause(condition);
+    QString select = QStringLiteral("select %1 from %2 %3").arg(fields, from, where);
+    if (mode != 2)
+        select += QStringLiteral(" order by ") + order;
+    try {
+        db::Connection connection(DataConnDefName);
+        if (mode == 1) {
+            const int pageSize = EffectivePageSize();
+            result.totalRecords =
+                connection.scalar(QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, where), params).toInt();
+            result.pageCount = (result.totalRecords + pageSize - 1) / pageSize;
+            db::Statement query = connection.prepare(select + QStringLiteral(" limit %1 offset %2")
+                                                                  .arg(pageSize)
+                                                                  .arg(qint64(qMax(page, 1) - 1) * pageSize));
+            query.bindAll(params);
+            db::LoadQuery(query, target);
+        } else {
+            db::Statement query = connection.prepare(select);
+            query.bindAll(params);
+            const int rows = db::LoadQuery(query, target);
+            if (mode != -1) {
+                result.totalRecords = rows;
+                result.pageCount = rows > 0 ? 1 : 0;
+            }
+        }
+        result.ok = true;
+    } catch (const std::exception &e) {
+        target.clear();
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"),
+                      QString::fromUtf8(e.what()) + QLatin1Char('(') + select + QLatin1Char(')'));
+    }
+    return result;
+}
+
+QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,
+                     const QString &values, const QString &duplicateCondition, const QString &label,
+                     const QString &keyColumn, int codeFlag, int billRule, const QString &reloadFrom,
+                     const QString &reloadFields)
+{
+    qint64 key = 0;
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        // Checked inside the write transaction, so no other writer can slip the same row in between.
+        if (CountRows(connection, table, keyColumn, duplicateCondition) > 0)
+            return label + QStringLiteral("重复！");
+        key = NextTableKey(connection, table);
+        const QString code = codeFlag > 0 ? BuildBillCode(billRule, connection) : QString();
+        const QString valueList = codeFlag > 0 ? values + QStringLiteral(",:code") : values;
+        db::Statement insert = connection.prepare(
+            QStringLiteral("insert into %1(%2,%3)values(%4,:key)").arg(table, fields, keyColumn, valueList));
+        if (codeFlag > 0)
+            insert.bind(QStringLiteral(":code"), code);
+        insert.bind(QStringLiteral(":key"), key);
+        insert.exec();
+        transaction.commit();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10001"), QString::fromUtf8(e.what()));
+        return QStringLiteral("保存失败！");
+    }
+    if (reloadFlag > 0 && reloadTable)
+        LoadTableData(*reloadTable, 0, reloadFrom, reloadFields, keyColumn + QStringLiteral(" asc"), 1,
+                      keyColumn + QStringLiteral("=?"), {key});
+    return QString();
+}
+
+QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &setList,
+                     const QString &existenceCondition, const QString &duplicateCondition,
+                     const QString &updateCondition, const QString &reloadFrom, const QString &keyColumn,
+                     const QString &reloadFields)
+{
+    const bool printStyle = table.compare(QLatin1String("pr_printcfg"), Qt::CaseInsensitive) == 0;
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        if (CountRows(connection, table, keyColumn, existenceCondition) == 0)
+            return printStyle ? QStringLiteral("保存失败！该样式不存在！") : QStringLiteral("保存失败！该资料不存在！");
+        if (CountRows(connection, table, keyColumn, duplicateCondition) >= 1)
+            return printStyle ? QStringLiteral("保存失败！样式名称重复！") : QStringLiteral("保存失败！该资料已存在！");
+        connection.exec(QStringLiteral("update %1 set %2").arg(table, setList) + OptionalWhere(updateCondition));
+        transaction.commit();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10002"), QString::fromUtf8(e.what()));
+        return QStringLiteral("保存失败！");
+    }
+    if (reloadFlag > 0 && reloadTable)
+        LoadTableData(*reloadTable, 0, reloadFrom, reloadFields, keyColumn + QStringLiteral(" asc"), 1,
+                      updateCondition);
+    return QString();
+}
+
+QString DeleteRecords(const QString &table, const QString &condition)
+{
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        connection.exec(QStringLiteral("delete from ") + table + OptionalWhere(condition));
+        transaction.commit();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10003"), QString::fromUtf8(e.what()));
+        return QStringLiteral("删除失败！");
+    }
+    return QString();
+}
+
+bool RunInSavepoint(db::Connection &connection, const QString &siteCode, const std::function<void()> &work)
+{
+    connection.exec(QStringLiteral("savepoint nested_work"));
+    try {
+        work();
+        connection.exec(QStringLiteral("release nested_work"));
+        return true;
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, siteCode, QString::fromUtf8(e.what()));
+        if (!connection.inTransaction())
+            throw;
+        connection.exec(QStringLiteral("rollback to nested_work"));
+        connection.exec(QStringLiteral("release nested_work"));
+        return false;
+    }
+}
+
+void EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
+                       const QString &keyColumn)
+{
+    RunInSavepoint(connection, QStringLiteral("B_10009"), [&] {
+        const QVariant existing =
+            connection.scalar(QStringLiteral("select %1 from %2 where name=?1").arg(keyColumn, table), {name});
+        if (!existing.isNull())
+            return;
+        const qint64 key = NextTableKey(connection, table);
+        connection.exec(QStringLiteral("insert into %1(%2,name,namecode)values(?1,?2,?3)").arg(table, keyColumn),
+                        {key, name, GetNameCode(name)});
+    });
+}

@@ -1,0 +1,512 @@
+#include "core/data/SaveEngine.h"
+
+#include "core/data/BillCode.h"
+#include "core/data/BillState.h"
+#include "core/data/DataHelpers.h"
+#include "core/common/DateHelpers.h"
+#include "core/common/ErrorLog.h"
+#include "core/start/Globals.h"
+#include "core/data/NameCode.h"
+#include "core/common/TextHelpers.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "platform/sys/DateTexts.h"
+
+#include <QJsonArray>
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+const QString MarkerAuto = QStringLiteral("[系统自动新增]");
+
+QString Quoted(const QString &text)
+{
+    return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
+}
+
+// The SQL literal of one field value, or nothing when the field is not written.
+std::optional<QString> SqlLiteral(const db::Field &field, const QVariant &value, bool nullForZeroId)
+{
+    switch (field.type) {
+    case db::FieldType::Blob:
+        return std::nullopt;
+    case db::FieldType::Date: {
+        if (value.isNull() || value.toString().isEmpty())
+            return QStringLiteral("null");
+        const QDate date = value.toDate();
+        return date.isValid() ? Quoted(date.toString(DateFormat)) : Quoted(value.toString());
+    }
+    default:
+        break;
+    }
+    if (value.isNull())
+        return std::nullopt;
+    switch (field.type) {
+    case db::FieldType::Text:
+        return Quoted(value.toString());
+    case db::FieldType::DateTime: {
+        const QDateTime moment = value.toDateTime();
+        return moment.isValid() ? Quoted(moment.toString(DateTimeFormat))
+                                : Quoted(value.toString());
+    }
+    case db::FieldType::Boolean:
+        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case db::FieldType::Integer: {
+        bool ok = false;
+        const qlonglong number = value.toLongLong(&ok);
+        if (!ok)
+            return Quoted(value.toString());
+        if (number == 0 && nullForZeroId)
+            return QStringLiteral("null");
+        return QString::number(number);
+    }
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? QString::number(number, 'g', QLocale::FloatingPointShortest) : Quoted(value.toString());
+    }
+    }
+}
+
+struct RowSql {
+    QStringList columns;
+    QStringList literals;
+};
+
+RowSql RowLiterals(const db::MemTable &table, const QVariantList &values, const QString &keyColumn)
+{
+    // Slip lines refer to items and units by key; 0 means none and is stored as NULL.
+    const bool slipLines = keyColumn.compare(QLatin1String("saledetailid"), Qt::CaseInsensitive) == 0;
+    RowSql row;
+    for (int i = 1; i < table.fieldCount(); ++i) {
+        const db::Field &field = table.fields().at(i);
+        if (field.name.contains(QLatin1String("by_"), Qt::CaseInsensitive))
+            continue;
+        const bool idColumn = field.name.compare(QLatin1String("goodsid"), Qt::CaseInsensitive) == 0
+                              || field.name.compare(QLatin1String("unitid"), Qt::CaseInsensitive) == 0;
+        const std::optional<QString> literal = SqlLiteral(field, values.value(i), slipLines && idColumn);
+        if (!literal)
+            continue;
+        row.columns << field.name;
+        row.literals << *literal;
+    }
+    return row;
+}
+
+qint64 RowKey(const db::MemTable &table, const QVariantList &values, const QString &keyColumn)
+{
+    const int index = table.fieldIndex(keyColumn);
+    return values.value(index >= 0 ? index : 0).toLongLong();
+}
+
+int FirstFreeNumber(const QJsonObject &request, const QString &prefix)
+{
+    int number = 0;
+    while (request.contains(prefix + QString::number(number)))
+        ++number;
+    return number;
+}
+
+// ---- reading the request
+
+class RequestReader
+{
+public:
+    explicit RequestReader(const QJsonObject &request) : m_request(request) {}
+
+    QString text(const QString &key) const
+    {
+        const auto found = m_request.constFind(key);
+        if (found == m_request.constEnd())
+            throw db::Error(QStringLiteral("The save request has no %1").arg(key));
+        if (found->isString())
+            return found->toString();
+        if (found->isDouble())
+            return QString::number(found->toDouble(), 'g', 17);
+        throw db::Error(QStringLiteral("The save request's %1 is no text").arg(key));
+    }
+
+    qint64 integer(const QString &key) const
+    {
+        bool ok = false;
+        const qint64 value = text(key).trimmed().toLongLong(&ok);
+        if (!ok)
+            throw db::Error(QStringLiteral("The save request's %1 is no integer").arg(key));
+        return value;
+    }
+
+    QString identifier(const QString &key) const
+    {
+        const QString name = text(key);
+        CheckIdentifier(name, key);
+        return name;
+    }
+
+    QStringList array(const QString &key, int size) const
+    {
+        const QJsonValue value = m_request.value(key);
+        const QJsonArray items = value.toArray();
+        if (!value.isArray() || items.size() < size)
+            throw db::Error(QStringLiteral("The save request's %1 is missing or too short").arg(key));
+        QStringList texts;
+        for (const QJsonValue &item : items)
+            texts << item.toString();
+        return texts;
+    }
+
+    static void CheckIdentifier(const QString &name, const QString &what)
+    {
+        if (!IsSqlName(name))
+            throw db::Error(QStringLiteral("The save request's %1 \"%2\" is no table or column name").arg(what, name));
+    }
+
+private:
+    const QJsonObject &m_request;
+};
+
+struct MasterPart {
+    int modalFlag = 0;
+    int billFlag = 0;
+    int updateFlag = 0;
+    QString table;
+    QString fields;
+    QString content;
+    QString keyColumn;
+    qint64 key = 0;
+    QString code;
+    int codeRule = 0;
+    int detailTables = 0;
+    QString checkCondition;
+};
+
+MasterPart ReadMaster(const RequestReader &reader)
+{
+    MasterPart master;
+    master.modalFlag = int(reader.integer(QStringLiteral("modalflag")));
+    master.billFlag = int(reader.integer(QStringLiteral("billflag")));
+    master.updateFlag = int(reader.integer(QStringLiteral("updateflag")));
+    master.table = reader.text(QStringLiteral("m_tbname"));
+    master.fields = reader.text(QStringLiteral("m_fldname"));
+    master.content = reader.text(QStringLiteral("m_content"));
+    master.keyColumn = reader.text(QStringLiteral("m_pkname"));
+    master.key = reader.integer(QStringLiteral("m_pkid"));
+    master.code = reader.text(QStringLiteral("m_billcodde"));
+    master.codeRule = int(reader.integer(QStringLiteral("m_billid")));
+    master.detailTables = int(reader.integer(QStringLiteral("d_tbcnt")));
+    master.checkCondition = reader.text(QStringLiteral("m_checkfld"));
+    if (master.updateFlag == 1 || master.updateFlag == 2)
+        RequestReader::CheckIdentifier(master.table, QStringLiteral("m_tbname"));
+    if (master.updateFlag == 1 || master.updateFlag == 2 || master.detailTables > 0)
+        RequestReader::CheckIdentifier(master.keyColumn, QStringLiteral("m_pkname"));
+    return master;
+}
+
+bool IsSlip(const MasterPart &master)
+{
+    return master.modalFlag == 1 && master.billFlag == 0
+           && master.table.compare(QLatin1String("ss_sale"), Qt::CaseInsensitive) == 0;
+}
+
+void CheckDuplicate(db::Connection &connection, const MasterPart &master, QString &message)
+{
+    const qint64 count = connection
+                             .scalar(QStringLiteral("select count(%1) as iCnt from %2 where %3")
+                                         .arg(master.keyColumn, master.table, master.checkCondition))
+                             .toLongLong();
+    if (count > 0) {
+        message = master.billFlag == 201 ? QStringLiteral("员工编号重复！") : QString();
+        throw RollbackMarker();
+    }
+}
+
+// A catalog row without a code can never be found by its code again: without a usable numbering
+// rule the addition is given up (the savepoint logs it and undoes it) and the slip still saves.
+QString NewCatalogCode(int rule, db::Connection &connection)
+{
+    const QString code = BuildBillCode(rule, connection);
+    if (code.isEmpty())
+        throw std::runtime_error(QStringLiteral("编号规则%1无法生成编号").arg(rule).toStdString());
+    return code;
+}
+
+void SavePayee(db::Connection &connection, qint64 saleId)
+{
+    db::Statement slip = connection.prepare(
+        QStringLiteral("select kh_name,bank_name,bank_no,tax_no,skfs_name from ss_sale where saleid=?1"));
+    slip.bind(1, saleId);
+    if (!slip.next())
+        return;
+    const QString name = slip.value(0).toString();
+    const QString bankName = slip.value(1).toString();
+    const QString bankNo = slip.value(2).toString();
+    const QString taxNo = slip.value(3).toString();
+    const QString payWay = slip.value(4).toString();
+    if (!name.isEmpty()) {
+        const QVariant companyId =
+            connection.scalar(QStringLiteral("select companyid from aa_company where name=?1"), {name});
+        if (companyId.isNull()) {
+            const QString code = NewCatalogCode(2, connection);
+            const qint64 id = NextTableKey(connection, QStringLiteral("aa_company"));
+            connection.exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,bank_name,bank_no,"
+                                           "tax_no,startdate,updatetime,updateop,remark)"
+                                           "values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)"),
+                            {id, code, name, GetNameCode(name), bankName, bankNo, taxNo, TodayText(), NowText(),
+                             CurrentSession().OperatorName, MarkerAuto});
+        } else if (CurrentSettings().SyncPayeeDataFlag) {
+            connection.exec(QStringLiteral("update aa_company set bank_name=?1,bank_no=?2,tax_no=?3,updatetime=?4,"
+                                           "updateop=?5 where companyid=?6"),
+                            {bankName, bankNo, taxNo, NowText(), CurrentSession().OperatorName, companyId});
+        }
+    }
+    if (!payWay.isEmpty())
+        EnsureNamedRecord(connection, payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
+}
+
+void SaveItem(db::Connection &connection, qint64 lineId)
+{
+    db::Statement line = connection.prepare(QStringLiteral(
+        "select tablecode,name,goodsmodal,unit_name,d_skfs_name from ss_saledetail where saledetailid=?1"));
+    line.bind(1, lineId);
+    if (!line.next())
+        return;
+    const QString itemCode = line.value(0).toString();
+    const QString name = line.value(1).toString();
+    const QString unitName = line.value(3).toString();
+    const QString payWay = line.value(4).toString();
+    if (!itemCode.isEmpty() || !name.isEmpty()) {
+        const QVariant goodsId =
+            itemCode.isEmpty()
+                ? connection.scalar(QStringLiteral("select goodsid from aa_goods where name=?1"), {name})
+                : connection.scalar(QStringLiteral("select goodsid from aa_goods where tablecode=?1"), {itemCode});
+        if (goodsId.isNull()) {
+            const QString code = itemCode.isEmpty() ? NewCatalogCode(1, connection) : itemCode;
+            const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
+            connection.exec(
+                QStringLiteral("insert into aa_goods(goodsid,tablecode,name,namecode,goodsmodal,unit_name,price,remark,"
+                               "suserdef1,suserdef2,suserdef3,suserdef4,suserdef5,suserdef6,startdate,updatetime,"
+                               "updateop) select ?1,?2,name,?3,goodsmodal,unit_name,price,ifnull(d_remark,'')||?4,"
+                               "suserdef1,suserdef2,suserdef3,suserdef4,suserdef5,suserdef6,?5,?6,?7 "
+                               "from ss_saledetail where saledetailid=?8"),
+                {id, code, GetNameCode(name), MarkerAuto, TodayText(), NowText(), CurrentSession().OperatorName,
+                 lineId});
+            if (itemCode.isEmpty())
+                connection.exec(QStringLiteral("update ss_saledetail set tablecode=?1 where saledetailid=?2"),
+                                {code, lineId});
+        }
+    }
+    if (!unitName.isEmpty())
+        EnsureNamedRecord(connection, unitName, QStringLiteral("aa_unit"), QStringLiteral("unitid"));
+    if (!payWay.isEmpty())
+        EnsureNamedRecord(connection, payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
+}
+
+struct DetailCounters {
+    int inserts = 0;
+    int edits = 0;
+    int deletes = 0;
+};
+
+void SaveDetailTable(db::Connection &connection, const RequestReader &reader, const MasterPart &master, qint64 key,
+                     int index, DetailCounters &taken)
+{
+    const QString table = reader.identifier(QStringLiteral("detailtbname%1").arg(index));
+    const bool slipLines = IsSlip(master) && table.compare(QLatin1String("ss_saledetail"), Qt::CaseInsensitive) == 0;
+    const qint64 deleteCount = reader.integer(QStringLiteral("delcnt%1").arg(index));
+    const qint64 insertCount = reader.integer(QStringLiteral("insertcnt%1").arg(index));
+    const qint64 editCount = reader.integer(QStringLiteral("editcnt%1").arg(index));
+
+    for (qint64 i = 0; i < deleteCount; ++i) {
+        const QStringList entry = reader.array(QStringLiteral("deldata%1").arg(taken.deletes++), 1);
+        connection.exec(QStringLiteral("delete from %1 where %2").arg(table, entry[0]));
+    }
+    const qint64 firstKey = insertCount > 0 ? NextTableKey(connection, table, int(insertCount)) : 0;
+    for (qint64 i = 0; i < insertCount; ++i) {
+        const QStringList entry = reader.array(QStringLiteral("insertdata%1").arg(taken.inserts++), 5);
+        RequestReader::CheckIdentifier(entry[4], QStringLiteral("insertdata key column"));
+        const qint64 lineKey = firstKey + i;
+        db::Statement insert = connection.prepare(QStringLiteral("insert into %1(%2,%3,%4)values(%5,:masterkey,:key)")
+                                                      .arg(table, entry[0], master.keyColumn, entry[4], entry[1]));
+        insert.bind(QStringLiteral(":masterkey"), key);
+        insert.bind(QStringLiteral(":key"), lineKey);
+        insert.exec();
+        if (slipLines)
+            SavePayeeFromBill(connection, 1, lineKey);
+    }
+    for (qint64 i = 0; i < editCount; ++i) {
+        const QStringList entry = reader.array(QStringLiteral("editdata%1").arg(taken.edits++), 4);
+        connection.exec(QStringLiteral("update %1 set %2 where %3").arg(table, entry[0], entry[3]));
+        if (slipLines) {
+            QString lineKeyText = entry[3];
+            bool ok = false;
+            const qint64 lineKey = lineKeyText.remove(QStringLiteral("saledetailid=")).trimmed().toLongLong(&ok);
+            SavePayeeFromBill(connection, 1, ok ? lineKey : 0);
+        }
+    }
+}
+
+QString LogContent(const MasterPart &master, const QString &afterMaster, const DetailCounters &taken)
+{
+    if (master.updateFlag == 1)
+        return QStringLiteral("【新增】单据");
+    QString content = afterMaster;
+    if (taken.deletes > 0)
+        content += QStringLiteral("【删除】明细、");
+    if (taken.inserts > 0)
+        content += QStringLiteral("【新增】明细、");
+    if (taken.edits > 0)
+        content += master.billFlag == 100 ? QStringLiteral("【修改】系统设置、编号设置、") : QStringLiteral("【修改】明细、");
+    return DropLastChar(content);
+}
+
+QJsonObject Reply(const QString &message, qint64 key, const QString &code)
+{
+    QJsonObject reply;
+    reply.insert(QStringLiteral("msg"), message);
+    reply.insert(QStringLiteral("m_pkid"), double(key));
+    reply.insert(QStringLiteral("m_billcode"), code);
+    return reply;
+}
+
+} // namespace
+
+QJsonObject &AddJsonPair(QJsonObject &object, const QString &key, const QString &value)
+{
+    object.insert(key, value);
+    return object;
+}
+
+DeltaSql BuildDeltaSql(const db::MemTable &table, const QString &keyColumn)
+{
+    DeltaSql delta;
+    for (const db::Change &change : table.changes()) {
+        const QString keyText = keyColumn + QLatin1Char('=');
+        switch (change.kind) {
+        case db::Change::Inserted: {
+            const RowSql row = RowLiterals(table, change.values, keyColumn);
+            delta.inserts << QStringList{row.columns.join(QLatin1Char(',')), row.literals.join(QLatin1Char(',')),
+                                         keyColumn + QStringLiteral("=0"), QString(), keyColumn};
+            break;
+        }
+        case db::Change::Modified: {
+            const RowSql row = RowLiterals(table, change.values, keyColumn);
+            QStringList pairs;
+            for (int i = 0; i < row.columns.size(); ++i)
+                pairs << row.columns[i] + QLatin1Char('=') + row.literals[i];
+            const QString key = keyText + QString::number(RowKey(table, change.values, keyColumn));
+            delta.edits << QStringList{pairs.join(QLatin1Char(',')), key, keyColumn + QStringLiteral("=0"), key};
+            break;
+        }
+        case db::Change::Deleted:
+            delta.deletes << QStringList{keyText + QString::number(RowKey(table, change.values, keyColumn))};
+            break;
+        }
+    }
+    return delta;
+}
+
+void BuildDetailChangeSet(const db::MemTable &table, SaveRequest &request, int index, const QString &tableName,
+                          const QString &keyColumn)
+{
+    const DeltaSql delta = BuildDeltaSql(table, keyColumn);
+    const QString suffix = QString::number(index);
+    request.insert(QStringLiteral("detailtbname") + suffix, tableName);
+    request.insert(QStringLiteral("insertcnt") + suffix, delta.inserts.size());
+    int number = FirstFreeNumber(request, QStringLiteral("insertdata"));
+    for (const QStringList &entry : delta.inserts)
+        request.insert(QStringLiteral("insertdata%1").arg(number++), QJsonArray::fromStringList(entry));
+    request.insert(QStringLiteral("editcnt") + suffix, delta.edits.size());
+    number = FirstFreeNumber(request, QStringLiteral("editdata"));
+    for (const QStringList &entry : delta.edits)
+        request.insert(QStringLiteral("editdata%1").arg(number++), QJsonArray::fromStringList(entry));
+    request.insert(QStringLiteral("delcnt") + suffix, delta.deletes.size());
+    number = FirstFreeNumber(request, QStringLiteral("deldata"));
+    for (const QStringList &entry : delta.deletes)
+        request.insert(QStringLiteral("deldata%1").arg(number++), QJsonArray::fromStringList(entry));
+}
+
+QString CheckEmptyDetailRows(const QString &label, const db::MemTable &table, const QString &column)
+{
+    const int field = table.fieldIndex(column);
+    if (field < 0)
+        return QString();
+    for (int row = 0; row < table.rowCount(); ++row) {
+        const QVariant value = table.value(row, field);
+        if (value.isNull() || value.toString().isEmpty())
+            return label + QStringLiteral("：第(%1)行为空，请删除！").arg(row + 1);
+    }
+    return QString();
+}
+
+void SavePayeeFromBill(db::Connection &connection, int mode, qint64 key)
+{
+    RunInSavepoint(connection, QStringLiteral("B_10008"), [&] {
+        if (mode == 0)
+            SavePayee(connection, key);
+        else
+            SaveItem(connection, key);
+    });
+}
+
+SaveReply SaveBillData(const SaveRequest &request)
+{
+    const RequestReader reader(request);
+    QString message;
+    qint64 key = 0;
+    QString code;
+    try {
+        const MasterPart master = ReadMaster(reader);
+        key = master.key;
+        code = master.code;
+        QString afterMaster;
+        DetailCounters taken;
+
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        const QString codeColumn = master.modalFlag != 0 ? QStringLiteral("billcode") : QStringLiteral("tablecode");
+        if (master.updateFlag == 1) {
+            if (master.modalFlag == 0)
+                CheckDuplicate(connection, master, message);
+            if (code.isEmpty() && master.codeRule > 0) {
+                code = BuildBillCode(master.codeRule, connection);
+                if (code.isEmpty())
+                    throw db::Error(QStringLiteral("No code could be made by numbering rule %1").arg(master.codeRule));
+            }
+            key = NextTableKey(connection, master.table);
+            db::Statement insert =
+                connection.prepare(QStringLiteral("insert into %1(%2,%3,%4)values(%5,:code,:key)")
+                                       .arg(master.table, master.fields, codeColumn, master.keyColumn, master.content));
+            insert.bind(QStringLiteral(":code"), code);
+            insert.bind(QStringLiteral(":key"), key);
+            insert.exec();
+            if (IsSlip(master))
+                SavePayeeFromBill(connection, 0, key);
+        } else if (master.updateFlag == 2) {
+            if (master.modalFlag == 0)
+                CheckDuplicate(connection, master, message);
+            db::Statement update = connection.prepare(QStringLiteral("update %1 set %2 where %3=:key")
+                                                          .arg(master.table, master.content, master.keyColumn));
+            update.bind(QStringLiteral(":key"), key);
+            update.exec();
+            if (master.modalFlag == 1)
+                afterMaster = master.billFlag == 100 ? QStringLiteral("【修改】系统设置、") : QStringLiteral("【修改】主单据、");
+            if (IsSlip(master))
+                SavePayeeFromBill(connection, 0, key);
+        }
+        for (int index = 0; index < master.detailTables; ++index)
+            SaveDetailTable(connection, reader, master, key, index, taken);
+        if (master.modalFlag == 1) {
+            const QString content = LogContent(master, afterMaster, taken);
+            if (!content.isEmpty())
+                WriteBillLog(connection, content, code, key, master.billFlag);
+        }
+        transaction.commit();
+        return Reply(QString(), key, code);
+    } catch (const RollbackMarker &) {
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("B_10000"), QString::fromUtf8(e.what()));
+    }
+    return Reply(message.isEmpty() ? QStringLiteral("保存失败！") : message, 0, code);
+}

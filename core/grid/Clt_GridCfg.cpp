@@ -1,0 +1,218 @@
+#include "core/grid/Clt_GridCfg.h"
+
+#include "core/data/DataHelpers.h"
+#include "core/shell/FormHelpers.h"
+#include "core/start/Globals.h"
+#include "core/grid/GridConfig.h"
+#include "core/grid/GridKit.h"
+#include "core/common/TextHelpers.h"
+#include "core/work/WaitLoading1.h"
+#include "core/work/WorkerBody.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/sys/Colors.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Worker.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+grid::GridColumn DialogColumn(const char *field, const QString &caption, int width,
+                              grid::EditorKind editor = grid::EditorKind::Text, bool readOnly = false)
+{
+    grid::GridColumn column;
+    column.field = QLatin1String(field);
+    column.caption = caption;
+    column.width = width;
+    column.editor = editor;
+    column.readOnly = readOnly;
+    return column;
+}
+
+bool IsDefaultCaptionField(const QString &field)
+{
+    return field == QLatin1String("d_colcaption") || field == QLatin1String("b_colcaption")
+           || field == QLatin1String("e_colcaption");
+}
+
+} // namespace
+
+TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget *owner)
+    : QDialog(owner)
+{
+    setWindowTitle(QStringLiteral("表格列配置"));
+
+    cxGrid1 = new grid::DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    InitGridView(cxGrid1);
+    cxGrid1->setTable(&FDM_Master1);
+    cxGrid1->setColumns({
+        DialogColumn("d_colcaption", QStringLiteral("系统列名"), 120, grid::EditorKind::Text, true),
+        DialogColumn("m_colcaption", QStringLiteral("自定义列名"), 120),
+        DialogColumn("m_colwidth", QStringLiteral("自定义列宽"), 90, grid::EditorKind::Default),
+        DialogColumn("m_colno", QStringLiteral("自定义顺序"), 90, grid::EditorKind::Default),
+        DialogColumn("m_showflag", QStringLiteral("显示列"), 70, grid::EditorKind::CheckBox),
+    });
+    cxGrid1->setEditable(true);
+    cxGrid1->setSortingEnabled(false);
+    cxGrid1->setFooterVisible(false);
+    cxGrid1->setCellPaintHook([](grid::CellAppearance &cell) {
+        if (!IsDefaultCaptionField(cell.field))
+            return;
+        cell.textColor = ColorFromBgr(RedBgr);
+        cell.font.setBold(true);
+        cell.background = QApplication::palette().color(QPalette::Button);
+    });
+
+    SpeedButton7 = new QToolButton(this);
+    SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
+    SpeedButton7->setText(QStringLiteral("恢复默认列配置"));
+    SpeedButton7->setAutoRaise(true);
+    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn3 = new QPushButton(QStringLiteral("退出(&C)"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    // Enter belongs to the grid (next cell), never to a default button.
+    BitBtn1->setAutoDefault(false);
+    BitBtn3->setAutoDefault(false);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(SpeedButton7);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn3);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(cxGrid1, 1);
+    layout->addLayout(buttons);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrm_Clt_GridCfg::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+    connect(SpeedButton7, &QToolButton::clicked, this, &TFrm_Clt_GridCfg::SpeedButton7Click);
+
+    SetupGridDialog(this);
+    OnFormShow(this, [this] { FormShow(); });
+}
+
+TFrm_Clt_GridCfg::~TFrm_Clt_GridCfg()
+{
+    // The grid is freed with the children, after the members: it must let go of the table first.
+    cxGrid1->setTable(nullptr);
+}
+
+void TFrm_Clt_GridCfg::FormShow()
+{
+    StartLoadWorker();
+}
+
+void TFrm_Clt_GridCfg::ShowWait(bool on, const QString &text)
+{
+    ShowWaitWindow(this, on, text);
+    if (!on && cxGrid1->viewRowCount() > 0)
+        cxGrid1->focusFirstRow();
+}
+
+void TFrm_Clt_GridCfg::StartLoadWorker()
+{
+    const QString gridName = GridCfgGridName;
+    StartWorker(this, [this, gridName] {
+        auto layout = std::make_shared<GridLayout>();
+        RunWorkerBody(
+            this, [this](bool on) { ShowWait(on, WaitLoadingText); },
+            [this, gridName, layout] {
+                *layout = LoadGridConfig(gridName, 0);
+                UiStep(this, [this, layout] {
+                    GridCfgKindText = layout->kindText;
+                    FDM_Master1.copyFrom(layout->rows);
+                    setWindowTitle(QStringLiteral("表格列配置(当前：") + GridCfgKindText + u')');
+                });
+            },
+            {}, QStringLiteral("T_12101"));
+    });
+}
+
+void TFrm_Clt_GridCfg::PostPendingEdit()
+{
+    if (FDM_Master1.isEditing())
+        FDM_Master1.post();
+}
+
+bool TFrm_Clt_GridCfg::CheckRowsComplete()
+{
+    const struct {
+        const char *field;
+        const char *message;
+    } required[] = {
+        {"m_colwidth", "自定义列宽不能为空！"},
+        {"m_colno", "自定义顺序不能为空！"},
+    };
+    for (int row = 0; row < FDM_Master1.rowCount(); ++row) {
+        for (const auto &check : required) {
+            bool ok = false;
+            FDM_Master1.value(row, QLatin1String(check.field)).toString().toInt(&ok);
+            if (ok)
+                continue;
+            ShowInfoBox(QString::fromUtf8(check.message));
+            cxGrid1->setCurrentCell(cxGrid1->viewRowOfSourceRow(row), cxGrid1->columnOfField(QLatin1String(check.field)));
+            cxGrid1->view()->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void TFrm_Clt_GridCfg::BitBtn1Click()
+{
+    PostPendingEdit();
+    if (!CheckRowsComplete())
+        return;
+    // The worker saves a copy: the table the grid shows stays with the GUI thread.
+    const db::MemTable rows = FDM_Master1;
+    const QString gridName = GridCfgGridName;
+    const int staffId = CurrentSession().OperatorStaffId;
+    StartWorker(this, [this, rows, gridName, staffId] {
+        // Work that ends by an unexpected exception leaves the failure standing, never a success.
+        auto result = std::make_shared<QString>(QStringLiteral("保存失败！"));
+        RunWorkerBody(
+            this, [this](bool on) { ShowWaitWindow(this, on, WaitSavingText); },
+            [result, rows, gridName, staffId] { *result = SaveGridConfig(rows, gridName, staffId); },
+            [this, result] {
+                if (!result->isEmpty()) {
+                    ShowInfoBox(*result);
+                    return;
+                }
+                GridCfgChanged = 1;
+                ShowInfoBox(QStringLiteral("保存成功！"));
+                StartLoadWorker();
+            },
+            QStringLiteral("T_12102"));
+    });
+}
+
+void TFrm_Clt_GridCfg::SpeedButton7Click()
+{
+    if (!AskYesNo(QStringLiteral("是否确定恢复默认列配置？")))
+        return;
+    PostPendingEdit();
+    GridCfgChanged = 1;
+    const QString condition = QStringLiteral(" staffid=") + QString::number(CurrentSession().OperatorStaffId)
+                              + QStringLiteral(" and gridname='") + EscapeSqlText(GridCfgGridName) + u'\'';
+    StartWorker(this, [this, condition] {
+        auto result = std::make_shared<QString>(QStringLiteral("删除失败！"));
+        RunWorkerBody(
+            this, [this](bool on) { ShowWaitWindow(this, on, QStringLiteral("正在恢复默认列配置，请稍候......")); },
+            [result, condition] { *result = DeleteRecords(QStringLiteral("aa_stafflvcfg"), condition); },
+            [this, result] {
+                if (!result->isEmpty()) {
+                    ShowInfoBox(*result);
+                    return;
+                }
+                StartLoadWorker();
+            },
+            QStringLiteral("T_12103"));
+    });
+}

@@ -1,0 +1,174 @@
+#include "core/shell/FormHelpers.h"
+
+#include "core/shell/Main.h"
+#include "core/shell/ModuleRegistry.h"
+#include "platform/ui/Worker.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+
+#include <memory>
+
+namespace {
+
+constexpr int MinFormWidth = 835;
+constexpr int MinFormHeight = 500;
+
+// Calls a function on chosen events of the watched widget; owned by it.
+class EventHook : public QObject
+{
+public:
+    EventHook(QWidget *watched, QEvent::Type type, std::function<void(QEvent *)> handler)
+        : QObject(watched)
+        , m_type(type)
+        , m_handler(std::move(handler))
+    {
+        watched->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == m_type)
+            m_handler(event);
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void(QEvent *)> m_handler;
+};
+
+void syncTab(QTabBar *tabs, int mode, const QString &caption)
+{
+    for (int index = 0; tabs && index < tabs->count(); ++index) {
+        if (tabs->tabText(index) != caption)
+            continue;
+        if (mode == 1)
+            tabs->setCurrentIndex(index);
+        else if (mode == 0)
+            tabs->removeTab(index);
+        return;
+    }
+}
+
+// Keeps a module window's tab in step: selected when the window becomes active (as a top-level
+// window or inside its MDI sub-window), removed when the window is gone.
+void followActivation(QWidget *window)
+{
+    auto caption = std::make_shared<QString>(window->windowTitle());
+    new EventHook(window, QEvent::WindowTitleChange, [window, caption](QEvent *) { *caption = window->windowTitle(); });
+    new EventHook(window, QEvent::WindowActivate, [caption](QEvent *) { SyncMainTabPage(1, *caption); });
+    auto connectSubWindow = [window, caption] {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) {
+            QObject::connect(sub, &QMdiSubWindow::windowStateChanged, window,
+                             [caption](Qt::WindowStates before, Qt::WindowStates now) {
+                                 if (now.testFlag(Qt::WindowActive) && !before.testFlag(Qt::WindowActive))
+                                     SyncMainTabPage(1, *caption);
+                             });
+        }
+    };
+    connectSubWindow();
+    new EventHook(window, QEvent::ParentChange, [connectSubWindow](QEvent *) { connectSubWindow(); });
+    // The strip is held from here: a window freed while the main window itself is being taken down
+    // must not reach into it.
+    QPointer<QTabBar> tabs = Frm_Main ? Frm_Main->tabStrip() : nullptr;
+    QObject::connect(window, &QObject::destroyed, qApp, [tabs, caption] { syncTab(tabs, 0, *caption); });
+}
+
+} // namespace
+
+QSize MainClientSize()
+{
+    if (Frm_Main)
+        return Frm_Main->size();
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->availableSize();
+    return {MinFormWidth, MinFormHeight};
+}
+
+void EnforceMinFormSize(QWidget *form)
+{
+    const QSize size = form->size();
+    const QSize raised(qMax(size.width(), MinFormWidth), qMax(size.height(), MinFormHeight));
+    if (raised != size)
+        form->resize(raised);
+}
+
+void SizeDialogToMainWindow(QWidget *form)
+{
+    const QSize client = MainClientSize();
+    form->resize(client.width() / 4 * 3, client.height() / 4 * 3);
+}
+
+void SyncMainTabPage(int mode, const QString &caption)
+{
+    if (Frm_Main)
+        syncTab(Frm_Main->tabStrip(), mode, caption);
+}
+
+bool ShowOperationLog(int billId, int logKind)
+{
+    QPointer<QWidget> form = CreateRegisteredForm(QStringLiteral("TFrm_Clt_OpLog"), nullptr);
+    auto *dialog = qobject_cast<QDialog *>(form.data());
+    if (!dialog) {
+        delete form.data();
+        return false;
+    }
+    dialog->setProperty("BillId", billId);
+    dialog->setProperty("LogKind", logKind);
+    dialog->exec();
+    delete form.data();
+    return true;
+}
+
+void PopupBelow(QWidget *control, QMenu *menu)
+{
+    menu->popup(control->mapToGlobal(QPoint(0, control->height())));
+}
+
+void CloseOnEscape(QWidget *form)
+{
+    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), form);
+    // Module windows share one top-level window; each listens only while the focus is inside it.
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, form, [form] { form->close(); });
+}
+
+void OnFormShow(QWidget *form, std::function<void()> handler)
+{
+    new EventHook(form, QEvent::Show, [handler = std::move(handler)](QEvent *event) {
+        if (!event->spontaneous())
+            handler();
+    });
+}
+
+void SetupModuleWindow(QWidget *window)
+{
+    window->resize(MainClientSize());
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    CloseOnEscape(window);
+    RefuseCloseWhileWorking(window);
+    followActivation(window);
+}
+
+void SetupGridDialog(QWidget *dialog)
+{
+    CloseOnEscape(dialog);
+    RefuseCloseWhileWorking(dialog);
+    OnFormShow(dialog, [dialog] { SizeDialogToMainWindow(dialog); });
+    new EventHook(dialog, QEvent::Resize, [dialog](QEvent *) { EnforceMinFormSize(dialog); });
+}
+
+void AttachGridPopupMenu(QWidget *grid, QMenu *menu)
+{
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(grid, &QWidget::customContextMenuRequested, menu,
+                     [grid, menu](const QPoint &position) { menu->popup(grid->mapToGlobal(position)); });
+}

@@ -1,0 +1,62 @@
+#include "core/shell/ModuleRegistry.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+QMutex registryMutex;
+
+QHash<QString, FormFactory> &formFactories()
+{
+    static QHash<QString, FormFactory> factories;
+    return factories;
+}
+
+QHash<QString, std::function<void()>> &services()
+{
+    static QHash<QString, std::function<void()>> registered;
+    return registered;
+}
+} // namespace
+
+void RegisterFormFactory(const QString &className, FormFactory factory)
+{
+    QMutexLocker lock(&registryMutex);
+    formFactories().insert(className, std::move(factory));
+}
+
+bool HasFormFactory(const QString &className)
+{
+    QMutexLocker lock(&registryMutex);
+    return formFactories().contains(className);
+}
+
+QWidget *CreateRegisteredForm(const QString &className, QWidget *owner)
+{
+    FormFactory factory;
+    {
+        QMutexLocker lock(&registryMutex);
+        factory = formFactories().value(className);
+    }
+    return factory ? factory(owner) : nullptr;
+}
+
+void RegisterService(const QString &name, std::function<void()> service)
+{
+    QMutexLocker lock(&registryMutex);
+    services().insert(name, std::move(service));
+}
+
+bool RunService(const QString &name)
+{
+    std::function<void()> service;
+    {
+        QMutexLocker lock(&registryMutex);
+        service = services().value(name);
+    }
+    if (!service)
+        return false;
+    service();
+    return true;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/db/MemTable.h"
+#include "platform/report/ReportEngine.h"
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+// Online-update values the data module sets when it is created.
+extern std::atomic<int> UpdateAbortFlag;  // 1: no downloaded update is waiting
+extern QString UpdaterPath;               // AppPath + "/ZebUpgrader.exe"
+extern int UpdateVersionCode;             // 21, compared with the update server's code
+extern QString UpdaterUrl;
+extern QString VersionInfoUrl;
+
+// The one data module of the process: the connection definitions every database call names, the
+// shared memory tables through which windows and printing exchange rows, and the backup settings
+// of config.ini. Created by the start-up before the login and kept until the process ends.
+class TClt_DM1 : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TClt_DM1(QObject *owner = nullptr);
+    ~TClt_DM1() override;
+
+    // (Re)registers the three connection definitions; closes every pooled connection first, so it
+    // also serves after the data file was replaced. Never throws; a failure is logged with its cause.
+    void BuildConnectionPool();
+    // Reads the backup settings of config.ini into the members below and moves B_nextdate1 on.
+    void LoadBackupConfig();
+
+    // Shared memory tables.
+    db::MemTable FDM_PrintData1;
+    db::MemTable FDM_PrintData2;
+    db::MemTable FDM_PrintFile;
+    db::MemTable FDM_GridCfg;
+    db::MemTable FDM_LabelCfg;
+    db::MemTable FDM_Treeview;
+    db::MemTable FDM_UserInfo;
+    db::MemTable FDM_BakLog;
+
+    // The report every slip prints through (its part of the module: core/print/ReportModule.h).
+    report::Report frxReport1;
+
+    // Backup settings ([Bak_Cfg], [Email_Cfg], [Ftp_Cfg] of config.ini).
+    int B_flag0 = 1;
+    int B_flag1 = 0;
+    int B_flag2 = 0;
+    int B_print0 = 1;
+    int B_intervaldays = 1;
+    QString B_cfgdate;
+    QString B_path;
+    int B_retentiondays = 30;
+    QString B_nextdate1;
+    int E_flag = 0;
+    QString E_host;
+    int E_port = 25;
+    QString E_username;
+    QString E_password;
+    QString E_rcvname;
+    int F_flag = 0;
+    QString F_host;
+    int F_port = 21;
+    QString F_username;
+    QString F_password;
+    QString F_folder;
+    QString BakTimeOfDay;
+    QString BakFilePath;
+    QString BakFileName;
+    QString ManualBakTime;
+    QString ManualBakFile;
+
+private:
+    void RemoveLeftovers();
+};
+
+extern TClt_DM1 *Clt_DM1;
+
+// config.ini of the program folder.
+QString ConfigIniPath();

@@ -1,0 +1,162 @@
+#include "core/start/ZEB131Clt.h"
+
+#include "core/start/Clt_DM2.h"
+#include "core/shell/Clt_LoginUser.h"
+#include "core/start/DataFiles.h"
+#include "core/common/ErrorLog.h"
+#include "core/start/Globals.h"
+#include "core/shell/Main.h"
+#include "core/shell/ModuleRegistry.h"
+#include "core/start/SingleInstance.h"
+#include "core/work/WaitLoading1.h"
+#include "platform/db/Connection.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Worker.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QPushButton>
+#include <QTranslator>
+
+namespace {
+void LoadQtTranslations(QApplication &app)
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const QString &name : {QStringLiteral("qtbase_zh_CN"), QStringLiteral("qt_zh_CN")}) {
+        auto *translator = new QTranslator(&app);
+        if (translator->load(name, folder))
+            app.installTranslator(translator);
+        else
+            delete translator;
+    }
+}
+} // namespace
+
+bool CheckDataFiles()
+{
+    const struct {
+        QString path;
+        const char *message;
+    } files[] = {
+        {DataFilePath(AppPath), "数据文件丢失！"},
+        {GridFilePath(AppPath), "表格文件丢失！"},
+        {UpdateFilePath(AppPath), "更新文件丢失！"},
+    };
+    for (const auto &file : files) {
+        if (!QFile::exists(file.path)) {
+            ShowInfoBox(QString::fromUtf8(file.message));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CreateDataModule()
+{
+    try {
+        Clt_DM1 = new TClt_DM1(qApp);
+        return true;
+    } catch (const std::exception &e) {
+        ShowInfoBox(QStringLiteral("系统启动失败！详细信息：") + QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+bool CheckDatabaseEngine()
+{
+    try {
+        db::Connection connection(DataConnDefName);
+        return true;
+    } catch (const std::exception &e) {
+        // The user sees the fixed text; the log keeps the real cause (wrong key, damaged file...).
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10004"), QString::fromUtf8(e.what()));
+        ShowInfoBox(QStringLiteral("当前操作系统未安装数据库引擎！"));
+        return false;
+    }
+}
+
+void AskCompanyInfoAtStartup()
+{
+    if (!CurrentSession().isAdministrator())
+        return;
+    QString oldestCompany;
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Statement query =
+            connection.prepare(QStringLiteral("select username from xt_userinfo order by userinfoid asc"));
+        db::LoadQuery(query, Clt_DM1->FDM_UserInfo);
+        if (Clt_DM1->FDM_UserInfo.rowCount() > 0)
+            oldestCompany = Clt_DM1->FDM_UserInfo.value(0, QStringLiteral("username")).toString();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!oldestCompany.contains(QStringLiteral("Corvane")))
+        return;
+    QWidget *form = CreateRegisteredForm(QStringLiteral("TFrm_Clt_UserInfo"), nullptr);
+    if (!form)
+        return;
+    form->setProperty("Mode", 0);
+    form->setWindowTitle(QStringLiteral("请填写您的公司或个人信息"));
+    if (auto *closeButton = form->findChild<QPushButton *>(QStringLiteral("BitBtn1")))
+        closeButton->setText(QStringLiteral("下次再说(&C)"));
+    form->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    if (auto *dialog = qobject_cast<QDialog *>(form))
+        dialog->exec();
+    delete form;
+}
+
+void OpenHelpFile()
+{
+    const QDir folder(AppPath);
+    for (const QString &name : {QStringLiteral("使用说明.CHM"), QStringLiteral("使用说明.doc")}) {
+        const QString path = folder.filePath(name);
+        if (QFile::exists(path)) {
+            OpenWithShell(path);
+            return;
+        }
+    }
+    ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
+}
+
+int StartProgram(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    try {
+        InitGlobals();
+        AppPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
+        QApplication::setApplicationName(AppTitle + VersionText());
+        LoadQtTranslations(app);
+
+        if (!SingleInstanceGuard(ConfigIniPath(), AppTitle + VersionText()))
+            return 0;
+        if (!CheckDataFiles() || !CreateDataModule() || !CheckDatabaseEngine())
+            return 0;
+
+        {
+            TFrm_Clt_LoginUser login(&app);
+            login.Mode = 1;
+            login.ShowModal();
+        }
+        if (!LoginOkFlag)
+            return 0;
+        AskCompanyInfoAtStartup();
+
+        Frm_Main = new TFrm_Main;
+        Frm_Main->setAttribute(Qt::WA_DeleteOnClose);
+        Frm_Main->showMaximized();
+        CreateSharedWaitWindow();
+        const int result = app.exec();
+        // A worker still running (an exit backup, a late load) must end before the globals it
+        // reads go away with the process.
+        WaitForAllWorkers();
+        return result;
+    } catch (const std::exception &e) {
+        ShowInfoBox(QString::fromUtf8(e.what()));
+        return 0;
+    }
+}
