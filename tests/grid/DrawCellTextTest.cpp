@@ -36,7 +36,7 @@ TEST(DrawCellText, ShowsWhatThePainterWouldShowCutWhereItMustBe)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const QImage ours = Painted([&](QPainter &p, const QRect &r) { DrawCellText(&p, r, c.alignment, c.text); });
+        const QImage ours = Painted([&](QPainter &p, const QRect &r) { grid::DrawCellText(&p, r, c.alignment, c.text); });
         const QImage plain = Painted([&](QPainter &p, const QRect &r) {
             p.drawText(r, int(c.alignment), QFontMetrics(p.font()).elidedText(c.text, Qt::ElideRight, r.width()));
         });
@@ -47,7 +47,8 @@ TEST(DrawCellText, ShowsWhatThePainterWouldShowCutWhereItMustBe)
 TEST(DrawCellText, ALongTextEndsInAnEllipsisInsideTheCell)
 {
     const QString text = QStringLiteral("北京某某科技发展有限公司第一分公司");
-    QImage image = Painted([&](QPainter &p, const QRect &r) { DrawCellText(&p, r, Qt::AlignLeft | Qt::AlignVCenter, text); });
+    const QImage image = Painted(
+        [&](QPainter &p, const QRect &r) { grid::DrawCellText(&p, r, Qt::AlignLeft | Qt::AlignVCenter, text); });
     // Nothing is painted outside the cell's text rectangle.
     for (int y = 0; y < image.height(); ++y)
         for (int x : {0, 1, 88, 89})

@@ -167,7 +167,7 @@ TEST_P(SpreadsheetWriters, SizesASheetCannotHoldAreClamped)
     sheet::Sheet s;
     s.name = QStringLiteral("尺寸");
     s.columnWidths = {nan, inf, -inf, 1e300, 12};
-    s.rowHeights = {nan, inf, 1e12, 15};
+    s.rowHeights = {nan, inf, 1e12, 20};
     const double fontSizes[] = {0, 100000, inf, nan, -3, 0.2, 1e300};
     QList<sheet::Cell> row;
     for (double size : fontSizes) {
@@ -189,7 +189,7 @@ TEST_P(SpreadsheetWriters, SizesASheetCannotHoldAreClamped)
     EXPECT_FALSE(heights.contains(QStringLiteral("0")));
     EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("1")).toDouble(), sheet::MaxRowHeight);
     EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("2")).toDouble(), sheet::MaxRowHeight);
-    EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("3")).toDouble(), 15);
+    EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("3")).toDouble(), 20);
 
     const double defaultSize = CellAt(read, 0, 0).value(QStringLiteral("size")).toDouble();
     const double expectedSizes[] = {defaultSize, sheet::MaxFontSize, sheet::MaxFontSize, defaultSize,
