@@ -96,11 +96,7 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget *owner)
     OnFormShow(this, [this] { FormShow(); });
 }
 
-TFrm_Clt_GridCfg::~TFrm_Clt_GridCfg()
-{
-    // The grid is freed with the children, after the members: it must let go of the table first.
-    cxGrid1->setTable(nullptr);
-}
+TFrm_Clt_GridCfg::~TFrm_Clt_GridCfg() = default;
 
 void TFrm_Clt_GridCfg::FormShow()
 {

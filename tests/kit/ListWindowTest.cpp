@@ -115,6 +115,10 @@ TEST_F(ListWindowTest, PagesThroughTheRowsAndShowsEveryRowOnDemand)
         EXPECT_EQ(firstId().toInt(), step.firstId) << step.button;
         EXPECT_EQ(enabledButtons(), QLatin1String(step.buttons)) << step.button;
         EXPECT_EQ(m_window->cxGrid1->currentViewRow(), 0) << "a load focuses the first row";
+        // A picture for a person to look at, when PAYLUMO_SNAPSHOTS names a folder.
+        if (const QString folder = qEnvironmentVariable("PAYLUMO_SNAPSHOTS"); !folder.isEmpty())
+            m_window->grab().save(folder + QStringLiteral("/list-window-") + QString::number(step.firstId)
+                                  + QStringLiteral(".png"));
     }
     EXPECT_TRUE(m_script.texts().isEmpty());
 }

@@ -149,7 +149,6 @@ TEST_F(RunJobTest, AListJobFocusesTheFirstRowOnceTheRowsAreIn)
     ASSERT_TRUE(allWorkersDone());
     EXPECT_EQ(grid->viewRowCount(), 2);
     EXPECT_EQ(grid->currentViewRow(), 0);
-    grid->setTable(nullptr);
 }
 
 TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
