@@ -49,7 +49,7 @@ bool TextLayoutCache::Cacheable(const TextItem &item)
 
 std::unique_ptr<TextLayoutCache::Laid> TextLayoutCache::LayOut(const QFont &deviceFont, const QString &text,
                                                                const QSizeF &size, int flags,
-                                                               Qt::LayoutDirection direction)
+                                                               Qt::LayoutDirection direction, qreal lineSpacing)
 {
     auto laid = std::make_unique<Laid>();
     laid->layout = std::make_unique<QTextLayout>(PreparedText(text), deviceFont);
@@ -72,7 +72,7 @@ std::unique_ptr<TextLayoutCache::Laid> TextLayoutCache::LayOut(const QFont &devi
         if (!line.isValid())
             break;
         line.setLineWidth(lineWidth);
-        height += leading;
+        height += leading + (line.lineNumber() > 0 ? lineSpacing : 0);
         height = qCeil(height);  // lines on whole units
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
@@ -104,18 +104,18 @@ std::unique_ptr<TextLayoutCache::Laid> TextLayoutCache::LayOut(const QFont &devi
     return laid;
 }
 
-bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF &boxUnits)
+bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF &boxUnits, qreal lineSpacing)
 {
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (!Cacheable(item) || direction == Qt::RightToLeft)
         return false;
     const int flags = int(item.alignment) | (item.wordWrap ? int(Qt::TextWordWrap) : 0);
-    Key key{painter.font(), item.text, boxUnits.size(), flags, direction};
+    Key key{painter.font(), item.text, boxUnits.size(), flags, direction, lineSpacing};
     auto found = m_entries.constFind(key);
     if (found == m_entries.constEnd()) {
         if (m_entries.size() >= kMaxEntries)
             m_entries.clear();
-        std::shared_ptr<Laid> laid = LayOut(key.font, item.text, key.size, flags, direction);
+        std::shared_ptr<Laid> laid = LayOut(key.font, item.text, key.size, flags, direction, lineSpacing);
         found = m_entries.insert(std::move(key), std::move(laid));
     }
     const Laid &laid = **found;
