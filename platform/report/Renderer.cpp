@@ -57,7 +57,7 @@ void DrawText(QPainter &painter, const TextItem &item, TextLayoutCache *cache)
         const double spacing = item.lineSpacingMm * kUnit;
         if (cache && cache->draw(painter, item, box, spacing))
             return;
-        if (!cache && spacing > 0) {
+        if (!cache) {
             TextLayoutCache once;
             if (once.draw(painter, item, box, spacing))
                 return;
@@ -174,7 +174,9 @@ double MeasureTextHeightMm(const TextItem &item, double widthMm)
 
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
 {
-    RenderPage(painter, page, dotsPerMm, nullptr);
+    // Every device draws text through the same layout, so pictures and preview match paper.
+    TextLayoutCache texts;
+    RenderPage(painter, page, dotsPerMm, &texts);
 }
 
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache *cache)

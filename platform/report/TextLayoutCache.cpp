@@ -1,7 +1,10 @@
 #include "platform/report/TextLayoutCache.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QtMath>
 
 namespace report {
@@ -126,8 +129,32 @@ bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF
         painter.save();
         painter.setClipRect(boxUnits, Qt::IntersectClip);
     }
-    for (int i = 0; i < laid.layout->lineCount(); ++i)
-        laid.layout->lineAt(i).draw(&painter, QPointF(boxUnits.x() + laid.lineX.at(i), boxUnits.y() + laid.yOffset));
+    const QTransform toDevice = painter.transform();
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (raster && toDevice.type() <= QTransform::TxScale && qFuzzyCompare(toDevice.m11(), toDevice.m22())) {
+        // Pictures get their glyphs at device size, positioned where the layout in text units put
+        // them: scaled down from text units the rasteriser would fill outlines, thinner than the
+        // same text on paper and without any emboldening a face needs.
+        painter.save();
+        painter.resetTransform();
+        for (int i = 0; i < laid.layout->lineCount(); ++i) {
+            const QPointF origin(boxUnits.x() + laid.lineX.at(i), boxUnits.y() + laid.yOffset);
+            for (QGlyphRun run : laid.layout->lineAt(i).glyphRuns()) {
+                QRawFont font = run.rawFont();
+                font.setPixelSize(font.pixelSize() * toDevice.m11());
+                QList<QPointF> positions = run.positions();
+                for (QPointF &p : positions)
+                    p = toDevice.map(origin + p);
+                run.setRawFont(font);
+                run.setPositions(positions);
+                painter.drawGlyphRun(QPointF(0, 0), run);
+            }
+        }
+        painter.restore();
+    } else {
+        for (int i = 0; i < laid.layout->lineCount(); ++i)
+            laid.layout->lineAt(i).draw(&painter, QPointF(boxUnits.x() + laid.lineX.at(i), boxUnits.y() + laid.yOffset));
+    }
     if (clip)
         painter.restore();
     return true;
