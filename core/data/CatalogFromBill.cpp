@@ -59,6 +59,19 @@ void CatalogFromBill::remember(const QString &kind, const QString &name)
     m_known.insert(kind + QLatin1Char('\n') + name);
 }
 
+std::optional<QStringList> CatalogFromBill::rowTexts(const QString &sql, qint64 key)
+{
+    db::Statement &statement = m_statements.get(sql);
+    statement.bind(1, key);
+    if (!statement.next())
+        return std::nullopt;
+    QStringList texts;
+    for (int column = 0; column < statement.columnCount(); ++column)
+        texts << statement.value(column).toString();
+    statement.reset();
+    return texts;
+}
+
 void CatalogFromBill::ensureName(const QString &name, const QString &table, const QString &keyColumn)
 {
     if (isKnown(table, name))
@@ -71,17 +84,15 @@ void CatalogFromBill::addPayee(qint64 saleId)
 {
     db::Connection &connection = m_statements.connection();
     RunCatalogStep(connection, [&] {
-        db::Statement &slip =
-            m_statements.get(QStringLiteral("select kh_name,bank_name,bank_no,tax_no,skfs_name from ss_sale where saleid=?1"));
-        slip.bind(1, saleId);
-        if (!slip.next())
+        const std::optional<QStringList> slip =
+            rowTexts(QStringLiteral("select kh_name,bank_name,bank_no,tax_no,skfs_name from ss_sale where saleid=?1"), saleId);
+        if (!slip)
             return;
-        const QString name = slip.value(0).toString();
-        const QString bankName = slip.value(1).toString();
-        const QString bankNo = slip.value(2).toString();
-        const QString taxNo = slip.value(3).toString();
-        const QString payWay = slip.value(4).toString();
-        slip.reset();
+        const QString &name = slip->at(0);
+        const QString &bankName = slip->at(1);
+        const QString &bankNo = slip->at(2);
+        const QString &taxNo = slip->at(3);
+        const QString &payWay = slip->at(4);
         if (!name.isEmpty()) {
             db::Statement &lookup = m_statements.get(QStringLiteral("select companyid from aa_company where name=?1"));
             lookup.bind(1, name);
@@ -117,16 +128,14 @@ void CatalogFromBill::addItem(qint64 lineId)
 {
     db::Connection &connection = m_statements.connection();
     RunCatalogStep(connection, [&] {
-        db::Statement &line = m_statements.get(
-            QStringLiteral("select tablecode,name,unit_name,d_skfs_name from ss_saledetail where saledetailid=?1"));
-        line.bind(1, lineId);
-        if (!line.next())
+        const std::optional<QStringList> line = rowTexts(
+            QStringLiteral("select tablecode,name,unit_name,d_skfs_name from ss_saledetail where saledetailid=?1"), lineId);
+        if (!line)
             return;
-        const QString itemCode = line.value(0).toString();
-        const QString name = line.value(1).toString();
-        const QString unitName = line.value(2).toString();
-        const QString payWay = line.value(3).toString();
-        line.reset();
+        const QString &itemCode = line->at(0);
+        const QString &name = line->at(1);
+        const QString &unitName = line->at(2);
+        const QString &payWay = line->at(3);
         if (!itemCode.isEmpty() || !name.isEmpty()) {
             const bool byName = itemCode.isEmpty();
             const QString kind = byName ? QStringLiteral("item name") : QStringLiteral("item code");

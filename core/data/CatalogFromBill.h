@@ -2,6 +2,9 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class StatementSet;
 
@@ -19,6 +22,8 @@ public:
     void addItem(qint64 lineId);
 
 private:
+    // The texts of the row sql finds for key, or nothing when there is none.
+    std::optional<QStringList> rowTexts(const QString &sql, qint64 key);
     bool isKnown(const QString &kind, const QString &name) const;
     void remember(const QString &kind, const QString &name);
     void ensureName(const QString &name, const QString &table, const QString &keyColumn);

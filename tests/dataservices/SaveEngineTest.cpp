@@ -91,6 +91,19 @@ protected:
         return SaveBillData(request);
     }
 
+    // The stored lines of a slip, as a slip window loads them for editing.
+    static db::MemTable savedLines(qint64 saleId)
+    {
+        db::MemTable lines = lineTable();
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(
+            QStringLiteral("select saledetailid,saleid,goodsid,tablecode,name,unit_name,qty,price,amt,d_remark,"
+                           "'' as by_goodstype from ss_saledetail where saleid=?1 order by saledetailid"));
+        query.bind(1, saleId);
+        db::LoadQuery(query, lines);
+        return lines;
+    }
+
     FixedClock clock{QDateTime(QDate(2023, 7, 27), QTime(10, 15, 2))};
 };
 
@@ -146,14 +159,7 @@ TEST_F(SaveEngineTest, EditedLinesOnlyLogDeleteAndChange)
 {
     saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}},
                                          {QStringLiteral("A2"), QStringLiteral("b"), {}, 1, 2, {}}});
-    db::MemTable lines = lineTable();
-    {
-        db::Connection connection(DataConnDefName);
-        db::Statement query = connection.prepare(
-            QStringLiteral("select saledetailid,saleid,goodsid,tablecode,name,unit_name,qty,price,amt,d_remark,"
-                           "'' as by_goodstype from ss_saledetail where saleid=1 order by saledetailid"));
-        db::LoadQuery(query, lines);
-    }
+    db::MemTable lines = savedLines(1);
     lines.setCurrentRow(0);
     lines.deleteCurrent();
     lines.setValue(0, QStringLiteral("qty"), 5);
@@ -319,14 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SaveEngineTest, NotFiniteAmountOfAChangedLineIsRefused)
 {
     saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}});
-    db::MemTable lines = lineTable();
-    {
-        db::Connection connection(DataConnDefName);
-        db::Statement query = connection.prepare(
-            QStringLiteral("select saledetailid,saleid,goodsid,tablecode,name,unit_name,qty,price,amt,d_remark,"
-                           "'' as by_goodstype from ss_saledetail where saleid=1"));
-        db::LoadQuery(query, lines);
-    }
+    db::MemTable lines = savedLines(1);
     lines.setValue(0, QStringLiteral("amt"), std::numeric_limits<double>::infinity());
     SaveRequest request = slipRequest(QStringLiteral("0"), 1, QString(), QString());
     BuildDetailChangeSet(lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
