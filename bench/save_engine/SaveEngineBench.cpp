@@ -300,8 +300,7 @@ void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
     }
     if (code != QStringLiteral("FK-20230927-1001"))
         state.SkipWithError(("unexpected code " + code.toStdString()).c_str());
-    std::printf("BuildBillCode, 1,001st slip of a day among 1,000,000: see the time per iteration (target at most "
-                "0.1 ms)\n");
+    state.SetLabel("target: at most 0.1 ms");
 }
 BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Unit(benchmark::kMicrosecond);
 
