@@ -94,7 +94,7 @@ LookupFrame::LookupFrame(QWidget *parent)
 
 LookupFrame::~LookupFrame()
 {
-    // The grid shows FDM_Pop, which goes before the grid (a member outlives no child widget).
+    // The grid shows FDM_Pop, and members go before the child widgets do.
     cxGrid1->setTable(nullptr);
 }
 

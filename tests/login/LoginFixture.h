@@ -1,29 +1,13 @@
 #pragma once
 
-#include "core/start/Globals.h"
-#include "platform/db/Connection.h"
 #include "platform/ui/DialogScript.h"
-#include "tests/support/TempProgramFolder.h"
-
-#include <gtest/gtest.h>
+#include "tests/dataservices/DataTestSupport.h"
 
 // A program folder with the shipped administrator (staffid 1, no password) and helpers to add
 // staff and read back what the login stored.
-class LoginFixture : public ::testing::Test
+class LoginFixture : public DataFileTest
 {
 protected:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, params);
-    }
-
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        return connection.scalar(sql, params);
-    }
-
     // A staff member who may log in; password null means none set.
     void addStaff(int staffId, const QString &name, const QVariant &password, bool administrator = false,
                   int loginflag = 1, int useflag = 0)
@@ -39,6 +23,5 @@ protected:
         return scalar(QStringLiteral("select loginpwd from aa_staff where staffid=?1"), {staffId});
     }
 
-    TempProgramFolder folder;
     DialogScript script;
 };
