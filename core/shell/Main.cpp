@@ -583,8 +583,15 @@ void TFrm_Main::ShowLoginWindow(int mode)
     } else {
         TFrm_Clt_LoginUser login(qApp);
         login.Mode = mode;
+        // Leaving the lock by cancelling was confirmed in the lock window itself: no second question.
+        bool shutdownAsked = false;
+        connect(&login, &TFrm_Clt_LoginUser::shutdownRequested, this, [&shutdownAsked] { shutdownAsked = true; });
         login.ShowModal();
         loggedIn = LoginOkFlag;
+        if (shutdownAsked) {
+            StartShutdown();
+            return;
+        }
     }
     if (loggedIn) {
         SettingsReloadFlag = 1;
