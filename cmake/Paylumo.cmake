@@ -20,6 +20,28 @@ endif()
 
 set(PAYLUMO_PCH_HEADERS <QtCore/QtCore> <QtGui/QtGui> <QtWidgets/QtWidgets>)
 
+# A precompiled header of Qt is about 200 MB per target in a sanitizer build with debug information,
+# several gigabytes for the whole tree; there the same headers are included into every source
+# instead, so that both builds see exactly the same declarations.
+if(PAYLUMO_SANITIZE)
+  set(PAYLUMO_PCH_DEFAULT OFF)
+else()
+  set(PAYLUMO_PCH_DEFAULT ON)
+endif()
+option(PAYLUMO_PCH "Precompile the common Qt headers" ${PAYLUMO_PCH_DEFAULT})
+
+# paylumo_common_headers(TARGET HEADERS...): the headers every source of TARGET starts with.
+function(paylumo_common_headers target)
+  if(PAYLUMO_PCH)
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+    return()
+  endif()
+  foreach(header ${ARGN})
+    string(REGEX REPLACE "^<(.*)>$" "\\1" header "${header}")
+    target_compile_options(${target} PRIVATE "SHELL:-include ${header}")
+  endforeach()
+endfunction()
+
 # paylumo_library(NAME [LIBS ...]): a static library of every source in the calling folder (recursively).
 function(paylumo_library name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -32,7 +54,7 @@ function(paylumo_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${PAYLUMO_PCH_HEADERS})
+  paylumo_common_headers(${name} ${PAYLUMO_PCH_HEADERS})
 endfunction()
 
 # paylumo_test(NAME [LIBS ...]): one GoogleTest program of every source in the calling folder,
@@ -42,7 +64,7 @@ function(paylumo_test name)
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE test_support ${ARG_LIBS} GTest::gtest GTest::gmock Qt6::Test)
-  target_precompile_headers(${name} PRIVATE ${PAYLUMO_PCH_HEADERS} ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
+  paylumo_common_headers(${name} ${PAYLUMO_PCH_HEADERS} ${PROJECT_SOURCE_DIR}/tests/support/QtPrinters.h)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
