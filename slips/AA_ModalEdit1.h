@@ -9,6 +9,10 @@ class SlipFrame;
 class TFrm_AA_ModalEdit1 : public QDialog
 {
     Q_OBJECT
+    // Set by the creator before the window shows; read by it after the window closed.
+    Q_PROPERTY(int BillId MEMBER BillId)
+    Q_PROPERTY(int BillType MEMBER BillType)
+    Q_PROPERTY(bool SlipSaved MEMBER SlipSaved)
 public:
     explicit TFrm_AA_ModalEdit1(QWidget *owner = nullptr);
 

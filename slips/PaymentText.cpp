@@ -1,5 +1,7 @@
 #include "slips/PaymentText.h"
 
+#include "slips/SlipSave.h"
+
 #include "core/start/Globals.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/FloatFormat.h"
@@ -9,13 +11,6 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString Stars = QString(50, QLatin1Char('*'));
 const QString Dashes = QString(50, QLatin1Char('-'));
-
-double NumberOf(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toString().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    return ok ? number : 0.0;
-}
 
 QString Money(double value)
 {
@@ -47,11 +42,11 @@ QString BuildPaymentText(const PaymentNotice &notice, const db::MemTable &lines)
     double total = 0;
     for (int row = 0; row < lines.rowCount(); ++row) {
         auto field = [&lines, row](const char *name) { return lines.value(row, QLatin1String(name)); };
-        const double amount = NumberOf(field("amt"));
+        const double amount = LineNumber(field("amt"));
         total += amount;
         text += QStringLiteral("      #") + QString::number(row + 1) + QStringLiteral("、") + field("name").toString()
                 + QLatin1Char(' ') + field("goodsmodal").toString() + QStringLiteral(" X ")
-                + PlainNumberText(NumberOf(field("qty"))) + field("unit_name").toString() + QStringLiteral(" ￥")
+                + PlainNumberText(LineNumber(field("qty"))) + field("unit_name").toString() + QStringLiteral(" ￥")
                 + Money(amount) + QLatin1Char(';') + CrLf;
     }
     text += QStringLiteral("}") + CrLf;

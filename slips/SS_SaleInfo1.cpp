@@ -31,14 +31,6 @@ namespace {
 const QString LineGridName = QStringLiteral("单据查询明细1");
 const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
 
-db::MemTable LoadLines(qint64 slipId)
-{
-    db::MemTable lines;
-    LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), QStringLiteral("*"), QStringLiteral("saledetailid asc"),
-                  1, QStringLiteral("saleid=?"), {slipId});
-    return lines;
-}
-
 db::MemTable LoadRemarks(int typeFlag)
 {
     db::MemTable remarks;
@@ -143,7 +135,7 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     DetailPop1->addSeparator();
     N11 = DetailPop1->addAction(QStringLiteral("批量选择付款项目"), QKeySequence(Qt::Key_F2));
     DetailPop1->addSeparator();
-    N7 = DetailPop1->addAction(QStringLiteral("导出明细到文件"), this, [this] { ExportGridToFile(window(), cxGrid2); });
+    N7 = DetailPop1->addAction(QStringLiteral("导出明细到文件"), this, [this] { ExportGridToFile(hostWindow(), cxGrid2); });
     N8 = DetailPop1->addAction(QStringLiteral("导出付款信息到粘贴板"), this, &TFrm_SS_SaleInfo1::CopyPaymentNotice);
     for (QAction *action : DetailPop1->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -186,10 +178,10 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
         if (newSlip)
             LoadTableData(lists->templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
                           QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0"));
-        const db::MemTable lines = LoadLines(slipId);
+        const db::MemTable lines = LoadSlipLines(slipId);
         db::MemTable copy;
         if (copySourceId > 0)
-            copy = LoadLines(copySourceId);
+            copy = LoadSlipLines(copySourceId);
         UiStep(this, [this, generation, layout, lists, lines, copy] {
             if (IsCurrent(generation)) {
                 BuildLineGrid(layout.rows, *lists);
@@ -354,7 +346,7 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
     const int templateId = TemplateId;
     StartWorker(this, [this, templateId] {
         UiStep(this, [this] { ShowActivity(findChild<ActivityIndicator *>(QStringLiteral("AID_Cmmon")), true); });
-        const db::MemTable empty = LoadLines(0);
+        const db::MemTable empty = LoadSlipLines(0);
         db::MemTable templateLines;
         LoadTableData(templateLines, 0, QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"),
                       QStringLiteral("tablecode asc"), 1, QStringLiteral("chargemodalid=?"), {templateId});
@@ -384,14 +376,7 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
 void TFrm_SS_SaleInfo1::CopyPaymentNotice()
 {
     PostPendingLine();
-    PaymentNotice notice;
-    notice.payee = Box_Company->text();
-    notice.bankName = Edit5->text();
-    notice.bankNo = Edit3->text();
-    notice.taxNo = Edit4->text();
-    notice.payer = Box_SKR->text();
-    notice.remark = Edit2->currentText();
-    QApplication::clipboard()->setText(BuildPaymentText(notice, FDM_Detail1));
+    QApplication::clipboard()->setText(BuildPaymentText(NoticeOfHeader(), FDM_Detail1));
     ShowInfoBox(QStringLiteral("导出成功！"));
 }
 
@@ -417,10 +402,4 @@ bool TFrm_SS_SaleInfo1::CompleteSnapshot(SlipSnapshot &slip)
     SumSlipLines(FDM_Detail1, slip.totalQty, slip.totalAmt);
     slip.capitals = AmountToCapitals(slip.totalAmt);
     return true;
-}
-
-void TFrm_SS_SaleInfo1::resizeEvent(QResizeEvent *event)
-{
-    SlipFrame::resizeEvent(event);
-    BoxPrintStyle->setFixedWidth(std::max(180, Box_Company->width()));
 }

@@ -55,7 +55,6 @@ protected:
     void LockOwnPart() override;
     void HideNewSlipControls() override;
     bool CompleteSnapshot(SlipSnapshot &slip) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Lists;

@@ -23,14 +23,6 @@
 namespace {
 const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
 
-db::MemTable LoadLines(qint64 slipId)
-{
-    db::MemTable lines;
-    LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), QStringLiteral("*"), QStringLiteral("saledetailid asc"),
-                  1, QStringLiteral("saleid=?"), {slipId});
-    return lines;
-}
-
 QLabel *RedLabel(QWidget *parent, const QString &name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -80,6 +72,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     middleLayout()->addWidget(panel, 1);
     setTabOrder(Edit2, Box_Goods);
     setTabOrder(Box_Goods, Edit6);
+    setTabOrder(Edit6, Edit_CnAmt);
 
     DetailPop1 = new QMenu(this);
     DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
@@ -87,6 +80,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     AttachGridPopupMenu(panel, DetailPop1);
 
     connect(Edit6, &QLineEdit::textChanged, this, &TFrm_SS_SaleInfo2::Edit6PropertiesChange);
+    connect(Box_Goods, &QLineEdit::returnPressed, this, [this] { Edit6->setFocus(); });
     connect(Edit6, &QLineEdit::returnPressed, this, [this] { Edit_CnAmt->setFocus(); });
     connect(Edit_CnAmt, &QLineEdit::returnPressed, this,
             [this] { (BitBtn1->isEnabled() ? BitBtn1 : BitBtn3)->setFocus(); });
@@ -129,10 +123,10 @@ void TFrm_SS_SaleInfo2::LoadSlipDetails(int generation, qint64 slipId, qint64 co
 {
     StartWorker(this, [this, generation, slipId, copySourceId] {
         UiStep(this, [this] { ToggleSlipWait(true, WaitLoadingText); });
-        const db::MemTable lines = LoadLines(slipId);
+        const db::MemTable lines = LoadSlipLines(slipId);
         db::MemTable copy;
         if (copySourceId > 0)
-            copy = LoadLines(copySourceId);
+            copy = LoadSlipLines(copySourceId);
         UiStep(this, [this, generation, lines, copy] {
             if (IsCurrent(generation)) {
                 FDM_Detail1 = lines;
@@ -194,6 +188,11 @@ bool TFrm_SS_SaleInfo2::CompleteSnapshot(SlipSnapshot &slip)
     return true;
 }
 
+void TFrm_SS_SaleInfo2::EnterAfterHeader()
+{
+    Box_Goods->setFocus();
+}
+
 QString TFrm_SS_SaleInfo2::ItemCaption() const
 {
     return DropLastChar(LB_GoodsItem->text());
@@ -201,20 +200,8 @@ QString TFrm_SS_SaleInfo2::ItemCaption() const
 
 void TFrm_SS_SaleInfo2::CopyPaymentNotice()
 {
-    PaymentNotice notice;
-    notice.payee = Box_Company->text();
-    notice.bankName = Edit5->text();
-    notice.bankNo = Edit3->text();
-    notice.taxNo = Edit4->text();
-    notice.payer = Box_SKR->text();
-    notice.remark = Edit2->currentText();
+    PaymentNotice notice = NoticeOfHeader();
     notice.totalAmt = AmountValue();
     QApplication::clipboard()->setText(BuildPaymentText(notice, Box_Goods->text()));
     ShowInfoBox(QStringLiteral("导出成功！"));
-}
-
-void TFrm_SS_SaleInfo2::resizeEvent(QResizeEvent *event)
-{
-    SlipFrame::resizeEvent(event);
-    BoxPrintStyle->setFixedWidth(std::max(180, Box_Company->width()));
 }

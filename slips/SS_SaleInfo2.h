@@ -39,5 +39,5 @@ protected:
     void CopyOwnHeader(const db::MemTable &copy) override;
     bool CompleteSnapshot(SlipSnapshot &slip) override;
     QString ItemCaption() const override;
-    void resizeEvent(QResizeEvent *event) override;
+    void EnterAfterHeader() override;
 };

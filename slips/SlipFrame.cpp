@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -187,6 +188,59 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
                                     Box_ZG, Box_KJ, Box_SKR, Box_YWY, Box_Department, Box_SKFS, Edit2};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
+    m_enterOrder = order;
+    for (QWidget *editor : order)
+        editor->installEventFilter(this);
+    Edit2->lineEdit()->installEventFilter(this);
+}
+
+bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    QWidget *editor = watched == Edit2->lineEdit() ? Edit2 : qobject_cast<QWidget *>(watched);
+    const int at = m_enterOrder.indexOf(editor);
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    if (at + 1 < m_enterOrder.size() && editor != m_enterOrder.last())
+        m_enterOrder.at(at + 1)->setFocus();
+    else
+        EnterAfterHeader();
+    return true;
+}
+
+void SlipFrame::EnterAfterHeader()
+{
+    (BitBtn1->isEnabled() ? BitBtn1 : BitBtn3)->setFocus();
+}
+
+db::MemTable SlipFrame::LoadSlipLines(qint64 slipId)
+{
+    db::MemTable lines;
+    LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), QStringLiteral("*"), QStringLiteral("saledetailid asc"),
+                  1, QStringLiteral("saleid=?"), {slipId});
+    return lines;
+}
+
+PaymentNotice SlipFrame::NoticeOfHeader() const
+{
+    PaymentNotice notice;
+    notice.payee = Box_Company->text();
+    notice.bankName = Edit5->text();
+    notice.bankNo = Edit3->text();
+    notice.taxNo = Edit4->text();
+    notice.payer = Box_SKR->text();
+    notice.remark = Edit2->currentText();
+    return notice;
+}
+
+void SlipFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    BoxPrintStyle->setFixedWidth(std::max(180, Box_Company->width()));
 }
 
 void SlipFrame::BuildBottomBar(QVBoxLayout *layout)

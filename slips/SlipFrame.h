@@ -1,5 +1,6 @@
 #pragma once
 
+#include "slips/PaymentText.h"
 #include "slips/SlipSave.h"
 #include "platform/db/MemTable.h"
 
@@ -121,10 +122,21 @@ protected:
     // false (after telling the operator) when the slip cannot be taken.
     virtual bool CompleteSnapshot(SlipSnapshot &slip) = 0;
     virtual QString ItemCaption() const { return QString(); }
+    // Where Enter goes from the remark box: the save button, or the frame's own part first.
+    virtual void EnterAfterHeader();
 
     bool IsCurrent(int generation) const { return generation == m_generation; }
     void ToggleSlipWait(bool on, const QString &text);
     void FinishLoad();
+    QWidget *hostWindow() const { return m_host; }
+    // The lines of slip slipId with every column of ss_saledetail (none for 0). Any thread.
+    static db::MemTable LoadSlipLines(qint64 slipId);
+    // The header part of the payment notice.
+    PaymentNotice NoticeOfHeader() const;
+    // The print style box stays as wide as the payee box.
+    void resizeEvent(QResizeEvent *event) override;
+    // Enter moves on through the header and ends on save (or exit when saving is not possible).
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Copies the fields of source's row into target's current row by target's field types (keys
     // excluded), as a copy or a template fills lines.
     static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
@@ -141,6 +153,7 @@ private:
     void AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId);
     void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
 
+    QList<QWidget *> m_enterOrder;
     int m_billType;
     QWidget *m_host;
     QVBoxLayout *m_middle = nullptr;

@@ -15,13 +15,6 @@ const QStringList kDigitColumns = {
     QStringLiteral("q1"), QStringLiteral("w1"), QStringLiteral("sw1"), QStringLiteral("bw1"), QStringLiteral("qw1"),
     QStringLiteral("yy1"), QStringLiteral("sy1"), QStringLiteral("by1"), QStringLiteral("qy1")};
 
-double NumberOf(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toString().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    return ok ? number : 0.0;
-}
-
 QString Quoted(const QString &text)
 {
     return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
@@ -34,7 +27,7 @@ QString StoredText(const SlipSnapshot &slip, const QString &column)
 
 double StoredNumber(const SlipSnapshot &slip, const QString &column)
 {
-    return slip.master.rowCount() > 0 ? NumberOf(slip.master.value(0, column)) : 0.0;
+    return slip.master.rowCount() > 0 ? LineNumber(slip.master.value(0, column)) : 0.0;
 }
 
 QStringList DigitAssignments(double amount)
@@ -101,6 +94,13 @@ QString BuildSetList(const SlipSnapshot &slip)
 
 } // namespace
 
+double LineNumber(const QVariant &value)
+{
+    bool ok = false;
+    const double number = value.toString().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+    return ok ? number : 0.0;
+}
+
 const QStringList &SlipBoxColumns()
 {
     static const QStringList columns = {
@@ -120,7 +120,7 @@ void ComputeLineAmount(db::MemTable &line)
             line.setFieldValue(field, QVariant());
     }
     const double amount =
-        RoundToText(NumberOf(line.fieldValue(QStringLiteral("qty"))) * NumberOf(line.fieldValue(QStringLiteral("price"))))
+        RoundToText(LineNumber(line.fieldValue(QStringLiteral("qty"))) * LineNumber(line.fieldValue(QStringLiteral("price"))))
             .toDouble();
     line.setFieldValue(QStringLiteral("amt"), amount);
     for (int p = 0; p < kDigitColumns.size(); ++p) {
@@ -134,8 +134,8 @@ void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt)
     totalQty = 0;
     totalAmt = 0;
     for (int row = 0; row < lines.rowCount(); ++row) {
-        totalQty += NumberOf(lines.value(row, QStringLiteral("qty")));
-        totalAmt += NumberOf(lines.value(row, QStringLiteral("amt")));
+        totalQty += LineNumber(lines.value(row, QStringLiteral("qty")));
+        totalAmt += LineNumber(lines.value(row, QStringLiteral("amt")));
     }
     // Sums of rounded amounts carry binary noise (0.1 + 0.2); the total is an amount like its lines.
     totalAmt = RoundToText(totalAmt).toDouble();

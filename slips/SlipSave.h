@@ -29,6 +29,10 @@ struct SlipSnapshot {
     int styleId = 0;
 };
 
+// A quantity, price or amount of a line as a number: thousands separators ignored, an empty or
+// unreadable value counts as 0.
+double LineNumber(const QVariant &value);
+
 // Fills the amount and digit boxes of the line being posted: amt = qty x price rounded to the
 // amount decimals (an empty quantity or price counts as 0). The lines' before-post hook.
 void ComputeLineAmount(db::MemTable &line);

@@ -250,3 +250,59 @@ TEST_F(SlipWindowTest, TheCopyPaymentNoticeGoesToTheClipboard)
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("导出成功！")});
     EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("#1、水泥  X 2 ￥10.00;")));
 }
+
+TEST_F(SlipWindowTest, ALaterResetWinsOverAnEarlierOneStillLoading)
+{
+    const qint64 id = StoreSlip(QStringLiteral("乙公司"), {{QStringLiteral("水泥"), 100}});
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    CopySourceMasterId = int(id);
+    CopySourceDetailId = int(id);
+    frame->ResetSlip();
+    frame->ResetSlip();
+    ASSERT_TRUE(WaitReady(frame));
+    EXPECT_TRUE(frame->Box_Company->text().isEmpty()) << "the copy belonged to the dropped reset";
+    EXPECT_EQ(frame->FDM_Detail1.rowCount(), 0);
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0002"));
+    EXPECT_TRUE(frame->isEnabled());
+}
+
+TEST_F(SlipWindowTest, AVoidedSlipOpensReadOnly)
+{
+    const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
+    Scalar(QStringLiteral("update ss_sale set billstate=2 where saleid=?1"), {id});
+    TFrm_AA_ModalEdit1 edit;
+    edit.BillId = int(id);
+    QTimer::singleShot(0, &edit, [&edit] {
+        auto *frame = qobject_cast<TFrm_SS_SaleInfo1 *>(edit.Frame());
+        if (frame && WaitReady(frame)) {
+            EXPECT_FALSE(frame->BitBtn1->isEnabled());
+            EXPECT_FALSE(frame->SpBtAdd->isEnabled());
+            EXPECT_FALSE(frame->N13->isEnabled());
+            EXPECT_FALSE(frame->cxGrid2->isEditable());
+            EXPECT_EQ(frame->FDM_Detail1.rowCount(), 1);
+        }
+        edit.reject();
+    });
+    edit.exec();
+    EXPECT_FALSE(edit.SlipSaved);
+}
+
+TEST_F(SlipWindowTest, WithThePreviewSwitchOnTheSlipIsShownAndCountedOnce)
+{
+    SessionInfo session = CurrentSession();
+    session.PrintPreviewFlag = true;
+    PublishSession(session);
+    const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        if (QWidget *preview = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(preview->metaObject()->className());
+            preview->close();
+        }
+    });
+    DialogScript script;
+    EXPECT_TRUE(PrintBill(id, nullptr, 0, 1));
+    EXPECT_EQ(shown, QStringLiteral("report::PreviewWindow"));
+    EXPECT_EQ(Scalar(QStringLiteral("select printqty from ss_sale where saleid=?1"), {id}).toInt(), 1);
+}
