@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -93,7 +92,14 @@ BenchFolder &Folder()
 
 bool WaitReady(SlipFrame *frame)
 {
-    return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 60000);
+    QElapsedTimer waited;
+    waited.start();
+    while (frame->IsResetting() || HasRunningWorkerWithin(frame)) {
+        if (waited.elapsed() > 60000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
 }
 
 // From the command to a window whose number is proposed, styles, lists and columns loaded.

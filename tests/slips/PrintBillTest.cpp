@@ -1,48 +1,25 @@
 #include "SlipFixture.h"
+#include "tests/reportout/OutputCheck.h"
 #include "slips/PrintBill.h"
 #include "core/start/DefaultTemplates.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogScript.h"
-#include "tests/support/ExternalTool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 
 namespace {
 
-struct Word {
-    QString text;
-    QRectF boxMm;
-};
+using reportout::PdfWord;
+using reportout::PdfWords;
 
-// The words of a PDF page with their boxes in mm from the paper's top-left corner.
-QList<Word> PdfWords(const QString &pdf, int page = 1)
+QList<PdfWord> WordsContaining(const QList<PdfWord> &words, const QString &text)
 {
-    const QString xml = ExternalToolText(QStringLiteral("pdftotext"),
-                                         {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-                                          QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
-    QList<Word> words;
-    QXmlStreamReader reader(xml);
-    constexpr double kMmPerPoint = 25.4 / 72;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"word") {
-            const auto a = reader.attributes();
-            const QRectF box(QPointF(a.value(QLatin1String("xMin")).toDouble() * kMmPerPoint, a.value(QLatin1String("yMin")).toDouble() * kMmPerPoint),
-                             QPointF(a.value(QLatin1String("xMax")).toDouble() * kMmPerPoint, a.value(QLatin1String("yMax")).toDouble() * kMmPerPoint));
-            words.append({reader.readElementText(), box});
-        }
-    }
-    return words;
-}
-
-QList<Word> WordsContaining(const QList<Word> &words, const QString &text)
-{
-    QList<Word> found;
-    for (const Word &w : words) {
+    QList<PdfWord> found;
+    for (const PdfWord &w : words) {
         if (w.text.contains(text))
             found << w;
     }
@@ -93,11 +70,11 @@ TEST_F(PrintBillTest, PrintsTheSlipOnItsFormAndRecordsThePrint)
     ASSERT_TRUE(PrintBill(id, nullptr, 0, 1));
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
 
-    const QList<Word> words = PdfWords(pdf);
-    const QList<Word> payee = WordsContaining(words, QStringLiteral("杭州西湖建材有限公司"));
+    const QList<PdfWord> words = PdfWords(pdf);
+    const QList<PdfWord> payee = WordsContaining(words, QStringLiteral("杭州西湖建材有限公司"));
     ASSERT_EQ(payee.size(), 1);
     EXPECT_NEAR(payee.first().boxMm.left(), PaperLeftMm(75.59), 3.0);
-    const QList<Word> code = WordsContaining(words, billCode);
+    const QList<PdfWord> code = WordsContaining(words, billCode);
     ASSERT_EQ(code.size(), 1);
     EXPECT_NEAR(code.first().boxMm.left(), PaperLeftMm(597.17), 3.0);
     EXPECT_EQ(WordsContaining(words, QStringLiteral("叁仟伍佰肆拾伍元陆角")).size(), 1);
@@ -111,7 +88,7 @@ TEST_F(PrintBillTest, PrintsTheSlipOnItsFormAndRecordsThePrint)
     const double capitalsTop = WordsContaining(words, QStringLiteral("人民币")).value(0).boxMm.top();
     for (const auto &box : boxes) {
         bool found = false;
-        for (const Word &w : words) {
+        for (const PdfWord &w : words) {
             if (w.text == QString::fromUtf8(box.digit) && w.boxMm.top() > capitalsTop
                 && std::abs(w.boxMm.center().x() - PaperLeftMm(box.boxLeftPx + 10.39)) < 2.5)
                 found = true;

@@ -39,6 +39,18 @@ SlipSnapshot StoredSlip(qint64 id)
     return slip;
 }
 
+// A new slip of 2024-05-06 with the payee and the remark typed, every other box empty.
+SlipSnapshot NewSlip(const QString &billCode, const QString &payee, const QString &remark)
+{
+    SlipSnapshot slip;
+    slip.billDate = QDate(2024, 5, 6);
+    slip.billCode = billCode;
+    slip.boxTexts = QStringList(SlipBoxColumns().size(), QString());
+    slip.boxTexts[0] = payee;
+    slip.boxTexts[10] = remark;
+    return slip;
+}
+
 class SlipSaveTest : public SlipFixture {};
 
 } // namespace
@@ -102,12 +114,7 @@ TEST_F(SlipSaveTest, ValidationTellsTheFirstProblemInTheOperatorsOrder)
 
 TEST_F(SlipSaveTest, ANewSlipListsOnlyTheBoxesThatHoldText)
 {
-    SlipSnapshot slip;
-    slip.billDate = QDate(2024, 5, 6);
-    slip.billCode = QStringLiteral("FK-20240506-0009");
-    slip.boxTexts = QStringList(SlipBoxColumns().size(), QString());
-    slip.boxTexts[0] = QStringLiteral("O'Brien 公司");
-    slip.boxTexts[10] = QStringLiteral("五月");
+    SlipSnapshot slip = NewSlip(QStringLiteral("FK-20240506-0009"), QStringLiteral("O'Brien 公司"), QStringLiteral("五月"));
     slip.totalQty = 3;
     slip.totalAmt = 12.5;
     slip.capitals = AmountToCapitals(12.5);
@@ -171,12 +178,7 @@ TEST_F(SlipSaveTest, AStoredSlipSendsOnlyWhatChanged)
 
 TEST_F(SlipSaveTest, QuotesInBoxesAndTheBillNumberAreStoredAsTyped)
 {
-    SlipSnapshot slip;
-    slip.billDate = QDate(2024, 5, 6);
-    slip.billCode = QStringLiteral("FK'01");
-    slip.boxTexts = QStringList(SlipBoxColumns().size(), QString());
-    slip.boxTexts[0] = QStringLiteral("O'Brien');--");
-    slip.boxTexts[10] = QStringLiteral("it's");
+    SlipSnapshot slip = NewSlip(QStringLiteral("FK'01"), QStringLiteral("O'Brien');--"), QStringLiteral("it's"));
     slip.lines = StoredLines(0);
     ComputeAmountsOnPost(slip.lines);
     slip.lines.append();

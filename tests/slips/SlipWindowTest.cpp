@@ -306,3 +306,15 @@ TEST_F(SlipWindowTest, WithThePreviewSwitchOnTheSlipIsShownAndCountedOnce)
     EXPECT_EQ(shown, QStringLiteral("report::PreviewWindow"));
     EXPECT_EQ(Scalar(QStringLiteral("select printqty from ss_sale where saleid=?1"), {id}).toInt(), 1);
 }
+
+TEST_F(SlipWindowTest, EnterWalksTheHeaderAndEndsOnSave)
+{
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    frame->window()->activateWindow();
+    frame->Edit4->setFocus();
+    QTest::keyClick(frame->Edit4, Qt::Key_Return);
+    EXPECT_TRUE(frame->Box_ZG->hasFocus());
+    frame->Edit2->setFocus();
+    QTest::keyClick(frame->Edit2->lineEdit(), Qt::Key_Return);
+    EXPECT_TRUE(frame->BitBtn1->hasFocus());
+}
