@@ -10,7 +10,7 @@ class Connection;
 // operation log. Only a normal slip can be voided or deleted, only a voided one un-voided; the
 // change is made only when the slip is still in that state when the transaction runs. Empty text
 // on success, else the message to show.
-QString ChangeBillState(int operation, qint64 saleId);
+[[nodiscard]] QString ChangeBillState(int operation, qint64 saleId);
 
 // One row of the operation log xt_log by the current operator, stamped now, on the caller's
 // connection inside its transaction.

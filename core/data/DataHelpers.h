@@ -46,7 +46,7 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
 // the next code of billRule, appended to values: fields must end with the code column) and inserts
 // "fields,keyColumn" with "values,key". With reloadFlag > 0 reloadTable is loaded with the new row
 // from reloadFrom/reloadFields. Empty text on success, else the message to show.
-QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,
+[[nodiscard]] QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,
                      const QString &values, const QString &duplicateCondition, const QString &label,
                      const QString &keyColumn, int codeFlag, int billRule, const QString &reloadFrom,
                      const QString &reloadFields);
@@ -54,14 +54,14 @@ QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &t
 // Updates rows: refuses when existenceCondition matches no row or duplicateCondition matches one;
 // otherwise "update table set setList where updateCondition". With reloadFlag > 0 reloadTable is
 // loaded from reloadFrom/reloadFields with updateCondition. Empty text on success, else the message.
-QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &setList,
+[[nodiscard]] QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &setList,
                      const QString &existenceCondition, const QString &duplicateCondition,
                      const QString &updateCondition, const QString &reloadFrom, const QString &keyColumn,
                      const QString &reloadFields);
 
 // Deletes the rows of table that meet condition (every row for an empty condition). Empty text or
 // "删除失败！".
-QString DeleteRecords(const QString &table, const QString &condition);
+[[nodiscard]] QString DeleteRecords(const QString &table, const QString &condition);
 
 // Adds name (with its pinyin initials) to the dictionary table when no row has it, on the caller's
 // connection inside its transaction. A failure is logged (B_10009) and undone on its own; the

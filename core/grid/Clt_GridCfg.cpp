@@ -5,13 +5,11 @@
 #include "core/start/Globals.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
+#include "core/kit/RunJob.h"
 #include "core/common/TextHelpers.h"
-#include "core/work/WaitLoading1.h"
-#include "core/work/WorkerBody.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Colors.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Worker.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -98,41 +96,23 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget *owner)
     OnFormShow(this, [this] { FormShow(); });
 }
 
-TFrm_Clt_GridCfg::~TFrm_Clt_GridCfg()
-{
-    // The grid is freed with the children, after the members: it must let go of the table first.
-    cxGrid1->setTable(nullptr);
-}
+TFrm_Clt_GridCfg::~TFrm_Clt_GridCfg() = default;
 
 void TFrm_Clt_GridCfg::FormShow()
 {
     StartLoadWorker();
 }
 
-void TFrm_Clt_GridCfg::ShowWait(bool on, const QString &text)
-{
-    ShowWaitWindow(this, on, text);
-    if (!on && cxGrid1->viewRowCount() > 0)
-        cxGrid1->focusFirstRow();
-}
-
 void TFrm_Clt_GridCfg::StartLoadWorker()
 {
     const QString gridName = GridCfgGridName;
-    StartWorker(this, [this, gridName] {
-        auto layout = std::make_shared<GridLayout>();
-        RunWorkerBody(
-            this, [this](bool on) { ShowWait(on, WaitLoadingText); },
-            [this, gridName, layout] {
-                *layout = LoadGridConfig(gridName, 0);
-                UiStep(this, [this, layout] {
-                    GridCfgKindText = layout->kindText;
-                    FDM_Master1.copyFrom(layout->rows);
-                    setWindowTitle(QStringLiteral("表格列配置(当前：") + GridCfgKindText + u')');
-                });
-            },
-            {}, QStringLiteral("T_12101"));
-    });
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("T_12101"), {}, cxGrid1, true}, [gridName] { return LoadGridConfig(gridName, 0); },
+        [this](GridLayout layout) {
+            GridCfgKindText = layout.kindText;
+            FDM_Master1.copyFrom(layout.rows);
+            setWindowTitle(QStringLiteral("表格列配置(当前：") + GridCfgKindText + u')');
+        });
 }
 
 void TFrm_Clt_GridCfg::PostPendingEdit()
@@ -174,23 +154,18 @@ void TFrm_Clt_GridCfg::BitBtn1Click()
     const db::MemTable rows = FDM_Master1;
     const QString gridName = GridCfgGridName;
     const int staffId = CurrentSession().OperatorStaffId;
-    StartWorker(this, [this, rows, gridName, staffId] {
-        // Work that ends by an unexpected exception leaves the failure standing, never a success.
-        auto result = std::make_shared<QString>(QStringLiteral("保存失败！"));
-        RunWorkerBody(
-            this, [this](bool on) { ShowWaitWindow(this, on, WaitSavingText); },
-            [result, rows, gridName, staffId] { *result = SaveGridConfig(rows, gridName, staffId); },
-            [this, result] {
-                if (!result->isEmpty()) {
-                    ShowInfoBox(*result);
-                    return;
-                }
-                GridCfgChanged = 1;
-                ShowInfoBox(QStringLiteral("保存成功！"));
-                StartLoadWorker();
-            },
-            QStringLiteral("T_12102"));
-    });
+    RunJob(
+        this, {WaitSavingText, QStringLiteral("T_12102"), QStringLiteral("保存失败！"), cxGrid1, true},
+        [rows, gridName, staffId] { return SaveGridConfig(rows, gridName, staffId); },
+        [this](const QString &failure) {
+            if (!failure.isEmpty()) {
+                ShowInfoBox(failure);
+                return;
+            }
+            GridCfgChanged = 1;
+            ShowInfoBox(QStringLiteral("保存成功！"));
+            StartLoadWorker();
+        });
 }
 
 void TFrm_Clt_GridCfg::SpeedButton7Click()
@@ -201,18 +176,15 @@ void TFrm_Clt_GridCfg::SpeedButton7Click()
     GridCfgChanged = 1;
     const QString condition = QStringLiteral(" staffid=") + QString::number(CurrentSession().OperatorStaffId)
                               + QStringLiteral(" and gridname='") + EscapeSqlText(GridCfgGridName) + u'\'';
-    StartWorker(this, [this, condition] {
-        auto result = std::make_shared<QString>(QStringLiteral("删除失败！"));
-        RunWorkerBody(
-            this, [this](bool on) { ShowWaitWindow(this, on, QStringLiteral("正在恢复默认列配置，请稍候......")); },
-            [result, condition] { *result = DeleteRecords(QStringLiteral("aa_stafflvcfg"), condition); },
-            [this, result] {
-                if (!result->isEmpty()) {
-                    ShowInfoBox(*result);
-                    return;
-                }
-                StartLoadWorker();
-            },
-            QStringLiteral("T_12103"));
-    });
+    RunJob(
+        this, {QStringLiteral("正在恢复默认列配置，请稍候......"), QStringLiteral("T_12103"), QStringLiteral("删除失败！"),
+                cxGrid1, true},
+        [condition] { return DeleteRecords(QStringLiteral("aa_stafflvcfg"), condition); },
+        [this](const QString &failure) {
+            if (!failure.isEmpty()) {
+                ShowInfoBox(failure);
+                return;
+            }
+            StartLoadWorker();
+        });
 }

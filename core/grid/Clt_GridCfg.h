@@ -45,5 +45,4 @@ private:
     // Refuses a row without width or order, with the focus on the empty cell.
     bool CheckRowsComplete();
     void PostPendingEdit();
-    void ShowWait(bool on, const QString &text);
 };

@@ -57,7 +57,7 @@ void ApplyLabelConfig(QWidget *container, const LabelLayout &layout);
 // Replaces the operator's layout of gridName with rows (the dialog's copy), in one transaction.
 // Values are bound, never pasted into the statement. The empty text on success, else "保存失败！"
 // (nothing changed; a row without a width or an order is such a failure).
-QString SaveGridConfig(const db::MemTable &rows, const QString &gridName, int staffId);
+[[nodiscard]] QString SaveGridConfig(const db::MemTable &rows, const QString &gridName, int staffId);
 
 // Opens the layout dialog of gridName after checking the right "0101903"; returns 1 when the layout
 // was saved or restored (the caller then reloads and rebuilds its grid), else 0.

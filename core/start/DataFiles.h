@@ -25,4 +25,4 @@ QString UpdateFileScript();
 // Writes each of the three files that is missing in appPath (created when needed) from its script,
 // encrypted with DatabasePassword(). An existing file is never opened or changed. Returns an empty
 // text, or the reason the first failing file could not be written (that file is not left behind).
-QString CreateMissingDataFiles(const QString &appPath);
+[[nodiscard]] QString CreateMissingDataFiles(const QString &appPath);

@@ -21,7 +21,10 @@
 #include <QFile>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTranslator>
+
+#include <memory>
 
 namespace {
 void LoadQtTranslations(QApplication &app)
@@ -148,13 +151,15 @@ int StartProgram(int argc, char *argv[])
             return 0;
         AskCompanyInfoAtStartup();
 
-        Frm_Main = new TFrm_Main;
-        Frm_Main->setAttribute(Qt::WA_DeleteOnClose);
+        // Closing the main window ends the message loop but does not free it: a worker still
+        // running (an exit backup, a late load) may serve steps that read Frm_Main until
+        // WaitForAllWorkers returns. The global is cleared before the window goes.
+        const auto mainWindow = std::make_unique<TFrm_Main>();
+        Frm_Main = mainWindow.get();
+        const auto clearMainWindow = qScopeGuard([] { Frm_Main = nullptr; });
         Frm_Main->showMaximized();
         CreateSharedWaitWindow();
         const int result = app.exec();
-        // A worker still running (an exit backup, a late load) must end before the globals it
-        // reads go away with the process.
         WaitForAllWorkers();
         return result;
     } catch (const std::exception &e) {

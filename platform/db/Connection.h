@@ -148,6 +148,6 @@ int LoadQuery(Statement &statement, MemTable &table);
 
 // Creates a new encrypted data file at path with key and runs the script in it. Returns an empty
 // text on success or the reason; on failure no file is left behind. An existing file is an error.
-QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script);
+[[nodiscard]] QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script);
 
 } // namespace db

@@ -4,6 +4,7 @@
 #include "platform/sys/VariantValues.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -148,11 +149,13 @@ struct MemTable::Data {
 
 MemTable::MemTable()
     : d(new Data)
+    , m_self(std::make_shared<MemTable *>(this))
 {
 }
 
 MemTable::MemTable(const MemTable &other)
     : d(new Data(*other.d))
+    , m_self(std::make_shared<MemTable *>(this))
 {
     d->observers.clear();
 }
@@ -172,6 +175,8 @@ MemTable &MemTable::operator=(const MemTable &other)
 
 MemTable::~MemTable()
 {
+    // The handles go inert first, so an observer may drop its handle while it hears of the end.
+    *m_self = nullptr;
     d->notify([](MemTableObserver *o) { o->tableDestroyed(); });
     delete d;
 }
@@ -585,15 +590,58 @@ void MemTable::revertChanges()
 
 // ---- views
 
-void MemTable::addObserver(MemTableObserver *observer)
+ObserverHandle MemTable::addObserver(MemTableObserver *observer)
 {
-    if (observer && !d->observers.contains(observer))
+    if (!observer)
+        return {};
+    if (!d->observers.contains(observer))
         d->observers.append(observer);
+    return ObserverHandle(m_self, observer);
 }
 
 void MemTable::removeObserver(MemTableObserver *observer)
 {
     d->observers.removeAll(observer);
+}
+
+ObserverHandle::ObserverHandle(std::shared_ptr<MemTable *> table, MemTableObserver *observer)
+    : m_table(std::move(table))
+    , m_observer(observer)
+{
+}
+
+ObserverHandle::ObserverHandle(ObserverHandle &&other) noexcept
+    : m_table(std::move(other.m_table))
+    , m_observer(std::exchange(other.m_observer, nullptr))
+{
+}
+
+ObserverHandle &ObserverHandle::operator=(ObserverHandle &&other) noexcept
+{
+    if (this != &other) {
+        reset();
+        m_table = std::move(other.m_table);
+        m_observer = std::exchange(other.m_observer, nullptr);
+    }
+    return *this;
+}
+
+ObserverHandle::~ObserverHandle()
+{
+    reset();
+}
+
+void ObserverHandle::reset()
+{
+    if (MemTable *observed = table())
+        observed->removeObserver(m_observer);
+    m_table.reset();
+    m_observer = nullptr;
+}
+
+MemTable *ObserverHandle::table() const
+{
+    return m_table ? *m_table : nullptr;
 }
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 // An in-memory table: named typed fields, rows of QVariant (null = NULL), a current row, editing by
 // field name and a change log. Windows fill it from queries, views show it through MemTableModel,
@@ -29,7 +30,34 @@ struct Change {
     QVariantList oldValues;  // values as loaded (for Inserted: empty)
 };
 
+class MemTable;
 class MemTableObserver;
+
+// A view's attachment to a table, from MemTable::addObserver. Move-only; the view is detached when
+// the handle goes or is reset, and the handle goes inert when the table goes first, so neither side
+// has to let go of the other by hand.
+class [[nodiscard]] ObserverHandle
+{
+public:
+    ObserverHandle() = default;
+    ObserverHandle(ObserverHandle &&other) noexcept;
+    ObserverHandle &operator=(ObserverHandle &&other) noexcept;
+    ObserverHandle(const ObserverHandle &) = delete;
+    ObserverHandle &operator=(const ObserverHandle &) = delete;
+    ~ObserverHandle();
+
+    // Detaches now.
+    void reset();
+    // The table observed, null once detached or once the table is gone.
+    MemTable *table() const;
+
+private:
+    friend class MemTable;
+    ObserverHandle(std::shared_ptr<MemTable *> table, MemTableObserver *observer);
+
+    std::shared_ptr<MemTable *> m_table;
+    MemTableObserver *m_observer = nullptr;
+};
 
 class MemTable
 {
@@ -114,12 +142,18 @@ public:
     std::function<void(MemTable &)> beforePost;
 
     // ---- views
-    void addObserver(MemTableObserver *observer);
-    void removeObserver(MemTableObserver *observer);
+    // observer is told of every change until the handle goes (or the table: it then hears
+    // tableDestroyed last).
+    ObserverHandle addObserver(MemTableObserver *observer);
 
 private:
+    friend class ObserverHandle;
+    void removeObserver(MemTableObserver *observer);
+
     struct Data;
     Data *d;
+    // Points at this table while it lives; the handles of its observers share it.
+    std::shared_ptr<MemTable *> m_self;
 };
 
 // Notified of every change so that a model can keep its views in step.

@@ -7,25 +7,18 @@ MemTableModel::MemTableModel(MemTable *table, QObject *parent)
     , m_table(table)
 {
     if (m_table)
-        m_table->addObserver(this);
+        m_link = m_table->addObserver(this);
 }
 
-MemTableModel::~MemTableModel()
-{
-    if (m_table)
-        m_table->removeObserver(this);
-}
+MemTableModel::~MemTableModel() = default;
 
 void MemTableModel::setTable(MemTable *table)
 {
     if (table == m_table)
         return;
     beginResetModel();
-    if (m_table)
-        m_table->removeObserver(this);
     m_table = table;
-    if (m_table)
-        m_table->addObserver(this);
+    m_link = m_table ? m_table->addObserver(this) : ObserverHandle();
     endResetModel();
 }
 

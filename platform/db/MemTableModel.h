@@ -37,6 +37,7 @@ private:
     void tableDestroyed() override;
 
     MemTable *m_table;
+    ObserverHandle m_link;
 };
 
 } // namespace db

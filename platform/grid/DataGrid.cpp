@@ -25,8 +25,7 @@ public:
         if (DataGrid *grid = m_grid)
             QMetaObject::invokeMethod(grid, [grid] { grid->followTableCurrentRow(); }, Qt::QueuedConnection);
     }
-    void tableDestroyed() override { table = nullptr; }
-    db::MemTable *table = nullptr;
+    db::ObserverHandle link;
 
 private:
     QPointer<DataGrid> m_grid;
@@ -115,18 +114,12 @@ DataGrid::~DataGrid()
     disconnect(d->model, nullptr, this, nullptr);
     delete d->view;
     delete d->footer;
-    if (d->follower->table)
-        d->follower->table->removeObserver(d->follower);
     delete d->follower;
 }
 
 void DataGrid::setTable(db::MemTable *table)
 {
-    if (d->follower->table)
-        d->follower->table->removeObserver(d->follower);
-    d->follower->table = table;
-    if (table)
-        table->addObserver(d->follower);
+    d->follower->link = table ? table->addObserver(d->follower) : db::ObserverHandle();
     auto model = table ? std::make_unique<db::MemTableModel>(table) : nullptr;
     d->model->setSource(model.get());
     d->sourceModel = std::move(model);

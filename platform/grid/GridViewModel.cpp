@@ -158,9 +158,35 @@ void GridViewModel::relayout(const std::function<void()> &change)
     emit rowsRelaidOut();
 }
 
+void GridViewModel::reorder(const std::function<void()> &change)
+{
+    // Group rows come and go with the order of their members: grouped views are laid out anew.
+    if (m_groupColumn >= 0) {
+        relayout(change);
+        return;
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int> sourceRows;
+    sourceRows.reserve(size_t(before.size()));
+    for (const QModelIndex &index : before)
+        sourceRows.push_back(sourceRowOfViewRow(index.row()));
+    change();
+    rebuild();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (int i = 0; i < before.size(); ++i) {
+        const int viewRow = viewRowOfSourceRow(sourceRows[size_t(i)]);
+        after.append(viewRow >= 0 ? index(viewRow, before[i].column()) : QModelIndex());
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    emit rowsRelaidOut();
+}
+
 void GridViewModel::sortBy(int column, Qt::SortOrder order)
 {
-    relayout([&] {
+    reorder([&] {
         m_sortColumn = column >= 0 && column < m_columns.size() ? column : -1;
         m_sortOrder = order;
     });
@@ -168,7 +194,7 @@ void GridViewModel::sortBy(int column, Qt::SortOrder order)
 
 void GridViewModel::clearSort()
 {
-    relayout([this] { m_sortColumn = -1; });
+    reorder([this] { m_sortColumn = -1; });
 }
 
 void GridViewModel::setGroupColumn(int column)

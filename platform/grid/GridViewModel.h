@@ -112,6 +112,9 @@ private:
     void rebuild();
     // Lays the rows out anew after change, inside one reset of the views.
     void relayout(const std::function<void()> &change = {});
+    // The same rows in a new order after change, as a layout change: selections, the current row
+    // and every persistent index follow their rows.
+    void reorder(const std::function<void()> &change);
     bool isIdentity() const { return m_sortColumn < 0 && m_groupColumn < 0; }
     void invalidateSummaries();
     QVariant summarize(const SummaryItem &item, int column, const std::vector<int> *rows) const;

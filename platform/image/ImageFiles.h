@@ -11,16 +11,16 @@
 namespace image {
 
 // JPEG through libjpeg; quality 1..100. The picture's resolution goes into the JFIF header.
-QString WriteJpeg(const QImage &image, const QString &path, int quality = 100);
+[[nodiscard]] QString WriteJpeg(const QImage &image, const QString &path, int quality = 100);
 // Decodes a JPEG through libjpeg (greyscale, colour and CMYK files). A null image on failure,
 // with the reason in error when given.
 QImage ReadJpeg(const QString &path, QString *error = nullptr);
 QImage ReadJpeg(const QByteArray &data, QString *error = nullptr);
 // GIF through giflib: exact colours when the picture has at most 256, otherwise a median-cut
 // palette of 256 colours without dithering.
-QString WriteGif(const QImage &image, const QString &path);
+[[nodiscard]] QString WriteGif(const QImage &image, const QString &path);
 // By format name (any case): "jpg"/"jpeg" and "gif" through the writers above, "png", "bmp",
 // "tif"/"tiff" through Qt's image writers.
-QString WriteImage(const QImage &image, const QString &path, const QByteArray &format, int jpegQuality = 100);
+[[nodiscard]] QString WriteImage(const QImage &image, const QString &path, const QByteArray &format, int jpegQuality = 100);
 
 } // namespace image

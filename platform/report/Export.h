@@ -28,13 +28,13 @@ bool IsPictureFormat(ExportFormat format);
 // Writes report as format to path. A picture format writes one file per page when the report has
 // several pages and onePicture is off: path's base name followed by "_" and the page number.
 // Returns an empty text on success, otherwise the reason; a failed export leaves no partial file.
-QString ExportReport(const PreparedReport &report, ExportFormat format, const QString &path,
+[[nodiscard]] QString ExportReport(const PreparedReport &report, ExportFormat format, const QString &path,
                      const ExportOptions &options = {});
 
 // The separate writers behind ExportReport.
-QString ExportPdf(const PreparedReport &report, const QString &path);
-QString ExportPictures(const PreparedReport &report, ExportFormat format, const QString &path,
+[[nodiscard]] QString ExportPdf(const PreparedReport &report, const QString &path);
+[[nodiscard]] QString ExportPictures(const PreparedReport &report, ExportFormat format, const QString &path,
                        const ExportOptions &options);
-QString ExportSheet(const PreparedReport &report, ExportFormat format, const QString &path);
+[[nodiscard]] QString ExportSheet(const PreparedReport &report, ExportFormat format, const QString &path);
 
 } // namespace report

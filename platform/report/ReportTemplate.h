@@ -169,12 +169,12 @@ struct ReportTemplate {
 
 // Reads a template. Returns an empty text on success, else the reason it could not be read; on
 // failure `out` is left as it was.
-QString LoadTemplate(const QString &path, ReportTemplate &out);
-QString LoadTemplateFromData(const QByteArray &xml, ReportTemplate &out);
+[[nodiscard]] QString LoadTemplate(const QString &path, ReportTemplate &out);
+[[nodiscard]] QString LoadTemplateFromData(const QByteArray &xml, ReportTemplate &out);
 
 // Writes a template in UTF-8 (through a temporary file that replaces the target only when complete).
 // Returns an empty text on success, else the reason.
-QString SaveTemplate(const QString &path, const ReportTemplate &templ);
+[[nodiscard]] QString SaveTemplate(const QString &path, const ReportTemplate &templ);
 QByteArray TemplateToData(const ReportTemplate &templ);
 
 } // namespace report

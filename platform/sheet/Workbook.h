@@ -48,16 +48,16 @@ inline constexpr int XlsMaxColumns = 256;
 // Each writer returns an empty text on success, otherwise the reason it failed; a failed write
 // leaves no partial file under the target name (an existing file stays as it was).
 // Sheet names are made valid for Excel: at most 31 characters, none of []:*?/\, unique.
-QString WriteXlsx(const QString &path, const QList<Sheet> &sheets);
+[[nodiscard]] QString WriteXlsx(const QString &path, const QList<Sheet> &sheets);
 // BIFF8 workbook in a compound document, as Excel 97-2003 writes it.
-QString WriteXls(const QString &path, const QList<Sheet> &sheets);
+[[nodiscard]] QString WriteXls(const QString &path, const QList<Sheet> &sheets);
 // UTF-8 lines of the cells' texts joined by separator, CR LF after each line. A field holding the
 // separator, a double quote or a line break is written in double quotes, its quotes doubled.
-QString WriteText(const QString &path, const Sheet &sheet, QChar separator = QLatin1Char(','));
+[[nodiscard]] QString WriteText(const QString &path, const Sheet &sheet, QChar separator = QLatin1Char(','));
 // A UTF-8 HTML page (well-formed XML) with one table; merged cells span rows and columns.
-QString WriteHtml(const QString &path, const Sheet &sheet);
+[[nodiscard]] QString WriteHtml(const QString &path, const Sheet &sheet);
 // A UTF-8 XML document: <table name="..."><row><cell type="number" value="1234.5">1,234.50</cell>...
-QString WriteXml(const QString &path, const Sheet &sheet);
+[[nodiscard]] QString WriteXml(const QString &path, const Sheet &sheet);
 
 // The Excel format code for a display format of the program's notation ("" for general).
 QString ExcelNumberFormat(const QString &displayFormat);

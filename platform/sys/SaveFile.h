@@ -6,4 +6,4 @@
 // Replaces the file at path with data in one step: the bytes go to a temporary file beside it,
 // which is renamed over the target only when everything was written. A failure leaves the old
 // file (or no file) as it was. Returns an empty text on success, otherwise the reason.
-QString SaveFileAtomically(const QString &path, const QByteArray &data);
+[[nodiscard]] QString SaveFileAtomically(const QString &path, const QByteArray &data);

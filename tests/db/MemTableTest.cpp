@@ -309,3 +309,67 @@ TEST(MemTable, LoadsALargeTable)
     EXPECT_EQ(table.value(Rows - 1, Fields - 1).toInt(), Rows * Fields - 1);
     EXPECT_EQ(table.find(QStringLiteral("f0"), (Rows - 1) * Fields), Rows - 1);
 }
+
+namespace {
+
+// Counts what a table tells its observer.
+class CountingObserver : public db::MemTableObserver
+{
+public:
+    void rowChanged(int) override { ++changes; }
+    void tableDestroyed() override { ++destroyed; }
+    int changes = 0;
+    int destroyed = 0;
+};
+
+} // namespace
+
+TEST(MemTableObserverHandle, DetachesWhenItGoesAndGoesInertWhenTheTableGoesFirst)
+{
+    CountingObserver observer;
+    {
+        db::MemTable table = loadedTable();
+        {
+            db::ObserverHandle handle = table.addObserver(&observer);
+            EXPECT_EQ(handle.table(), &table);
+            editRow(table, 0, QStringLiteral("X"));
+            EXPECT_GT(observer.changes, 0);
+        }
+        const int heard = observer.changes;
+        editRow(table, 1, QStringLiteral("Y"));
+        EXPECT_EQ(observer.changes, heard) << "a dropped handle hears nothing more";
+    }
+    EXPECT_EQ(observer.destroyed, 0);
+
+    db::ObserverHandle outlives;
+    {
+        db::MemTable table = loadedTable();
+        outlives = table.addObserver(&observer);
+        db::MemTable copy = table;
+        EXPECT_EQ(outlives.table(), &table) << "a copy of the table does not take its observers";
+    }
+    EXPECT_EQ(observer.destroyed, 1);
+    EXPECT_EQ(outlives.table(), nullptr);
+    outlives.reset();  // nothing left to detach from
+}
+
+TEST(MemTableObserverHandle, MovesWithoutDetachingTwice)
+{
+    CountingObserver observer;
+    db::MemTable table = loadedTable();
+    db::ObserverHandle first = table.addObserver(&observer);
+    db::ObserverHandle second = std::move(first);
+    EXPECT_EQ(first.table(), nullptr);
+    EXPECT_EQ(second.table(), &table);
+    first.reset();
+    editRow(table, 0, QStringLiteral("X"));
+    const int heard = observer.changes;
+    EXPECT_GT(heard, 0) << "resetting the moved-from handle leaves the observer attached";
+
+    db::MemTable other = loadedTable();
+    second = other.addObserver(&observer);
+    editRow(table, 1, QStringLiteral("Y"));
+    EXPECT_EQ(observer.changes, heard) << "taking a new table detaches from the old one";
+    editRow(other, 1, QStringLiteral("Y"));
+    EXPECT_GT(observer.changes, heard);
+}

@@ -3,8 +3,11 @@
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridIndicator.h"
+#include "platform/grid/GridViewModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -80,6 +83,8 @@ protected:
         grid.resize(760, 300);
         InitGridView(&grid);
         grid.setTable(&bills);
+        m_tester = std::make_unique<QAbstractItemModelTester>(grid.viewModel(),
+                                                              QAbstractItemModelTester::FailureReportingMode::Fatal);
     }
     void TearDown() override { PublishSettings(m_previous); }
 
@@ -100,6 +105,8 @@ protected:
     db::MemTable bills;
     grid::DataGrid grid;
     SystemSettings m_previous;
+    // Checks every signal and answer of the view model for the whole test.
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 } // namespace
@@ -389,5 +396,68 @@ TEST_F(GridFixture, LooksRightOnScreen)
         empty.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
         empty.grab().save(QString::fromLocal8Bit(path).replace(QStringLiteral(".png"), QStringLiteral("-empty.png")));
+    }
+}
+
+TEST_F(GridFixture, SortingMovesTheRowsAndTheSelectionAndFocusFollowThem)
+{
+    build();
+    show();
+    grid.setCurrentSourceRow(1);
+    grid.setRowTicked(0, true);
+    QSignalSpy resets(grid.viewModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy layouts(grid.viewModel(), &QAbstractItemModel::layoutChanged);
+
+    struct Step {
+        const char *field;  // nullptr: the sort cleared
+        Qt::SortOrder order;
+        QList<int> sourceRows;
+    };
+    for (const Step &step : {Step{"amt", Qt::AscendingOrder, {2, 1, 0}}, Step{"company", Qt::DescendingOrder, {1, 0, 2}},
+                             Step{nullptr, Qt::AscendingOrder, {0, 1, 2}}}) {
+        if (step.field)
+            grid.sortByColumn(column(step.field), step.order);
+        else
+            grid.clearSort();
+        QList<int> shown;
+        for (int row = 0; row < grid.viewRowCount(); ++row)
+            shown << grid.sourceRowOfViewRow(row);
+        EXPECT_EQ(shown, step.sourceRows) << (step.field ? step.field : "cleared");
+        EXPECT_EQ(grid.currentSourceRow(), 1) << "the focus stays on its row";
+        const QModelIndexList selected = grid.view()->selectionModel()->selectedRows();
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(grid.sourceRowOfViewRow(selected.first().row()), 1) << "the selection stays on its row";
+        EXPECT_EQ(grid.tickedRows(), QList<int>{0});
+    }
+    EXPECT_EQ(resets.count(), 0) << "sorting is a change of order, not a new model";
+    EXPECT_EQ(layouts.count(), 3);
+}
+
+TEST_F(GridFixture, AGridOutlivesItsTableAndATableItsGrid)
+{
+    build();
+    for (bool tableFirst : {true, false}) {
+        auto table = std::make_unique<db::MemTable>();
+        loadBills(*table);
+        auto other = std::make_unique<grid::DataGrid>();
+        other->setColumns(grid.viewModel()->columns());
+        other->setTable(table.get());
+        other->show();
+        ASSERT_EQ(other->viewRowCount(), 3);
+        if (tableFirst) {
+            table.reset();
+            EXPECT_EQ(other->table(), nullptr);
+            EXPECT_EQ(other->viewRowCount(), 0);
+            other->setColumns(grid.viewModel()->columns());
+            QTest::qWait(1);
+            other.reset();
+        } else {
+            other.reset();
+            table->append();
+            table->setFieldValue(QStringLiteral("billcode"), QStringLiteral("FK004"));
+            table->post();
+            table->setCurrentRow(0);
+            EXPECT_EQ(table->rowCount(), 4);
+        }
     }
 }

@@ -1,0 +1,201 @@
+#include "core/kit/RecordDialog.h"
+
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridConfig.h"
+#include "core/kit/RunJob.h"
+#include "core/shell/FormHelpers.h"
+#include "core/start/Globals.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+struct LoadedRecord {
+    db::MemTable row;
+    LabelLayout labels;
+};
+
+struct SavedRecord {
+    db::MemTable row;
+    QString failure;
+};
+
+bool IsMultiLine(const QObject *editor)
+{
+    return qobject_cast<const QTextEdit *>(editor) || qobject_cast<const QPlainTextEdit *>(editor);
+}
+
+} // namespace
+
+RecordDialog::RecordDialog(const QString &caption, QWidget *owner)
+    : QDialog(owner)
+{
+    setWindowTitle(caption);
+    Editors = new QWidget(this);
+    Editors->setObjectName(QStringLiteral("Editors"));
+    BitBtn1 = new QPushButton(QStringLiteral("保存新增(&S)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("保存退出(&A)"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn3 = new QPushButton(QStringLiteral("取消退出(&C)"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    // Enter belongs to the editors (next editor), never to a default button.
+    for (QPushButton *button : {BitBtn1, BitBtn2, BitBtn3})
+        button->setAutoDefault(false);
+
+    ButtonColumn = new QVBoxLayout;
+    ButtonColumn->addWidget(BitBtn1);
+    ButtonColumn->addWidget(BitBtn2);
+    ButtonColumn->addWidget(BitBtn3);
+    ButtonColumn->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(Editors, 1);
+    layout->addLayout(ButtonColumn);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &RecordDialog::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &RecordDialog::BitBtn2Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &RecordDialog::reject);
+    OnFormShow(this, [this] { StartLoad(); });
+}
+
+void RecordDialog::setEnterOrder(const QList<QWidget *> &editors)
+{
+    for (QWidget *editor : std::as_const(m_enterOrder))
+        editor->removeEventFilter(this);
+    m_enterOrder = editors;
+    for (QWidget *editor : editors)
+        editor->installEventFilter(this);
+}
+
+bool RecordDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && !IsMultiLine(watched)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const int index = m_enterOrder.indexOf(static_cast<QWidget *>(watched));
+        if (enter && key->modifiers() == Qt::NoModifier && index >= 0) {
+            if (index + 1 < m_enterOrder.size())
+                m_enterOrder[index + 1]->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RecordDialog::StartLoad()
+{
+    const RecordLoad load = Load();
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("T_13010")},
+        [load] {
+            LoadedRecord loaded;
+            LoadTableData(loaded.row, 0, load.from, load.fields, load.order, 1, load.condition);
+            if (!load.labelForm.isEmpty())
+                loaded.labels = LoadLabelConfig(load.labelForm);
+            return loaded;
+        },
+        [this, relabel = !load.labelForm.isEmpty()](const LoadedRecord &loaded) {
+            FDM_Edit1 = loaded.row;
+            if (relabel)
+                ApplyLabelConfig(this, loaded.labels);
+            FillControls(EditFlag);
+            RememberFilledValues();
+            FocusFirstEditor();
+        });
+}
+
+void RecordDialog::BitBtn1Click()
+{
+    SaveMode = 0;
+    if (CheckInput())
+        StartSave();
+}
+
+void RecordDialog::BitBtn2Click()
+{
+    SaveMode = EditFlag + 1;
+    if (CheckInput())
+        StartSave();
+}
+
+void RecordDialog::StartSave()
+{
+    const RecordSave save = Save();
+    RunJob(
+        this, {WaitSavingText, QStringLiteral("T_13011"), QStringLiteral("保存失败！")},
+        [save] {
+            SavedRecord saved;
+            saved.failure = save(saved.row);
+            return saved;
+        },
+        [this](const SavedRecord &saved) {
+            if (!saved.failure.isEmpty()) {
+                ShowInfoBox(saved.failure);
+                FocusFirstEditor();
+                return;
+            }
+            FDM_Edit1 = saved.row;
+            SavedRow();
+            if (SaveMode != 0) {
+                accept();
+                return;
+            }
+            // The dialog now holds a blank new record: a later save must insert, never update the
+            // record it was opened for with the blank values.
+            EditFlag = 0;
+            FillControls(0);
+            FDM_Edit1.emptyRows();
+            RememberFilledValues();
+            FocusFirstEditor();
+        });
+}
+
+void RecordDialog::FocusFirstEditor()
+{
+    if (m_enterOrder.isEmpty())
+        return;
+    QWidget *first = m_enterOrder.first();
+    first->setFocus(Qt::OtherFocusReason);
+    if (auto *edit = qobject_cast<QLineEdit *>(first))
+        edit->end(false);
+}
+
+QStringList RecordDialog::EditorValues() const
+{
+    QStringList values;
+    for (QObject *child : Editors->findChildren<QObject *>()) {
+        if (auto *edit = qobject_cast<QLineEdit *>(child))
+            values << edit->text();
+        else if (auto *text = qobject_cast<QTextEdit *>(child))
+            values << text->toPlainText();
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(child))
+            values << plain->toPlainText();
+        else if (auto *combo = qobject_cast<QComboBox *>(child))
+            values << combo->currentText();
+        else if (auto *button = qobject_cast<QAbstractButton *>(child); button && button->isCheckable())
+            values << QString::number(button->isChecked());
+    }
+    return values;
+}
+
+void RecordDialog::RememberFilledValues()
+{
+    m_filledValues = EditorValues();
+}
+
+void RecordDialog::reject()
+{
+    if (AskBeforeDiscard && EditorValues() != m_filledValues
+        && !AskYesNo(QStringLiteral("资料已修改，是否放弃修改并退出？")))
+        return;
+    QDialog::reject();
+}

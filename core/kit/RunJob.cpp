@@ -1,0 +1,42 @@
+#include "core/kit/RunJob.h"
+
+#include "core/grid/GridKit.h"
+#include "core/work/WaitLoading1.h"
+#include "core/work/WorkerBody.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Worker.h"
+
+namespace {
+
+void ShowJobWait(QWidget *window, const JobOptions &options, bool on)
+{
+    // The first row is focused after done, which is what fills the grid.
+    if (options.grid)
+        ShowListWaitWindow(window, options.grid, on, options.waitText, false);
+    else
+        ShowWaitWindow(window, on, options.waitText);
+}
+
+void ShowJobOutcome(const JobOptions &options, const std::function<void()> &deliver)
+{
+    if (!deliver || !RunAndLogFailure(deliver, options.siteCode)) {
+        if (!options.failureText.isEmpty())
+            ShowInfoBox(options.failureText);
+        return;
+    }
+    if (options.grid && options.focusFirstRow && options.grid->viewRowCount() > 0)
+        FocusFirstRow(options.grid);
+}
+
+} // namespace
+
+void StartJob(QWidget *window, const JobOptions &options, std::function<std::function<void()>()> work)
+{
+    StartWorker(window, [window, options, work = std::move(work)] {
+        std::function<void()> deliver;
+        RunWorkerBody(
+            window, [&](bool on) { ShowJobWait(window, options, on); }, [&] { deliver = work(); },
+            [&] { ShowJobOutcome(options, deliver); }, options.siteCode);
+    });
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+class QWidget;
+namespace grid {
+class DataGrid;
+}
+
+// A window's load or save, run on a worker behind the wait window:
+//   1. the wait window shows waitText and the window is disabled (and cannot be closed);
+//   2. work runs on the worker: it touches no widget and no table a view shows, and returns what
+//      the window needs (a table of its own, a failure text, ...);
+//   3. the wait window goes and the window is enabled again, on every path;
+//   4. done(result) runs on the GUI thread, unless the window is gone;
+//   5. a list window's grid (options.grid with focusFirstRow) focuses its first row when it has rows.
+// When work (or done) throws, the exception is written to the error log under siteCode and the user
+// sees failureText instead of the result (nothing when failureText is empty, as for most loads):
+// an unexpected failure is never taken for success.
+//
+//   RunJob(this, {WaitSavingText, QStringLiteral("T_12102"), QStringLiteral("保存失败！")},
+//          [rows] { return SaveGridConfig(rows, name, staffId); },
+//          [this](const QString &failure) { ShowInfoBox(failure.isEmpty() ? QStringLiteral("保存成功！") : failure); });
+//
+//   RunJob(this, {WaitLoadingText, QStringLiteral("T_12101")},
+//          [name] { return LoadGridConfig(name, 0); },
+//          [this](GridLayout layout) { FDM_Master1.copyFrom(layout.rows); });
+// Called on the GUI thread.
+struct JobOptions {
+    QString waitText{};
+    QString siteCode{};
+    QString failureText{};
+    // The grid whose painting is held while the job runs ...
+    grid::DataGrid *grid = nullptr;
+    // ... and whose first row takes the focus once done has filled it.
+    bool focusFirstRow = false;
+};
+
+// The untyped core of RunJob: work returns the step that hands its result to the window.
+void StartJob(QWidget *window, const JobOptions &options, std::function<std::function<void()>()> work);
+
+template <class Work, class Done>
+void RunJob(QWidget *window, const JobOptions &options, Work work, Done done)
+{
+    using Result = std::invoke_result_t<Work &>;
+    StartJob(window, options, [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
+        if constexpr (std::is_void_v<Result>) {
+            work();
+            return [done]() mutable { done(); };
+        } else {
+            auto result = std::make_shared<Result>(work());
+            return [done, result]() mutable { done(std::move(*result)); };
+        }
+    });
+}

@@ -1,0 +1,185 @@
+#include "core/kit/ModuleWindow.h"
+#include "core/kit/RunJob.h"
+#include "core/shell/Main.h"
+#include "core/start/Globals.h"
+#include "core/work/WaitLoading1.h"
+#include "platform/db/MemTable.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/DialogScript.h"
+#include "platform/ui/Worker.h"
+#include "tests/support/ErrorLogText.h"
+#include "tests/support/TempProgramFolder.h"
+#include "tests/workers/Gate.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+bool allWorkersDone()
+{
+    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
+}
+
+class RunJobTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { CreateSharedWaitWindow(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(allWorkersDone());
+        EXPECT_EQ(SharedWaitCount(), 0);
+        EXPECT_FALSE(Frm_WaitLoading1->isVisible());
+    }
+
+    TempProgramFolder m_folder;
+    DialogScript m_script;
+};
+
+} // namespace
+
+TEST_F(RunJobTest, HandsTheResultToTheWindowOnTheGuiThreadAfterTheWait)
+{
+    QWidget window;
+    window.show();
+    Gate working, release;
+    QThread *workThread = nullptr;
+    QThread *doneThread = nullptr;
+    int delivered = 0;
+    bool waitGoneWhenDone = false;
+
+    RunJob(
+        &window, {WaitLoadingText, QStringLiteral("T_90001")},
+        [&] {
+            workThread = QThread::currentThread();
+            working.open();
+            release.wait();
+            return 95;
+        },
+        [&](int rows) {
+            doneThread = QThread::currentThread();
+            waitGoneWhenDone = !Frm_WaitLoading1->isVisible() && window.isEnabled();
+            delivered = rows;
+        });
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return working.isOpen(); }, 10000));
+    EXPECT_FALSE(window.isEnabled()) << "the window is disabled while its job runs";
+    EXPECT_TRUE(Frm_WaitLoading1->isVisible());
+    EXPECT_EQ(Frm_WaitLoading1->LB_Content->text(), WaitLoadingText);
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+
+    EXPECT_EQ(delivered, 95);
+    EXPECT_NE(workThread, QThread::currentThread());
+    EXPECT_EQ(doneThread, QThread::currentThread());
+    EXPECT_TRUE(waitGoneWhenDone) << "the result comes after the wait window went";
+    EXPECT_TRUE(m_script.texts().isEmpty());
+    EXPECT_TRUE(ErrorLogText().isEmpty());
+}
+
+TEST_F(RunJobTest, AnUnexpectedFailureIsLoggedAndShownAsTheFixedTextNeverAsSuccess)
+{
+    struct Case {
+        const char *what;
+        bool workThrows;
+        QString failureText;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"work throws", true, QStringLiteral("保存失败！"), {QStringLiteral("保存失败！")}},
+        {"done throws", false, QStringLiteral("删除失败！"), {QStringLiteral("删除失败！")}},
+        {"a load shows nothing", true, QString(), {}},
+    };
+    for (const Case &c : cases) {
+        m_script.clear();
+        QWidget window;
+        window.show();
+        bool success = false;
+        const bool workThrows = c.workThrows;
+        RunJob(
+            &window, {WaitSavingText, QStringLiteral("T_90002"), c.failureText},
+            [workThrows] {
+                if (workThrows)
+                    throw std::runtime_error("disk I/O error");
+                return QString();
+            },
+            [&](const QString &failure) {
+                if (!workThrows)
+                    throw std::runtime_error("disk I/O error");
+                success = failure.isEmpty();
+            });
+        ASSERT_TRUE(allWorkersDone()) << c.what;
+        EXPECT_FALSE(success) << c.what;
+        EXPECT_EQ(m_script.texts(), c.shown) << c.what;
+        EXPECT_TRUE(window.isEnabled()) << c.what;
+        EXPECT_TRUE(ErrorLogText().endsWith(QStringLiteral("[T_90002] [0_0_0] disk I/O error\r\n")))
+            << c.what << ": " << ErrorLogText().toStdString();
+    }
+}
+
+TEST_F(RunJobTest, AListJobFocusesTheFirstRowOnceTheRowsAreIn)
+{
+    QWidget window;
+    auto *grid = new grid::DataGrid(&window);
+    db::MemTable rows;
+    grid->setTable(&rows);
+    grid::GridColumn name;
+    name.field = QStringLiteral("name");
+    name.caption = QStringLiteral("名称");
+    grid->setColumns({name});
+    window.show();
+    RunJob(
+        &window, {WaitLoadingText, QStringLiteral("T_90003"), {}, grid, true},
+        [] {
+            db::MemTable loaded;
+            loaded.addField(QStringLiteral("name"));
+            loaded.loadRows({{QStringLiteral("甲")}, {QStringLiteral("乙")}});
+            return loaded;
+        },
+        [&](const db::MemTable &loaded) { rows = loaded; });
+    ASSERT_TRUE(allWorkersDone());
+    EXPECT_EQ(grid->viewRowCount(), 2);
+    EXPECT_EQ(grid->currentViewRow(), 0);
+}
+
+TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
+{
+    TFrm_Main main;
+    TFrm_Main *savedMain = Frm_Main;
+    Frm_Main = &main;
+    main.resize(1280, 800);
+    main.show();
+    ASSERT_TRUE(allWorkersDone()) << "the main window's own start-up load";
+
+    QPointer<ModuleWindow> window = new ModuleWindow(QStringLiteral("收款单位目录"));
+    auto *search = new QLineEdit(window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("收款单位目录"));
+    EXPECT_EQ(window->minimumSize(), QSize(835, 500));
+    QMdiSubWindow *sub = main.mdiArea()->addSubWindow(window);
+    sub->show();
+    main.tabStrip()->addTab(QStringLiteral("收款单位目录"));
+
+    Gate release;
+    RunJob(window.data(), {WaitLoadingText, QStringLiteral("T_90004")}, [&] { release.wait(); }, [] {});
+    EXPECT_FALSE(sub->close()) << "a window at work cannot be closed";
+    release.open();
+    ASSERT_TRUE(allWorkersDone());
+
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    main.mdiArea()->setActiveSubWindow(sub);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << "Esc closes and frees it";
+    EXPECT_EQ(main.tabStrip()->count(), 0) << "its tab goes with it";
+    Frm_Main = savedMain;
+}
