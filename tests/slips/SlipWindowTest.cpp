@@ -310,11 +310,10 @@ TEST_F(SlipWindowTest, WithThePreviewSwitchOnTheSlipIsShownAndCountedOnce)
 TEST_F(SlipWindowTest, EnterWalksTheHeaderAndEndsOnSave)
 {
     auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
-    frame->window()->activateWindow();
     frame->Edit4->setFocus();
     QTest::keyClick(frame->Edit4, Qt::Key_Return);
-    EXPECT_TRUE(frame->Box_ZG->hasFocus());
+    EXPECT_EQ(frame->window()->focusWidget(), frame->Box_ZG);
     frame->Edit2->setFocus();
     QTest::keyClick(frame->Edit2->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(frame->BitBtn1->hasFocus());
+    EXPECT_EQ(frame->window()->focusWidget(), frame->BitBtn1);
 }
