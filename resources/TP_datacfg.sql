@@ -468,6 +468,13 @@ insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype
     (4, '有明细付款单', 'ss_sale', 'FK', '年月日', '-', '0001', 0, 1, 0, 'FK-20240101-0001'),
     (5, '无明细付款单', 'ss_sale', 'FW', '年月日', '-', '0001', 0, 1, 0, 'FW-20240101-0001');
 
+-- The default print style of each slip kind, so that a new installation prints at once; their
+-- templates are copied from Print_bak into Print at start-up when missing there.
+insert into pr_printcfg (printcfgid, stylename, DefaultName, MydefineName, remark, PrintFile, curno, flag,
+                         defaultstyle) values
+    (1, '默认样式', '有明细付款单', '付款单', '系统默认样式', 'Sample_Payment_Y.fr3', 1, 0, 1),
+    (2, '默认样式', '无明细付款单', '付款单', '系统默认样式', 'Sample_Payment_N.fr3', 1, 1, 1);
+
 insert into xt_userloginpwd (userloginpwdid, name, pwd) values (1, '', '');
 
 -- The placeholder company: while its name carries the brand word, an administrator is asked for
@@ -481,5 +488,6 @@ insert into xt_tablekey (tablename, maxkey) values
     ('aa_chargetype', 6),
     ('xt_accountset', 19),
     ('xt_billconfig', 5),
+    ('pr_printcfg', 2),
     ('xt_userloginpwd', 1),
     ('xt_userinfo', 1);

@@ -3,6 +3,7 @@
 #include "core/start/Clt_DM2.h"
 #include "core/shell/Clt_LoginUser.h"
 #include "core/start/DataFiles.h"
+#include "core/start/DefaultTemplates.h"
 #include "core/common/ErrorLog.h"
 #include "core/start/Globals.h"
 #include "core/shell/Main.h"
@@ -139,6 +140,7 @@ int StartProgram(int argc, char *argv[])
             return 0;
         if (!CheckDataFiles() || !CreateDataModule() || !CheckDatabaseEngine())
             return 0;
+        CopyMissingDefaultTemplates(AppPath);
 
         {
             TFrm_Clt_LoginUser login(&app);

@@ -199,7 +199,7 @@ class UpdateRecordChecks : public DataHelpersTest, public ::testing::WithParamIn
 
 TEST_P(UpdateRecordChecks, RefuseWithTheTableText)
 {
-    exec(QStringLiteral("insert into pr_printcfg(printcfgid,stylename)values(1,'样式一')"));
+    exec(QStringLiteral("insert or replace into pr_printcfg(printcfgid,stylename)values(1,'样式一')"));
     exec(QStringLiteral("insert into aa_goods(goodsid,name)values(1,'电费')"));
     const UpdateCase c = GetParam();
     const QString table = QString::fromUtf8(c.table);
