@@ -1,6 +1,10 @@
+#include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
+#include "slips/SlipForms.h"
 
 int main(int argc, char *argv[])
 {
+    // The modules plug into the core before it starts; the ribbon enables what is registered.
+    RegisterSlipForms([] { return SlipKind.load(); });
     return StartProgram(argc, argv);
 }
