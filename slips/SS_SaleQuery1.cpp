@@ -138,6 +138,8 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
 {
     setObjectName(QStringLiteral("TFrm_SS_SaleQuery1"));
     cxGrid1->setCellPaintHook(DrawBillCell);
+    // Neither grid sums anything, so no footer takes room under them.
+    cxGrid1->setFooterVisible(false);
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -159,6 +161,7 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
     cxGrid2->setTable(&FDM_Detail1);
     cxGrid2->setCheckBoxesVisible(true);
     cxGrid2->setCellPaintHook(HighlightNumericCell);
+    cxGrid2->setFooterVisible(false);
     cxGrid2->setToolTip(QStringLiteral("单击右键更多操作......"));
     AID_Detail1 = new ActivityIndicator(cxGrid2);
     AID_Detail1->hide();
