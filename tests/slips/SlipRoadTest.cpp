@@ -230,3 +230,17 @@ TEST_F(SlipRoadTest, ASecondRibbonCommandBringsBackTheOpenWindowWithItsTypedCont
     EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("南方木业"));
     EXPECT_EQ(main->childCaptions().count(QStringLiteral("有明细付款开单")), 1);
 }
+
+TEST_F(SlipRoadTest, EscInALookupClosesTheListButNeverTheSlip)
+{
+    auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单"));
+    ASSERT_TRUE(frame);
+    frame->Box_Company->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("nfmy"));
+    QTest::keyClick(frame->Box_Company, Qt::Key_Down);
+    ASSERT_TRUE(frame->PL_TwoQuery->isVisible());
+    QTest::keyClick(frame->Frm_AA_TwoQuery1->Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(frame->PL_TwoQuery->isVisible());
+    EXPECT_TRUE(main->childCaptions().contains(QStringLiteral("有明细付款开单")));
+    EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("南方木业"));
+}
