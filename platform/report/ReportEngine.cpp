@@ -72,6 +72,27 @@ void AddFrameLine(const QPointF &from, const QPointF &to, const Pen &pen, bool d
     items << LineItem{from - normal, to - normal, pen} << LineItem{from + normal, to + normal, pen};
 }
 
+// A header (of a list or of a group) belongs to the first data band below it, a footer to the last
+// one above it; `data` is ordered top to bottom.
+const Band *DataBandBelow(const Band &header, const QList<const Band *> &data)
+{
+    for (const Band *d : data) {
+        if (d->geometry.top() > header.geometry.top())
+            return d;
+    }
+    return nullptr;
+}
+
+const Band *DataBandAbove(const Band &footer, const QList<const Band *> &data)
+{
+    const Band *owner = nullptr;
+    for (const Band *d : data) {
+        if (d->geometry.top() < footer.geometry.top())
+            owner = d;
+    }
+    return owner;
+}
+
 bool UsesTotalPages(const ReportTemplate &t)
 {
     auto uses = [](const ReportObject &o) {
@@ -236,24 +257,14 @@ private:
         std::stable_sort(groupHeaders.begin(), groupHeaders.end(), byTop);
         std::stable_sort(groupFooters.begin(), groupFooters.end(), byTop);
 
-        // A header belongs to the first data band below it, a footer to the last one above it.
         m_headerOf.clear();
         m_footerOf.clear();
         for (const Band *h : headers) {
-            for (const Band *d : data) {
-                if (d->geometry.top() > h->geometry.top()) {
-                    m_headerOf.insert(d, h);
-                    break;
-                }
-            }
+            if (const Band *owner = DataBandBelow(*h, data))
+                m_headerOf.insert(owner, h);
         }
         for (const Band *f : footers) {
-            const Band *owner = nullptr;
-            for (const Band *d : data) {
-                if (d->geometry.top() < f->geometry.top())
-                    owner = d;
-            }
-            if (owner)
+            if (const Band *owner = DataBandAbove(*f, data))
                 m_footerOf.insert(owner, f);
         }
         assignGroups(data, groupHeaders, groupFooters);
@@ -338,21 +349,12 @@ private:
     {
         m_groupsOf.clear();
         for (const Band *h : headers) {
-            for (const Band *d : data) {
-                if (d->geometry.top() > h->geometry.top()) {
-                    m_groupsOf[d].append(Group{h, nullptr});
-                    break;
-                }
-            }
+            if (const Band *owner = DataBandBelow(*h, data))
+                m_groupsOf[owner].append(Group{h, nullptr});
         }
         QHash<const Band *, QList<const Band *>> footersOf;
         for (const Band *f : footers) {
-            const Band *owner = nullptr;
-            for (const Band *d : data) {
-                if (d->geometry.top() < f->geometry.top())
-                    owner = d;
-            }
-            if (owner)
+            if (const Band *owner = DataBandAbove(*f, data))
                 footersOf[owner].append(f);
         }
         for (auto it = m_groupsOf.begin(); it != m_groupsOf.end(); ++it) {

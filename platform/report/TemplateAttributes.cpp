@@ -2,6 +2,8 @@
 
 #include "platform/report/ReportTemplateXml.h"
 
+#include <array>
+
 namespace report {
 
 using namespace report::xml;
@@ -82,6 +84,26 @@ AttributeDef<T> ChoiceDef(QStringList names, const QString &caption, QStringList
 }
 
 // Moving an edge keeps the size: the file gives position and size apart.
+// Four yes/no members of a part written as one number: bits 1, 2, 4 and 8 in that order.
+template<typename Part>
+AttributeDef<ReportObject> BitsDef(QStringList names, const QString &caption, Part ReportObject::*part,
+                                   std::array<bool Part::*, 4> bits)
+{
+    return Def<ReportObject>(
+        std::move(names), AttributeType::Integer, AttributeUnit::None, caption,
+        [part, bits](const ReportObject &m) {
+            int value = 0;
+            for (int i = 0; i < 4; ++i)
+                value |= (m.*part).*bits[i] ? 1 << i : 0;
+            return QString::number(value);
+        },
+        [part, bits](ReportObject &m, const QString &v) {
+            const int value = ParseInteger(v, 0);
+            for (int i = 0; i < 4; ++i)
+                (m.*part).*bits[i] = value & (1 << i);
+        });
+}
+
 template<typename T>
 void AddGeometry(AttributeTable<T> &t)
 {
@@ -109,35 +131,15 @@ void AddFont(AttributeTable<ReportObject> &t)
       << Def<O>({QStringLiteral("Font.Charset")}, AttributeType::Integer, AttributeUnit::None, QStringLiteral("字符集"),
                 [](const O &m) { return QString::number(m.font.charset); },
                 [](O &m, const QString &v) { m.font.charset = ParseInteger(v, m.font.charset); })
-      << Def<O>({QStringLiteral("Font.Style")}, AttributeType::Integer, AttributeUnit::None, QStringLiteral("字形"),
-                [](const O &m) {
-                    const FontSpec &f = m.font;
-                    return QString::number((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0) | (f.strikeOut ? 8 : 0));
-                },
-                [](O &m, const QString &v) {
-                    const int style = ParseInteger(v, 0);
-                    m.font.bold = style & 1;
-                    m.font.italic = style & 2;
-                    m.font.underline = style & 4;
-                    m.font.strikeOut = style & 8;
-                });
+      << BitsDef({QStringLiteral("Font.Style")}, QStringLiteral("字形"), &O::font,
+                 {&FontSpec::bold, &FontSpec::italic, &FontSpec::underline, &FontSpec::strikeOut});
 }
 
 void AddFrame(AttributeTable<ReportObject> &t)
 {
     using O = ReportObject;
-    t << Def<O>({QStringLiteral("Frame.Typ")}, AttributeType::Integer, AttributeUnit::None, QStringLiteral("边框"),
-                [](const O &m) {
-                    const FrameSpec &f = m.frame;
-                    return QString::number((f.left ? 1 : 0) | (f.right ? 2 : 0) | (f.top ? 4 : 0) | (f.bottom ? 8 : 0));
-                },
-                [](O &m, const QString &v) {
-                    const int typ = ParseInteger(v, 0);
-                    m.frame.left = typ & 1;
-                    m.frame.right = typ & 2;
-                    m.frame.top = typ & 4;
-                    m.frame.bottom = typ & 8;
-                })
+    t << BitsDef({QStringLiteral("Frame.Typ")}, QStringLiteral("边框"), &O::frame,
+                 {&FrameSpec::left, &FrameSpec::right, &FrameSpec::top, &FrameSpec::bottom})
       << NumberDef<O>({QStringLiteral("Frame.Width")}, AttributeUnit::Pixel, QStringLiteral("边框宽度"),
                       [](O &m) -> auto & { return m.frame.width; })
       << Def<O>({QStringLiteral("Frame.Color")}, AttributeType::Color, AttributeUnit::None, QStringLiteral("边框颜色"),

@@ -96,11 +96,7 @@ TEST(PdfPageSize, IsTheTemplatesPaperToAHundredthOfAMillimetre)
     EXPECT_NEAR(size.at(2).toDouble() * 25.4 / 72, 140.0, 0.01);
     EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"2");
     // The text stays where it was placed from the top-left corner.
-    QRectF memo;
-    for (const PdfWord &w : PdfWords(pdf)) {
-        if (w.text == u"HHHH")
-            memo = w.boxMm;
-    }
+    const QRectF memo = PdfWordBox(pdf, QStringLiteral("HHHH"));
     EXPECT_NEAR(memo.left(), 20.0, 0.2);
     EXPECT_NEAR(memo.top(), 30.0, 0.2);
 }
