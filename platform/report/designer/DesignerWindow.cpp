@@ -47,6 +47,15 @@ QString BandPrefix(BandKind kind)
     }
 }
 
+void AddMenuButton(QToolBar *bar, const QString &text, QMenu *menu)
+{
+    auto *button = new QToolButton(bar);
+    button->setText(text);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(button);
+}
+
 } // namespace
 
 DesignerWindow::DesignerWindow(const DesignerSources &sources, QWidget *parent)
@@ -133,11 +142,7 @@ void DesignerWindow::buildUi()
         const ObjectKind kind = k.second;
         connect(insertMenu->addAction(k.first), &QAction::triggered, this, [this, kind] { m_canvas->insertObject(kind); });
     }
-    auto *insertButton = new QToolButton(bar);
-    insertButton->setText(QStringLiteral("插入"));
-    insertButton->setMenu(insertMenu);
-    insertButton->setPopupMode(QToolButton::InstantPopup);
-    bar->addWidget(insertButton);
+    AddMenuButton(bar, QStringLiteral("插入"), insertMenu);
 
     auto *bandMenu = new QMenu(this);
     for (BandKind kind : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::MasterData, BandKind::DetailData,
@@ -145,11 +150,7 @@ void DesignerWindow::buildUi()
         connect(bandMenu->addAction(BandKindCaption(kind)), &QAction::triggered, this, [this, kind] { addBand(kind); });
     bandMenu->addSeparator();
     connect(bandMenu->addAction(QStringLiteral("删除当前带区")), &QAction::triggered, this, &DesignerWindow::removeBand);
-    auto *bandButton = new QToolButton(bar);
-    bandButton->setText(QStringLiteral("带区"));
-    bandButton->setMenu(bandMenu);
-    bandButton->setPopupMode(QToolButton::InstantPopup);
-    bar->addWidget(bandButton);
+    AddMenuButton(bar, QStringLiteral("带区"), bandMenu);
 
     auto *arrangeMenu = new QMenu(this);
     auto arrange = [this, arrangeMenu](const QString &text, const std::function<void(ReportTemplate &, const QList<ObjectRef> &)> &fn) {
@@ -181,11 +182,7 @@ void DesignerWindow::buildUi()
     };
     connect(arrangeMenu->addAction(QStringLiteral("置于顶层")), &QAction::triggered, this, [restack] { restack(true); });
     connect(arrangeMenu->addAction(QStringLiteral("置于底层")), &QAction::triggered, this, [restack] { restack(false); });
-    auto *arrangeButton = new QToolButton(bar);
-    arrangeButton->setText(QStringLiteral("排列"));
-    arrangeButton->setMenu(arrangeMenu);
-    arrangeButton->setPopupMode(QToolButton::InstantPopup);
-    bar->addWidget(arrangeButton);
+    AddMenuButton(bar, QStringLiteral("排列"), arrangeMenu);
     bar->addSeparator();
 
     // The clipboard keys belong to the canvas: in a text box they copy and paste text.
