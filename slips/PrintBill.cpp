@@ -1,0 +1,206 @@
+#include "slips/PrintBill.h"
+
+#include "core/common/ErrorLog.h"
+#include "core/data/BillState.h"
+#include "core/data/DataHelpers.h"
+#include "core/print/PrintFields.h"
+#include "core/print/ReportModule.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/PrintReport.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+
+namespace {
+
+QPrinter *g_printer = nullptr;
+
+struct StyleRow {
+    QString printFile;
+    QString titleName;
+    QString styleName;
+};
+
+// The template of a style, or an empty path when the style names no usable file. A file name that
+// leads out of the Print folder is refused like a missing one.
+QString TemplatePathOf(const QString &printFile)
+{
+    const QString name = printFile.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == u".."
+        || name == u".")
+        return QString();
+    const QString path = QDir(AppPath).filePath(QStringLiteral("Print/") + name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+bool LoadStyle(int styleId, StyleRow &style)
+{
+    db::MemTable table;
+    const TableLoad load = LoadTableData(table, 0, QStringLiteral("pr_printcfg"),
+                                         QStringLiteral("printcfgid,PrintFile,MydefineName,stylename"),
+                                         QStringLiteral("defaultstyle desc,curno asc"), 1,
+                                         QStringLiteral("printcfgid=?"), {styleId});
+    if (!load.ok || table.rowCount() == 0)
+        return false;
+    style.printFile = table.value(0, QStringLiteral("PrintFile")).toString();
+    style.titleName = table.value(0, QStringLiteral("MydefineName")).toString();
+    style.styleName = table.value(0, QStringLiteral("stylename")).toString();
+    return true;
+}
+
+// Loads the header and lines of billId (none below 1: empty tables that still carry every field).
+bool LoadPrintTables(qint64 billId, db::MemTable &header, db::MemTable &lines)
+{
+    const qint64 id = billId < 1 ? 0 : billId;
+    return LoadTableData(header, 0, QStringLiteral("ss_sale"), PrintMasterFields(), QStringLiteral("saleid asc"), 1,
+                         QStringLiteral("saleid=?"), {id})
+               .ok
+           && LoadTableData(lines, 0, QStringLiteral("ss_saledetail"), PrintDetailFields(),
+                            QStringLiteral("saledetailid asc"), 1, QStringLiteral("saleid=?"), {id})
+                  .ok;
+}
+
+} // namespace
+
+PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)
+{
+    PreparedSlips job;
+    StyleRow style;
+    if (!LoadStyle(styleId, style)) {
+        job.failure = MissingStyleFileText;
+        return job;
+    }
+    job.styleName = style.styleName;
+    const QString path = TemplatePathOf(style.printFile);
+    if (path.isEmpty()) {
+        job.failure = MissingStyleFileText;
+        return job;
+    }
+    report::Report report;
+    RegisterReportFunctions(report);
+    const QString loadFailure = report.load(path);
+    if (!loadFailure.isEmpty()) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), path + QStringLiteral(": ") + loadFailure);
+        job.failure = QStringLiteral("样式文件无法读取：") + loadFailure;
+        return job;
+    }
+    // The title is text, never an expression: a company named "[...]" prints as it is written.
+    report.setLiteralText(QStringLiteral("Title"), CurrentCompany().CompanyName + style.titleName);
+
+    for (const qint64 billId : billIds) {
+        db::MemTable header;
+        db::MemTable lines;
+        if (!LoadPrintTables(billId, header, lines)) {
+            job.failure = QStringLiteral("打印失败！");
+            job.pages = {};
+            job.bills.clear();
+            return job;
+        }
+        if (billId >= 1 && header.rowCount() == 0) {
+            job.failure = QStringLiteral("单据状态已改变或已删除！");
+            job.pages = {};
+            job.bills.clear();
+            return job;
+        }
+        SetPrintDataSets(report, header, lines);
+        const QString prepareFailure = report.prepare(!job.bills.isEmpty());
+        if (!prepareFailure.isEmpty()) {
+            WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), path + QStringLiteral(": ") + prepareFailure);
+            job.failure = QStringLiteral("打印失败！");
+            job.pages = {};
+            job.bills.clear();
+            return job;
+        }
+        job.bills.append({billId, header.rowCount() > 0 ? header.value(0, QStringLiteral("单据编号")).toString()
+                                                          : QString()});
+    }
+    job.pages = report.prepared();
+    return job;
+}
+
+QString RecordSlipPrints(const PreparedSlips &job, bool exportMode)
+{
+    const QString content = (exportMode ? QStringLiteral("【导出打印图片】单据【") : QStringLiteral("【打印】单据【"))
+                            + job.styleName + QStringLiteral("】");
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        for (const PrintedBill &bill : job.bills) {
+            if (bill.billId < 1)
+                continue;
+            WriteBillLog(connection, content, bill.billCode, bill.billId, 0);
+            connection.exec(QStringLiteral("update ss_sale set printqty=ifnull(printqty,0)+1 where saleid=?1"),
+                            {bill.billId});
+        }
+        transaction.commit();
+        return QString();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()));
+        return QStringLiteral("保存失败！");
+    }
+}
+
+void RaiseListPrintCount(db::MemTable *billList, qint64 billId)
+{
+    if (!billList || !billList->hasField(QStringLiteral("printqty")))
+        return;
+    const int row = billList->find(QStringLiteral("saleid"), billId);
+    if (row < 0)
+        return;
+    billList->setValue(row, QStringLiteral("printqty"),
+                       billList->value(row, QStringLiteral("printqty")).toInt() + 1);
+}
+
+void SetSlipPrinter(QPrinter *printer)
+{
+    g_printer = printer;
+}
+
+bool OutputSlipPrint(const PreparedSlips &job, QWidget *parent)
+{
+    if (CurrentSession().PrintPreviewFlag) {
+        report::ShowPreview(job.pages, parent);
+        return true;
+    }
+    if (!g_printer)
+        return report::PrintReportDirect(job.pages);
+    if (report::PrintReport(*g_printer, job.pages))
+        return true;
+    ShowInfoBox(QStringLiteral("打印失败，请检查打印机！"));
+    return false;
+}
+
+bool PrintBill(qint64 billId, db::MemTable *billList, int listCounter, int styleId, QWidget *parent)
+{
+    const PreparedSlips job = PrepareSlipPrint(styleId, {billId});
+    if (!job.failure.isEmpty()) {
+        ShowInfoBox(job.failure);
+        return false;
+    }
+    if (billId < 1) {
+        report::ShowPreview(job.pages, parent);
+        return true;
+    }
+    if (!OutputSlipPrint(job, parent))
+        return false;
+    const QString recorded = RecordSlipPrints(job, false);
+    if (!recorded.isEmpty()) {
+        ShowInfoBox(recorded);
+        return false;
+    }
+    if (listCounter == 1)
+        RaiseListPrintCount(billList, billId);
+    return true;
+}
+
+PreparedSlips PrintSelectedBills(const QList<qint64> &billIds, int styleId)
+{
+    const QList<qint64> pageOrder(billIds.crbegin(), billIds.crend());
+    return PrepareSlipPrint(styleId, pageOrder);
+}

@@ -1,0 +1,207 @@
+#include "slips/SS_SaleInfo2.h"
+
+#include "slips/PaymentText.h"
+#include "core/common/TextHelpers.h"
+#include "core/data/AmountText.h"
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridKit.h"
+#include "core/shell/FormHelpers.h"
+#include "core/start/Globals.h"
+#include "platform/sys/FloatFormat.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Worker.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpressionValidator>
+
+namespace {
+const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
+
+QLabel *RedLabel(QWidget *parent, const QString &name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+} // namespace
+
+TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
+    : SlipFrame(1, host)
+{
+    auto *panel = new QWidget(this);
+    auto *grid = new QGridLayout(panel);
+    LB_GoodsItem = RedLabel(panel, QStringLiteral("LB_GoodsItem"), QStringLiteral("付款项目："));
+    LB_GoodsItem->setStyleSheet(QStringLiteral("color: red;"));
+    Box_Goods = new QLineEdit(panel);
+    Box_Goods->setObjectName(QStringLiteral("Box_Goods"));
+    Box_Goods->setReadOnly(true);
+    Box_Goods->setStyleSheet(QStringLiteral("color: red;"));
+    Label11 = RedLabel(panel, QStringLiteral("Label11"), QStringLiteral("总金额："));
+    Edit6 = new QLineEdit(panel);
+    Edit6->setObjectName(QStringLiteral("Edit6"));
+    Edit6->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), Edit6));
+    QFont bold = Edit6->font();
+    bold.setBold(true);
+    Edit6->setFont(bold);
+    Edit6->setStyleSheet(QStringLiteral("color: red;"));
+    Label12 = RedLabel(panel, QStringLiteral("Label12"), QStringLiteral("大写金额："));
+    Edit_CnAmt = new QLineEdit(panel);
+    Edit_CnAmt->setObjectName(QStringLiteral("Edit_CnAmt"));
+    Edit_CnAmt->setReadOnly(true);
+    Edit_CnAmt->setMaxLength(50);
+    LB_RightMsg = new QLabel(QStringLiteral("①\r\n存\r\n根\r\n︵\r\n白\r\n︶\r\n\r\n②\r\n收\r\n款\r\n单\r\n位\r\n︵\r\n红\r\n︶"
+                                            "\r\n\r\n③\r\n财\r\n务\r\n︵\r\n黄\r\n︶\r\n"),
+                             panel);
+    LB_RightMsg->setObjectName(QStringLiteral("LB_RightMsg"));
+    grid->addWidget(LB_GoodsItem, 0, 0);
+    grid->addWidget(Box_Goods, 0, 1);
+    grid->addWidget(Label11, 1, 0);
+    grid->addWidget(Edit6, 1, 1);
+    grid->addWidget(Label12, 2, 0);
+    grid->addWidget(Edit_CnAmt, 2, 1);
+    grid->addWidget(LB_RightMsg, 0, 2, 4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    middleLayout()->addWidget(panel, 1);
+    setTabOrder(Edit2, Box_Goods);
+    setTabOrder(Box_Goods, Edit6);
+    setTabOrder(Edit6, Edit_CnAmt);
+
+    DetailPop1 = new QMenu(this);
+    DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
+    N8 = DetailPop1->addAction(QStringLiteral("导出付款信息到粘贴板"), this, &TFrm_SS_SaleInfo2::CopyPaymentNotice);
+    AttachGridPopupMenu(panel, DetailPop1);
+
+    connect(Edit6, &QLineEdit::textChanged, this, &TFrm_SS_SaleInfo2::Edit6PropertiesChange);
+    connect(Box_Goods, &QLineEdit::returnPressed, this, [this] { Edit6->setFocus(); });
+    connect(Edit6, &QLineEdit::returnPressed, this, [this] { Edit_CnAmt->setFocus(); });
+    connect(Edit_CnAmt, &QLineEdit::returnPressed, this,
+            [this] { (BitBtn1->isEnabled() ? BitBtn1 : BitBtn3)->setFocus(); });
+}
+
+double TFrm_SS_SaleInfo2::AmountValue() const
+{
+    bool ok = false;
+    const double value = Edit6->text().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
+    return ok ? RoundToText(value).toDouble() : 0.0;
+}
+
+void TFrm_SS_SaleInfo2::Edit6PropertiesChange()
+{
+    // The capitals of the amount as it will be stored, so the box shows what is saved and printed.
+    Edit_CnAmt->setText(AmountToCapitals(AmountValue()));
+}
+
+void TFrm_SS_SaleInfo2::ClearOwnPart()
+{
+    FDM_Detail1.clear();
+    Box_Goods->clear();
+    Box_Goods->setToolTip(QString());
+    Edit6->setText(QStringLiteral("0"));
+    Edit6PropertiesChange();
+}
+
+void TFrm_SS_SaleInfo2::FillOwnHeader(const db::MemTable &master)
+{
+    Edit6->setText(PlainNumberText(master.value(0, QStringLiteral("totalamt")).toDouble()));
+    Edit_CnAmt->setText(master.value(0, QStringLiteral("cnamt")).toString());
+}
+
+void TFrm_SS_SaleInfo2::CopyOwnHeader(const db::MemTable &copy)
+{
+    FillOwnHeader(copy);
+}
+
+void TFrm_SS_SaleInfo2::LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId)
+{
+    StartWorker(this, [this, generation, slipId, copySourceId] {
+        UiStep(this, [this] { ToggleSlipWait(true, WaitLoadingText); });
+        const db::MemTable lines = LoadSlipLines(slipId);
+        db::MemTable copy;
+        if (copySourceId > 0)
+            copy = LoadSlipLines(copySourceId);
+        UiStep(this, [this, generation, lines, copy] {
+            if (IsCurrent(generation)) {
+                FDM_Detail1 = lines;
+                for (int row = 0; row < copy.rowCount(); ++row) {
+                    FDM_Detail1.append();
+                    CopyRowFields(copy, row, FDM_Detail1, LineKeys);
+                    FDM_Detail1.post();
+                }
+                if (FDM_Detail1.rowCount() > 0) {
+                    FDM_Detail1.setCurrentRow(0);
+                    Box_Goods->setText(FDM_Detail1.value(0, QStringLiteral("name")).toString());
+                    Box_Goods->setToolTip(FDM_Detail1.value(0, QStringLiteral("tablecode")).toString());
+                }
+            }
+            ToggleSlipWait(false, QString());
+            if (IsCurrent(generation))
+                FinishLoad();
+        });
+    });
+}
+
+void TFrm_SS_SaleInfo2::SetItem(const QString &code, const QString &name, const QString &model, const QString &unit,
+                                double price)
+{
+    if (FDM_Detail1.fieldCount() == 0)
+        return;
+    if (FDM_Detail1.rowCount() == 0)
+        FDM_Detail1.append();
+    else
+        FDM_Detail1.setCurrentRow(0);
+    FDM_Detail1.setFieldValue(QStringLiteral("tablecode"), code);
+    FDM_Detail1.setFieldValue(QStringLiteral("name"), name);
+    FDM_Detail1.setFieldValue(QStringLiteral("goodsmodal"), model);
+    FDM_Detail1.setFieldValue(QStringLiteral("unit_name"), unit);
+    FDM_Detail1.setFieldValue(QStringLiteral("qty"), 1.0);
+    FDM_Detail1.setFieldValue(QStringLiteral("price"), price);
+    FDM_Detail1.setFieldValue(QStringLiteral("d_skfs_name"), CurrentBillDefaults().DefaultPayMethod);
+    FDM_Detail1.post();
+    Box_Goods->setText(name);
+    Box_Goods->setToolTip(code);
+    Edit6->setText(PlainNumberText(price));
+}
+
+bool TFrm_SS_SaleInfo2::CompleteSnapshot(SlipSnapshot &slip)
+{
+    slip.totalQty = 1;
+    slip.totalAmt = AmountValue();
+    slip.capitals = Edit_CnAmt->text();
+    if (!Box_Goods->text().isEmpty() && FDM_Detail1.rowCount() > 0) {
+        // The one line carries the amount as its price.
+        FDM_Detail1.setCurrentRow(0);
+        FDM_Detail1.setFieldValue(QStringLiteral("qty"), 1.0);
+        FDM_Detail1.setFieldValue(QStringLiteral("price"), slip.totalAmt);
+        FDM_Detail1.post();
+    }
+    slip.lines = FDM_Detail1;
+    if (Box_Goods->text().isEmpty())
+        slip.lines.emptyRows();
+    return true;
+}
+
+void TFrm_SS_SaleInfo2::EnterAfterHeader()
+{
+    Box_Goods->setFocus();
+}
+
+QString TFrm_SS_SaleInfo2::ItemCaption() const
+{
+    return DropLastChar(LB_GoodsItem->text());
+}
+
+void TFrm_SS_SaleInfo2::CopyPaymentNotice()
+{
+    PaymentNotice notice = NoticeOfHeader();
+    notice.totalAmt = AmountValue();
+    QApplication::clipboard()->setText(BuildPaymentText(notice, Box_Goods->text()));
+    ShowInfoBox(QStringLiteral("导出成功！"));
+}

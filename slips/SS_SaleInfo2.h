@@ -1,0 +1,43 @@
+#pragma once
+
+#include "slips/SlipFrame.h"
+
+class QAction;
+class QMenu;
+
+// The slip without detail lines: the shared header, one payment item and one amount, shown in
+// capitals as well. It is stored with one line carrying the item with quantity 1 and the amount.
+class TFrm_SS_SaleInfo2 : public SlipFrame
+{
+    Q_OBJECT
+public:
+    explicit TFrm_SS_SaleInfo2(QWidget *host);
+
+    QLabel *LB_GoodsItem;
+    QLineEdit *Box_Goods;
+    QLabel *Label11;
+    QLineEdit *Edit6;
+    QLabel *Label12;
+    QLineEdit *Edit_CnAmt;
+    QLabel *LB_RightMsg;
+    QMenu *DetailPop1;
+    QAction *N8;
+
+    // The amount box as a number (thousands separators ignored, no number 0), rounded like a line
+    // amount.
+    double AmountValue() const;
+    // Shows the capitals of the amount.
+    void Edit6PropertiesChange();
+    // Writes the item picked into the slip's one line.
+    void SetItem(const QString &code, const QString &name, const QString &model, const QString &unit, double price);
+    void CopyPaymentNotice();
+
+protected:
+    void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) override;
+    void ClearOwnPart() override;
+    void FillOwnHeader(const db::MemTable &master) override;
+    void CopyOwnHeader(const db::MemTable &copy) override;
+    bool CompleteSnapshot(SlipSnapshot &slip) override;
+    QString ItemCaption() const override;
+    void EnterAfterHeader() override;
+};

@@ -1,0 +1,580 @@
+#include "slips/SlipFrame.h"
+
+#include "slips/PrintBill.h"
+#include "core/common/TextHelpers.h"
+#include "core/data/BillCode.h"
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridConfig.h"
+#include "core/grid/GridKit.h"
+#include "core/shell/Rights.h"
+#include "core/start/Globals.h"
+#include "core/work/WaitLoading1.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/DateTexts.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Worker.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor GreyText(128, 128, 128);
+
+QLineEdit *NewEdit(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    if (maxLength > 0)
+        edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// A box filled by picking from a lookup.
+QLineEdit *NewLookupBox(QWidget *parent, const QString &name)
+{
+    QLineEdit *box = NewEdit(parent, name, 0);
+    box->setReadOnly(true);
+    box->setToolTip(QStringLiteral("下拉选择"));
+    return box;
+}
+
+QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void SetTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+SlipFrame::SlipFrame(int billType, QWidget *host)
+    : QWidget(host)
+    , m_billType(billType)
+    , m_host(host)
+{
+    setObjectName(billType == 0 ? QStringLiteral("Frm_SS_SaleInfo1") : QStringLiteral("Frm_SS_SaleInfo2"));
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QWidget(this);
+    header->setObjectName(QStringLiteral("GridPanel1"));
+    auto *grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+    BuildHeader(grid);
+    layout->addWidget(header);
+    m_middle = new QVBoxLayout;
+    layout->addLayout(m_middle, 1);
+    BuildBottomBar(layout);
+
+    FDM_Detail1.beforePost = [](db::MemTable &line) { ComputeLineAmount(line); };
+
+    // The labels take the operator's captions; the captions of the header only, never the title.
+    StartWorker(this, [this] {
+        UiStep(this, [this] { ShowActivity(AID_Label, true); });
+        const LabelLayout labels = LoadLabelConfig(QStringLiteral("单据查询主项"));
+        UiStep(this, [this, labels] {
+            ApplyLabelConfig(findChild<QWidget *>(QStringLiteral("GridPanel1")), labels);
+            ShowActivity(AID_Label, false);
+        });
+    });
+}
+
+SlipFrame::~SlipFrame() = default;
+
+void SlipFrame::BuildHeader(QGridLayout *grid)
+{
+    QWidget *panel = grid->parentWidget();
+    LB_BillTitle = new QLabel(QStringLiteral("付款单"), panel);
+    LB_BillTitle->setObjectName(QStringLiteral("LB_BillTitle"));
+    QFont titleFont(QStringLiteral("楷体"));
+    titleFont.setPixelSize(35);
+    titleFont.setBold(true);
+    titleFont.setUnderline(true);
+    LB_BillTitle->setFont(titleFont);
+    LB_BillTitle->setAlignment(Qt::AlignCenter);
+    grid->addWidget(LB_BillTitle, 0, 0, 1, 9);
+
+    AID_Label = new ActivityIndicator(panel);
+    AID_Label->setObjectName(QStringLiteral("AID_Label"));
+    AID_Label->hide();
+    AID_Cmmon = new ActivityIndicator(panel);
+    AID_Cmmon->setObjectName(QStringLiteral("AID_Cmmon"));
+    AID_Cmmon->hide();
+    grid->addWidget(AID_Label, 1, 0);
+    grid->addWidget(AID_Cmmon, 1, 1);
+
+    Label23 = NewLabel(panel, QStringLiteral("Label23"), QStringLiteral("开单日期："));
+    DateTimePicker1 = new QDateEdit(panel);
+    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    DateTimePicker1->setCalendarPopup(true);
+    DateTimePicker1->setDisplayFormat(DateFormat);
+    Label30 = NewLabel(panel, QStringLiteral("Label30"), QStringLiteral("单据编号："));
+    Edit1 = NewEdit(panel, QStringLiteral("Edit1"), 50);
+    Label31 = NewLabel(panel, QStringLiteral("Label31"), QStringLiteral("开单人："));
+    EditOP = NewEdit(panel, QStringLiteral("EditOP"), 0);
+    EditOP->setReadOnly(true);
+    SetTextColor(EditOP, GreyText);
+    grid->addWidget(Label23, 1, 3);
+    grid->addWidget(DateTimePicker1, 1, 4);
+    grid->addWidget(Label30, 1, 5);
+    grid->addWidget(Edit1, 1, 6);
+    grid->addWidget(Label31, 1, 7);
+    grid->addWidget(EditOP, 1, 8);
+
+    Label1 = NewLabel(panel, QStringLiteral("Label1"), QStringLiteral("收款单位："));
+    SetTextColor(Label1, Qt::red);
+    Box_Company = NewLookupBox(panel, QStringLiteral("Box_Company"));
+    SetTextColor(Box_Company, Qt::red);
+    Label4 = NewLabel(panel, QStringLiteral("Label4"), QStringLiteral("开户银行："));
+    Edit5 = NewEdit(panel, QStringLiteral("Edit5"), 50);
+    Label5 = NewLabel(panel, QStringLiteral("Label5"), QStringLiteral("开户账号："));
+    Edit3 = NewEdit(panel, QStringLiteral("Edit3"), 100);
+    Label2 = NewLabel(panel, QStringLiteral("Label2"), QStringLiteral("税号："));
+    Edit4 = NewEdit(panel, QStringLiteral("Edit4"), 100);
+    Label3 = NewLabel(panel, QStringLiteral("Label3"), QStringLiteral("主管："));
+    Box_ZG = NewLookupBox(panel, QStringLiteral("Box_ZG"));
+    Label6 = NewLabel(panel, QStringLiteral("Label6"), QStringLiteral("会计："));
+    Box_KJ = NewLookupBox(panel, QStringLiteral("Box_KJ"));
+    Label7 = NewLabel(panel, QStringLiteral("Label7"), QStringLiteral("付款人："));
+    Box_SKR = NewLookupBox(panel, QStringLiteral("Box_SKR"));
+    Label19 = NewLabel(panel, QStringLiteral("Label19"), QStringLiteral("业务员："));
+    Box_YWY = NewLookupBox(panel, QStringLiteral("Box_YWY"));
+    Label18 = NewLabel(panel, QStringLiteral("Label18"), QStringLiteral("业务部门："));
+    Box_Department = NewLookupBox(panel, QStringLiteral("Box_Department"));
+    Label8 = NewLabel(panel, QStringLiteral("Label8"), QStringLiteral("付款方式："));
+    Box_SKFS = NewLookupBox(panel, QStringLiteral("Box_SKFS"));
+    Label9 = NewLabel(panel, QStringLiteral("Label9"), QStringLiteral("备注："));
+    Edit2 = new QComboBox(panel);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setEditable(true);
+    Edit2->lineEdit()->setMaxLength(255);
+
+    const QList<QPair<QLabel *, QWidget *>> rows[] = {
+        {{Label1, Box_Company}, {Label4, Edit5}, {Label5, Edit3}, {Label2, Edit4}},
+        {{Label3, Box_ZG}, {Label6, Box_KJ}, {Label7, Box_SKR}, {Label19, Box_YWY}},
+        {{Label18, Box_Department}, {Label8, Box_SKFS}, {Label9, Edit2}},
+    };
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < rows[r].size(); ++c) {
+            grid->addWidget(rows[r].at(c).first, r + 2, 1 + 2 * c);
+            const bool remark = rows[r].at(c).second == Edit2;
+            grid->addWidget(rows[r].at(c).second, r + 2, 2 + 2 * c, 1, remark ? 3 : 1);
+        }
+    }
+    for (int c = 2; c <= 8; c += 2)
+        grid->setColumnStretch(c, 1);
+
+    // Enter walks the header in reading order and ends on the save button (or exit when saving is
+    // not possible).
+    const QList<QWidget *> order = {DateTimePicker1, Edit1, EditOP, Box_Company, Edit5, Edit3, Edit4,
+                                    Box_ZG, Box_KJ, Box_SKR, Box_YWY, Box_Department, Box_SKFS, Edit2};
+    for (int i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+    m_enterOrder = order;
+    for (QWidget *editor : order)
+        editor->installEventFilter(this);
+    Edit2->lineEdit()->installEventFilter(this);
+}
+
+bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return QWidget::eventFilter(watched, event);
+    QWidget *editor = watched == Edit2->lineEdit() ? Edit2 : qobject_cast<QWidget *>(watched);
+    const int at = m_enterOrder.indexOf(editor);
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    if (at + 1 < m_enterOrder.size() && editor != m_enterOrder.last())
+        m_enterOrder.at(at + 1)->setFocus();
+    else
+        EnterAfterHeader();
+    return true;
+}
+
+void SlipFrame::EnterAfterHeader()
+{
+    (BitBtn1->isEnabled() ? BitBtn1 : BitBtn3)->setFocus();
+}
+
+db::MemTable SlipFrame::LoadSlipLines(qint64 slipId)
+{
+    db::MemTable lines;
+    LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), QStringLiteral("*"), QStringLiteral("saledetailid asc"),
+                  1, QStringLiteral("saleid=?"), {slipId});
+    return lines;
+}
+
+PaymentNotice SlipFrame::NoticeOfHeader() const
+{
+    PaymentNotice notice;
+    notice.payee = Box_Company->text();
+    notice.bankName = Edit5->text();
+    notice.bankNo = Edit3->text();
+    notice.taxNo = Edit4->text();
+    notice.payer = Box_SKR->text();
+    notice.remark = Edit2->currentText();
+    return notice;
+}
+
+void SlipFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    BoxPrintStyle->setFixedWidth(std::max(180, Box_Company->width()));
+}
+
+void SlipFrame::BuildBottomBar(QVBoxLayout *layout)
+{
+    auto *bar = new QHBoxLayout;
+    Label29 = new QLabel(QStringLiteral("打印样式："), this);
+    Label29->setObjectName(QStringLiteral("Label29"));
+    BoxPrintStyle = new QComboBox(this);
+    BoxPrintStyle->setObjectName(QStringLiteral("BoxPrintStyle"));
+    BoxPrintStyle->setMaxVisibleItems(50);
+    BoxPrintStyle->setMinimumWidth(180);
+    CheckBox1 = new QCheckBox(QStringLiteral("打印单据"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    BitBtn4 = new QPushButton(QStringLiteral("新单(&N)"), this);
+    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
+    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn3 = new QPushButton(QStringLiteral("退出(&C)"), this);
+    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    bar->addWidget(Label29);
+    bar->addWidget(BoxPrintStyle);
+    bar->addWidget(CheckBox1);
+    bar->addStretch(1);
+    bar->addWidget(BitBtn4);
+    bar->addWidget(BitBtn1);
+    bar->addWidget(BitBtn3);
+    layout->addLayout(bar);
+    connect(BitBtn1, &QPushButton::clicked, this, &SlipFrame::BitBtn1Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &SlipFrame::BitBtn3Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &SlipFrame::BitBtn4Click);
+}
+
+int SlipFrame::ChosenStyleId() const
+{
+    return BoxPrintStyle->currentIndex() < 0 ? 0 : BoxPrintStyle->currentData().toInt();
+}
+
+QStringList SlipFrame::BoxTexts() const
+{
+    return {Box_Company->text(), Edit5->text(),  Edit3->text(),   Edit4->text(),
+            Box_ZG->text(),      Box_KJ->text(), Box_SKR->text(), Box_YWY->text(),
+            Box_Department->text(), Box_SKFS->text(), Edit2->currentText()};
+}
+
+void SlipFrame::ResetSlip()
+{
+    const SystemSettings settings = CurrentSettings();
+    const SessionInfo session = CurrentSession();
+    if (settings.FreePayeeNameFlag) {
+        Box_Company->setReadOnly(false);
+        Box_Company->setPlaceholderText(QStringLiteral("请输入") + DropLastChar(Label1->text()));
+    } else {
+        Box_Company->setReadOnly(true);
+        Box_Company->setPlaceholderText(QString());
+    }
+    const bool mayPrint = HasRight(QStringLiteral("0101007"));
+    CheckBox1->setEnabled(mayPrint);
+    CheckBox1->setChecked(mayPrint && session.PrintAfterSaveFlag);
+    DateTimePicker1->setEnabled(settings.EditBillDateFlag);
+    SetTextColor(Label23, settings.EditBillDateFlag ? palette().color(QPalette::WindowText) : GreyText);
+    Edit1->setReadOnly(!settings.EditBillCodeFlag);
+    const QColor numberColor = settings.EditBillCodeFlag ? palette().color(QPalette::WindowText) : GreyText;
+    SetTextColor(Edit1, numberColor);
+    SetTextColor(Label30, numberColor);
+
+    // The copy ids belong to the first reset after they were set, whatever its loads find.
+    const qint64 copyMaster = CopySourceMasterId.exchange(0);
+    const qint64 copyDetail = CopySourceDetailId.exchange(0);
+    const int generation = ++m_generation;
+    m_pendingLoads = 2;
+    ClearOwnPart();
+    if (EditMode == 1) {
+        // Nothing may be saved before the stored slip is on the screen.
+        BitBtn1->setEnabled(false);
+        LoadSlipHeader(generation, SlipId);
+    } else {
+        SlipId = 0;
+        PrepareNewSlip(generation, copyMaster);
+    }
+    LoadSlipDetails(generation, EditMode == 1 ? SlipId : 0, copyDetail);
+}
+
+void SlipFrame::FinishLoad()
+{
+    if (m_pendingLoads > 0 && --m_pendingLoads == 0)
+        emit slipReady();
+}
+
+void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
+{
+    const int rule = m_billType == 0 ? 4 : 5;
+    const int kind = m_billType;
+    StartWorker(this, [this, generation, copySourceId, rule, kind] {
+        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
+        const QString billCode = BuildBillCodeOnNewConnection(rule);
+        db::MemTable styles;
+        LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+                      QStringLiteral("defaultstyle desc,curno asc"), 1, QStringLiteral("flag=?"), {kind});
+        db::MemTable remarks;
+        LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
+                      QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=0"));
+        db::MemTable copy;
+        if (copySourceId > 0)
+            LoadTableData(copy, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"), QStringLiteral("saleid asc"), 1,
+                          QStringLiteral("saleid=?"), {copySourceId});
+        UiStep(this, [this, generation, billCode, styles, remarks, copy] {
+            ShowActivity(AID_Cmmon, false);
+            if (!IsCurrent(generation))
+                return;
+            FillNewSlipDefaults(billCode, styles, remarks);
+            if (copy.rowCount() > 0)
+                CopySlipHeader(copy);
+            FinishLoad();
+        });
+    });
+}
+
+void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const db::MemTable &remarks)
+{
+    const SessionInfo session = CurrentSession();
+    const BillDefaults defaults = CurrentBillDefaults();
+    DateTimePicker1->setDate(Today());
+    EditOP->setText(session.OperatorName);
+    Box_Company->clear();
+    Box_Company->setProperty("companyid", 0);
+    Edit5->clear();
+    Edit3->clear();
+    Edit4->clear();
+    Box_ZG->setText(defaults.DefaultSupervisor);
+    Box_KJ->setText(defaults.DefaultAccountant);
+    Box_SKR->setText(defaults.DefaultPayer);
+    Box_YWY->setText(session.OperatorName);
+    Box_Department->setText(session.OperatorDepartment);
+    Box_SKFS->setText(defaults.DefaultPayMethod);
+    Edit2->clear();
+    for (int row = 0; row < remarks.rowCount(); ++row)
+        Edit2->addItem(remarks.value(row, 0).toString());
+    Edit2->setEditText(QString());
+    Edit1->setText(billCode);
+    BoxPrintStyle->clear();
+    for (int row = 0; row < styles.rowCount(); ++row)
+        BoxPrintStyle->addItem(styles.value(row, QStringLiteral("stylename")).toString(),
+                               styles.value(row, QStringLiteral("printcfgid")));
+    if (BoxPrintStyle->count() > 0)
+        BoxPrintStyle->setCurrentIndex(0);
+}
+
+void SlipFrame::SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate)
+{
+    auto text = [&row](const char *column) { return row.value(0, QLatin1String(column)).toString(); };
+    if (withNumberAndDate) {
+        DateTimePicker1->setDate(QDate::fromString(text("billdate").left(10), DateFormat));
+        Edit1->setText(text("billcode"));
+        EditOP->setText(text("op_name"));
+    }
+    Box_Company->setText(text("kh_name"));
+    Edit5->setText(text("bank_name"));
+    Edit3->setText(text("bank_no"));
+    Edit4->setText(text("tax_no"));
+    Box_ZG->setText(text("zg_name"));
+    Box_KJ->setText(text("kj_name"));
+    Box_SKR->setText(text("skr_name"));
+    Box_YWY->setText(text("ywy_name"));
+    Box_Department->setText(text("department_name"));
+    Box_SKFS->setText(text("skfs_name"));
+    Edit2->setEditText(text("m_remark"));
+}
+
+void SlipFrame::CopySlipHeader(const db::MemTable &copy)
+{
+    // Date, number and operator stay those of the new slip.
+    SetHeaderTextsFromRow(copy, false);
+    CopyOwnHeader(copy);
+}
+
+void SlipFrame::LoadSlipHeader(int generation, qint64 slipId)
+{
+    StartWorker(this, [this, generation, slipId] {
+        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
+        db::MemTable master;
+        const TableLoad load = LoadTableData(master, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"),
+                                             QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?"), {slipId});
+        db::MemTable remarks;
+        LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
+                      QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=0"));
+        const bool found = load.ok && master.rowCount() > 0;
+        UiStep(this, [this, generation, master, remarks, found] {
+            ShowActivity(AID_Cmmon, false);
+            if (!IsCurrent(generation))
+                return;
+            if (!found) {
+                // A blank pane in the edit window could be saved as a new slip: it closes instead.
+                m_pendingLoads = 0;
+                ShowInfoBox(QStringLiteral("单据不存在或已被删除！"));
+                CloseSlipHost();
+                return;
+            }
+            Edit2->clear();
+            for (int row = 0; row < remarks.rowCount(); ++row)
+                Edit2->addItem(remarks.value(row, 0).toString());
+            FillSlipHeader(master);
+            FinishLoad();
+        });
+    });
+}
+
+void SlipFrame::FillSlipHeader(const db::MemTable &master)
+{
+    FDM_Master1 = master;
+    SetHeaderTextsFromRow(master, true);
+    FillOwnHeader(master);
+    for (QWidget *hidden : {static_cast<QWidget *>(Label29), static_cast<QWidget *>(BoxPrintStyle),
+                            static_cast<QWidget *>(CheckBox1), static_cast<QWidget *>(BitBtn4)})
+        hidden->hide();
+    HideNewSlipControls();
+    const bool open = master.value(0, QStringLiteral("billstate")).toInt() == 0;
+    BitBtn1->setEnabled(open);
+    if (!open)
+        LockOwnPart();
+}
+
+void SlipFrame::ToggleSlipWait(bool on, const QString &text)
+{
+    ShowFrameWaitWindow(this, waitGrid, on, text, 2, Box_Company);
+}
+
+void SlipFrame::CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip)
+{
+    for (const db::Field &field : target.fields()) {
+        if (skip.contains(field.name, Qt::CaseInsensitive))
+            continue;
+        const int from = source.fieldIndex(field.name);
+        if (from < 0)
+            continue;
+        const QVariant value = source.value(row, from);
+        switch (field.type) {
+        case db::FieldType::Text:
+            target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toString()));
+            break;
+        case db::FieldType::Date:
+        case db::FieldType::DateTime: {
+            const QString text = value.toString();
+            target.setFieldValue(field.name, text.isEmpty() ? QVariant() : QVariant(text));
+            break;
+        }
+        case db::FieldType::Boolean:
+            target.setFieldValue(field.name, value.toBool());
+            break;
+        case db::FieldType::Blob:
+            target.setFieldValue(field.name, value);
+            break;
+        default:
+            target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toDouble()));
+        }
+    }
+}
+
+void SlipFrame::BitBtn1Click()
+{
+    const bool editing = EditMode == 1;
+    if (!CheckRight(editing ? QStringLiteral("0101004") : QStringLiteral("0101003"),
+                    RightRefusalText(RefusalPathStaff, QStringLiteral("付款开单"),
+                                     editing ? QStringLiteral("修改") : QStringLiteral("新增"))))
+        return;
+    SlipSnapshot slip;
+    slip.billType = m_billType;
+    slip.editMode = EditMode;
+    slip.slipId = SlipId;
+    slip.billDate = DateTimePicker1->date();
+    slip.billCode = Edit1->text();
+    slip.boxTexts = BoxTexts();
+    slip.master = FDM_Master1;
+    slip.printAfterSave = CheckBox1->isChecked() && CheckBox1->isVisible() && BoxPrintStyle->count() > 0;
+    slip.styleId = ChosenStyleId();
+    if (!CompleteSnapshot(slip))
+        return;
+    TotalQty = slip.totalQty;
+    TotalAmt = slip.totalAmt;
+    const QString refusal = ValidateSlip(slip, DropLastChar(Label1->text()), ItemCaption());
+    if (!refusal.isEmpty()) {
+        ShowInfoBox(refusal);
+        return;
+    }
+    SaveSlipWorker(slip);
+}
+
+void SlipFrame::SaveSlipWorker(const SlipSnapshot &slip)
+{
+    StartWorker(this, [this, slip] {
+        UiStep(this, [this] { ToggleSlipWait(true, WaitSavingText); });
+        qint64 newSlipId = 0;
+        const QString result = SaveSlip(slip, newSlipId);
+        UiStep(this, [this] { ToggleSlipWait(false, QString()); });
+        UiStep(this, [this, result, newSlipId, &slip] { AfterSave(result, newSlipId, slip.printAfterSave, slip.styleId); });
+    });
+}
+
+void SlipFrame::AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId)
+{
+    if (!result.isEmpty() && result != u"no") {
+        ShowInfoBox(result);
+        return;
+    }
+    if (EditMode == 1) {
+        SlipSaved = true;
+        CloseSlipHost();
+        return;
+    }
+    SlipId = int(newSlipId);
+    if (print && styleId > 0)
+        PrintBill(SlipId, nullptr, 0, styleId, this);
+    ResetSlip();
+}
+
+void SlipFrame::BitBtn3Click()
+{
+    CloseSlipHost();
+}
+
+void SlipFrame::BitBtn4Click()
+{
+    if (AskYesNo(QStringLiteral("是否重新开单？")))
+        ResetSlip();
+}
+
+void SlipFrame::CloseSlipHost()
+{
+    if (!m_host)
+        return;
+    // Asked from a worker's last step, the host would refuse while that worker is still leaving;
+    // the close waits until the frame is idle.
+    if (HasRunningWorkerWithin(m_host)) {
+        QTimer::singleShot(10, this, [this] { CloseSlipHost(); });
+        return;
+    }
+    m_host->close();
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "slips/PaymentText.h"
+#include "slips/SlipSave.h"
+#include "platform/db/MemTable.h"
+
+#include <QWidget>
+
+class ActivityIndicator;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+namespace grid {
+class DataGrid;
+}
+
+// What the two slip frames share: the header (date, number, operator, payee with bank data, staff,
+// department, payment way, remark), the bottom bar (print style, "打印单据", new, save, exit), the
+// road from ResetSlip to a slip ready for typing, and the save with print after save. Each frame
+// adds its own middle part (line grid, or one item with its amount) through the hooks below.
+//
+// Loads run on workers into tables of their own and reach the widgets in UI steps; a reset that
+// starts while an earlier one still loads wins: the earlier results are dropped.
+class SlipFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    // billType 0 slip with lines, 1 without; host is the window that shows the frame.
+    SlipFrame(int billType, QWidget *host);
+    ~SlipFrame() override;
+
+    int SlipId = 0;
+    int EditMode = 0;
+    bool SlipSaved = false;
+    double TotalQty = 0;
+    double TotalAmt = 0;
+
+    db::MemTable FDM_Master1;
+    db::MemTable FDM_Detail1;
+
+    QLabel *LB_BillTitle;
+    ActivityIndicator *AID_Label;
+    ActivityIndicator *AID_Cmmon;
+    QLabel *Label23;
+    QDateEdit *DateTimePicker1;
+    QLabel *Label30;
+    QLineEdit *Edit1;
+    QLabel *Label31;
+    QLineEdit *EditOP;
+    QLabel *Label1;
+    QLineEdit *Box_Company;
+    QLabel *Label4;
+    QLineEdit *Edit5;
+    QLabel *Label5;
+    QLineEdit *Edit3;
+    QLabel *Label2;
+    QLineEdit *Edit4;
+    QLabel *Label3;
+    QLineEdit *Box_ZG;
+    QLabel *Label6;
+    QLineEdit *Box_KJ;
+    QLabel *Label7;
+    QLineEdit *Box_SKR;
+    QLabel *Label19;
+    QLineEdit *Box_YWY;
+    QLabel *Label18;
+    QLineEdit *Box_Department;
+    QLabel *Label8;
+    QLineEdit *Box_SKFS;
+    QLabel *Label9;
+    QComboBox *Edit2;
+
+    QLabel *Label29;
+    QComboBox *BoxPrintStyle;
+    QCheckBox *CheckBox1;
+    QPushButton *BitBtn4;
+    QPushButton *BitBtn1;
+    QPushButton *BitBtn3;
+
+    int billType() const { return m_billType; }
+    // The print style chosen in BoxPrintStyle (0 for none).
+    int ChosenStyleId() const;
+
+    // Prepares the frame for a new slip (EditMode 0) or loads slip SlipId (EditMode 1); takes over
+    // the slip named by the copy ids when they are set. GUI thread.
+    void ResetSlip();
+    // True while a reset's loads are still running.
+    bool IsResetting() const { return m_pendingLoads > 0; }
+
+    void BitBtn1Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void CloseSlipHost();
+
+    // The boxes' texts in the order of SlipBoxColumns().
+    QStringList BoxTexts() const;
+
+signals:
+    // A reset finished loading: the slip is ready for typing.
+    void slipReady();
+
+protected:
+    // The place of the frame's own part, between header and bottom bar.
+    QVBoxLayout *middleLayout() const { return m_middle; }
+    grid::DataGrid *waitGrid = nullptr;
+
+    // Starts the loads of the frame's own part for a reset; calls FinishLoad(generation) when done.
+    virtual void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) = 0;
+    // Clears the frame's own part for a new slip (before any load ends).
+    virtual void ClearOwnPart() {}
+    virtual void FillOwnHeader(const db::MemTable &) {}
+    virtual void CopyOwnHeader(const db::MemTable &) {}
+    // Locks the frame's own part of a voided slip.
+    virtual void LockOwnPart() {}
+    virtual void HideNewSlipControls() {}
+    // Finishes pending input of the own part and adds lines and totals to the snapshot; returns
+    // false (after telling the operator) when the slip cannot be taken.
+    virtual bool CompleteSnapshot(SlipSnapshot &slip) = 0;
+    virtual QString ItemCaption() const { return QString(); }
+    // Where Enter goes from the remark box: the save button, or the frame's own part first.
+    virtual void EnterAfterHeader();
+
+    bool IsCurrent(int generation) const { return generation == m_generation; }
+    void ToggleSlipWait(bool on, const QString &text);
+    void FinishLoad();
+    QWidget *hostWindow() const { return m_host; }
+    // The lines of slip slipId with every column of ss_saledetail (none for 0). Any thread.
+    static db::MemTable LoadSlipLines(qint64 slipId);
+    // The header part of the payment notice.
+    PaymentNotice NoticeOfHeader() const;
+    // The print style box stays as wide as the payee box.
+    void resizeEvent(QResizeEvent *event) override;
+    // Enter moves on through the header and ends on save (or exit when saving is not possible).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Copies the fields of source's row into target's current row by target's field types (keys
+    // excluded), as a copy or a template fills lines.
+    static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
+
+private:
+    void BuildHeader(QGridLayout *grid);
+    void BuildBottomBar(QVBoxLayout *layout);
+    void PrepareNewSlip(int generation, qint64 copySourceId);
+    void LoadSlipHeader(int generation, qint64 slipId);
+    void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const db::MemTable &remarks);
+    void FillSlipHeader(const db::MemTable &master);
+    void CopySlipHeader(const db::MemTable &copy);
+    void SaveSlipWorker(const SlipSnapshot &slip);
+    void AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId);
+    void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
+
+    QList<QWidget *> m_enterOrder;
+    int m_billType;
+    QWidget *m_host;
+    QVBoxLayout *m_middle = nullptr;
+    int m_generation = 0;
+    int m_pendingLoads = 0;
+};

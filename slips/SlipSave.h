@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/data/SaveEngine.h"
+#include "platform/db/MemTable.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// What a slip frame saves, taken on the GUI thread before the save worker starts, so the worker
+// never reads a widget; and the save request built from it for SaveBillData.
+
+// The header columns filled from the boxes, in the order the request lists them.
+const QStringList &SlipBoxColumns();
+
+struct SlipSnapshot {
+    int billType = 0;  // 0 with lines, 1 without
+    int editMode = 0;  // 0 new slip, 1 stored slip
+    qint64 slipId = 0;
+    QDate billDate;
+    QString billCode;
+    QStringList boxTexts;  // one per SlipBoxColumns()
+    db::MemTable master;   // the stored header of a stored slip
+    db::MemTable lines;    // the lines with their change log
+    double totalQty = 0;
+    double totalAmt = 0;
+    QString capitals;  // the total in capitals
+    bool printAfterSave = false;
+    int styleId = 0;
+};
+
+// A quantity, price or amount of a line as a number: thousands separators ignored, an empty or
+// unreadable value counts as 0.
+double LineNumber(const QVariant &value);
+
+// Fills the amount and digit boxes of the line being posted: amt = qty x price rounded to the
+// amount decimals (an empty quantity or price counts as 0). The lines' before-post hook.
+void ComputeLineAmount(db::MemTable &line);
+
+// Sums of qty and amt over the lines (an empty or unreadable quantity counts as 0).
+void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt);
+
+// The first reason the slip cannot be saved, in the order the operator is told, or the empty text.
+// payeeCaption and itemCaption are the labels' captions without their colon.
+[[nodiscard]] QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, const QString &itemCaption);
+
+// The request for slip, or false when a stored slip has nothing to save.
+bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request);
+
+// The text a save answers: "" saved (newSlipId the slip's key), "no" nothing to save, else the
+// message to show ("保存失败！" for any failure, also one before the request was built).
+[[nodiscard]] QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId);
