@@ -267,7 +267,7 @@ create table ss_sale (
     by1 text,
     qy1 text
 );
-create index ss_sale_billdate on ss_sale(billdate);
+create index ss_sale_billdate_billstate on ss_sale(billdate, billstate);
 create index ss_sale_billcode on ss_sale(billcode);
 create index ss_sale_kh_name on ss_sale(kh_name);
 

@@ -1,9 +1,11 @@
 // Loading a large result into a MemTable against stepping the same rows with the bare SQLCipher
-// API, and borrowing a pooled connection against opening and keying the file each time.
+// API (keeping nothing, and keeping every value), and borrowing a pooled connection against opening and keying the file each time.
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <variant>
+#include <vector>
 
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
@@ -77,6 +79,40 @@ void BareStepOverTheSameRows(benchmark::State &state)
     }
 }
 BENCHMARK(BareStepOverTheSameRows)->Unit(benchmark::kMillisecond);
+
+// The bare floor of a load that keeps what it read: every value copied into one flat array of
+// typed cells, texts decoded to QString once. LoadQuery's target is ≤ 1.3 times this.
+void BareStepKeepingTheValues(benchmark::State &state)
+{
+    dataFile();
+    db::Connection connection(Definition);
+    for (auto _ : state) {
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(connection.handle(), "select * from wide", -1, &stmt, nullptr);
+        std::vector<std::variant<std::monostate, qint64, double, QString>> cells;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int field = 0; field < Fields; ++field) {
+                switch (sqlite3_column_type(stmt, field)) {
+                case SQLITE_INTEGER:
+                    cells.emplace_back(qint64(sqlite3_column_int64(stmt, field)));
+                    break;
+                case SQLITE_FLOAT:
+                    cells.emplace_back(sqlite3_column_double(stmt, field));
+                    break;
+                case SQLITE_TEXT:
+                    cells.emplace_back(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, field)),
+                                                         sqlite3_column_bytes(stmt, field)));
+                    break;
+                default:
+                    cells.emplace_back();
+                }
+            }
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(cells.data());
+    }
+}
+BENCHMARK(BareStepKeepingTheValues)->Unit(benchmark::kMillisecond);
 
 void BorrowPooledConnection(benchmark::State &state)
 {

@@ -1,6 +1,7 @@
 // A DataGrid showing a table of 100,000 rows x 20 columns: fill and first paint, scrolling from top
 // to bottom, memory per cell; the same steps on a bare QTableView over the table model give the
-// ratio of what the grid adds. Targets: fill + first paint under 300 ms, under 200 bytes per cell.
+// ratio of what the grid adds. Targets: fill + first paint at most 1.5 times the bare view's (the
+// grid also sums its footers), under 200 bytes per cell.
 
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableModel.h"
@@ -8,13 +9,14 @@
 
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QScrollBar>
 #include <QTableView>
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -97,7 +99,16 @@ QList<grid::GridColumn> gridColumns()
     return columns;
 }
 
-// Seconds to load the rows into a shown grid's table and paint it the first time.
+// CPU seconds of the calling thread. Both sides load and paint on this one thread, and its CPU time
+// stays fair to both on a machine that other work keeps busy, where wall time does not.
+double threadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// CPU seconds to load the rows into a shown grid's table and paint it the first time.
 double fillAndPaintGrid(const QList<QVariantList> &rows)
 {
     db::MemTable table;
@@ -108,12 +119,11 @@ double fillAndPaintGrid(const QList<QVariantList> &rows)
     grid.setTable(&table);
     grid.show();
     QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadSeconds();
     table.loadRows(rows);
     grid.repaint();
     grid.view()->viewport()->repaint();
-    const double seconds = timer.nsecsElapsed() / 1e9;
+    const double seconds = threadSeconds() - start;
     benchmark::DoNotOptimize(grid.footerText(13));
     return seconds;
 }
@@ -129,12 +139,11 @@ double fillAndPaintBare(const QList<QVariantList> &rows)
     view.resize(1200, 700);
     view.show();
     QApplication::processEvents();
-    QElapsedTimer timer;
-    timer.start();
+    const double start = threadSeconds();
     table.loadRows(rows);
     view.repaint();
     view.viewport()->repaint();
-    return timer.nsecsElapsed() / 1e9;
+    return threadSeconds() - start;
 }
 
 void BM_DataGridFillAndFirstPaint(benchmark::State &state)
@@ -153,18 +162,28 @@ void BM_BareTableViewFillAndFirstPaint(benchmark::State &state)
 }
 BENCHMARK(BM_BareTableViewFillAndFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Runs both sides in turn, so that a busy machine slows them alike, and compares their medians.
 void printFillRatio()
 {
     const QList<QVariantList> rows = makeRows();
-    double grid = 1e9;
-    double bare = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        grid = std::min(grid, fillAndPaintGrid(rows));
-        bare = std::min(bare, fillAndPaintBare(rows));
+    std::vector<double> grid;
+    std::vector<double> bare;
+    for (int i = 0; i < 7; ++i) {
+        grid.push_back(fillAndPaintGrid(rows));
+        bare.push_back(fillAndPaintBare(rows));
     }
-    std::printf("fill + first paint of %d x %d: DataGrid %.1f ms, bare QTableView %.1f ms, ratio %.2f "
-                "(target < 300 ms)\n",
-                RowCount, ColumnCount, grid * 1000, bare * 1000, grid / bare);
+    const double gridMedian = median(grid);
+    const double bareMedian = median(bare);
+    const double ratio = gridMedian / bareMedian;
+    std::printf("fill + first paint of %d x %d (CPU time, median of 7): DataGrid %.1f ms, bare QTableView %.1f ms, "
+                "ratio %.2f (target <= 1.5: %s)\n",
+                RowCount, ColumnCount, gridMedian * 1000, bareMedian * 1000, ratio, ratio <= 1.5 ? "met" : "NOT met");
 }
 
 // Scrolls from the top to the bottom in 500 even steps, painting each.

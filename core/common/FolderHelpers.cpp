@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUuid>
+#include <cstdio>
 
 namespace {
 
@@ -19,14 +21,23 @@ bool copyLink(const QFileInfo &entry, const QString &destination)
     return QFile::link(entry.symLinkTarget(), destination);
 }
 
+// The copy is made under a name of its own beside the target and renamed over it only when
+// complete, so a failed copy leaves the old file as it was.
 bool copyFile(const QString &source, const QString &destination)
 {
     const QFileInfo existing(destination);
     if (existing.isDir() && !existing.isSymLink())
         return false;
-    if ((existing.exists() || existing.isSymLink()) && !QFile::remove(destination))
+    const QString partial = destination + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
+    if (!QFile::copy(source, partial)) {
+        QFile::remove(partial);
         return false;
-    return QFile::copy(source, destination);
+    }
+    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0) {
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
 }
 
 } // namespace

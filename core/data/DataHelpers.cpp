@@ -7,6 +7,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 
+#include <QStringList>
 #include <exception>
 
 namespace {
@@ -29,6 +30,22 @@ qint64 CountRows(db::Connection &connection, const QString &table, const QString
     return connection
         .scalar(QStringLiteral("select count(%1) as iCnt from %2").arg(keyColumn, table) + OptionalWhere(condition))
         .toLongLong();
+}
+
+// "a desc, b" becomes "a asc, b desc".
+QString ReversedOrder(const QString &order)
+{
+    QStringList terms;
+    for (const QString &term : order.split(u',')) {
+        const QString trimmed = term.trimmed();
+        if (trimmed.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive))
+            terms << trimmed.chopped(5).trimmed() + QStringLiteral(" asc");
+        else if (trimmed.endsWith(QStringLiteral(" asc"), Qt::CaseInsensitive))
+            terms << trimmed.chopped(4).trimmed() + QStringLiteral(" desc");
+        else
+            terms << trimmed + QStringLiteral(" desc");
+    }
+    return terms.join(QStringLiteral(","));
 }
 
 int EffectivePageSize()
@@ -79,6 +96,57 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
         target.clear();
         WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"),
                       QString::fromUtf8(e.what()) + QLatin1Char('(') + select + QLatin1Char(')'));
+    }
+    return result;
+}
+
+int CountTableRows(const QString &from, const QString &condition, const QVariantList &params)
+{
+    const QString count = QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, WhereClause(condition));
+    try {
+        db::Connection connection(DataConnDefName);
+        return connection.scalar(count, params).toInt();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()) + u'(' + count + u')');
+        return -1;
+    }
+}
+
+TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString &fields, const QString &order,
+                        int page, int totalRecords, const QString &condition, const QVariantList &params,
+                        const QString &keyColumn)
+{
+    TableLoad result;
+    target.clear();
+    const int pageSize = EffectivePageSize();
+    const qint64 offset = qint64(qMax(page, 1) - 1) * pageSize;
+    const QString where = WhereClause(condition);
+    QString select;
+    if (keyColumn.isEmpty()) {
+        // One pass of arg(): a "%6" inside the condition is never taken for a place holder.
+        select = QStringLiteral("select %1 from %2 %3 order by %4 limit %5 offset %6")
+                     .arg(fields, from, where, order, QString::number(pageSize), QString::number(offset));
+    } else {
+        // Counting from the nearer end keeps the walk to the page short on either side.
+        const bool fromFarEnd = offset > totalRecords / 2;
+        const qint64 limit = fromFarEnd ? qMax<qint64>(0, qMin<qint64>(pageSize, totalRecords - offset)) : pageSize;
+        const qint64 keyOffset = fromFarEnd ? qMax<qint64>(0, totalRecords - offset - limit) : offset;
+        select = QStringLiteral("select %1 from %2 where %3 in (select %3 from %2 %4 order by %5 limit %6 offset %7) "
+                                "order by %8")
+                     .arg(fields, from, keyColumn, where, fromFarEnd ? ReversedOrder(order) : order,
+                          QString::number(limit), QString::number(keyOffset), order);
+    }
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(select);
+        query.bindAll(params);
+        db::LoadQuery(query, target);
+        result.totalRecords = totalRecords;
+        result.pageCount = (totalRecords + pageSize - 1) / pageSize;
+        result.ok = true;
+    } catch (const std::exception &e) {
+        target.clear();
+        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()) + u'(' + select + u')');
     }
     return result;
 }

@@ -41,6 +41,29 @@ struct TableLoad {
 TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, const QString &fields,
                         const QString &order, int page, const QString &condition, const QVariantList &params = {});
 
+// Paged lists on large data. LoadTableData in page mode counts the rows for every page it loads; a
+// list counts once when its query changes (a new filter, a new tree node, a refresh) and then loads
+// the pages of that count:
+//
+//     const int total = CountTableRows(from, condition);           // new query
+//     TableLoad page = LoadTablePage(table, from, fields, order,   // any page of it
+//                                    pageNo, total, condition, {}, QStringLiteral("a.saleid"));
+//
+// The page load answers with the same totalRecords and pageCount as LoadTableData's page mode.
+
+// The rows of "select ... from from where condition"; -1 after a failure (logged under A_10000).
+int CountTableRows(const QString &from, const QString &condition, const QVariantList &params = {});
+
+// Page page (from 1) of PageSize rows of "select fields from from where condition order by order",
+// the query having totalRecords rows. With keyColumn, the integer key of from's main table (such as
+// "a.saleid"), the page's keys are picked first from the narrowest index that serves the condition
+// and the order, and only the rows of that page are read; a page past the middle is picked from the
+// far end of the order. order must then be a total order (end it with the key) and its terms plain
+// "expression [asc|desc]". The rows come in the order asked for either way.
+TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString &fields, const QString &order,
+                        int page, int totalRecords, const QString &condition, const QVariantList &params = {},
+                        const QString &keyColumn = QString());
+
 // Inserts one row: refuses with label + "重复！" when duplicateCondition matches a row (an empty
 // condition counts the whole table); otherwise takes the table's next key (and, when codeFlag > 0,
 // the next code of billRule, appended to values: fields must end with the code column) and inserts

@@ -57,24 +57,35 @@ bool LoadOwnRows(db::MemTable &rows, const QString &gridName, int mode)
     return load.ok;
 }
 
-// The row of layout for a label caption: its configured caption, or the empty text when the row is
-// hidden in the operator's own layout; nullopt when no row matches.
+// The caption layout gives a label: the first matching row's, the empty text for a label the
+// operator hid, nullopt when the layout says nothing about the label.
 std::optional<QString> ConfiguredCaption(const LabelLayout &layout, const QString &caption)
 {
     const db::MemTable &rows = layout.rows;
     const int defaultCaption = rows.fieldIndex(QStringLiteral("d_colcaption"));
     const int usedCaption = rows.fieldIndex(QStringLiteral("m_colcaption"));
-    const int shown = rows.fieldIndex(QStringLiteral("m_showflag"));
     if (defaultCaption < 0 || usedCaption < 0)
         return std::nullopt;
-    for (int row = 0; row < rows.rowCount(); ++row) {
-        if (rows.value(row, defaultCaption).toString() + LabelColon != caption)
-            continue;
-        if (layout.own && shown >= 0 && !IsFlagSet(rows.value(row, shown)))
-            return QString();
-        return rows.value(row, usedCaption).toString() + LabelColon;
-    }
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (rows.value(row, defaultCaption).toString() + LabelColon == caption)
+            return rows.value(row, usedCaption).toString() + LabelColon;
+    if (caption.endsWith(LabelColon) && layout.hiddenCaptions.contains(caption.chopped(LabelColon.size())))
+        return QString();
     return std::nullopt;
+}
+
+// The default captions of the operator's hidden rows of formName (empty when they cannot be read:
+// the labels then keep their captions).
+QSet<QString> HiddenOwnCaptions(const QString &formName)
+{
+    db::MemTable hidden;
+    LoadTableData(hidden, 0, OwnRowsTable, QStringLiteral("d_colcaption"), QStringLiteral("m_colno asc"), 1,
+                  QStringLiteral("staffid=? and gridname=? and ifnull(m_showflag,0)<>1"),
+                  {CurrentSession().OperatorStaffId, formName});
+    QSet<QString> captions;
+    for (int row = 0; row < hidden.rowCount(); ++row)
+        captions.insert(hidden.value(row, 0).toString());
+    return captions;
 }
 
 bool IsFixedLabel(const QString &name)
@@ -158,9 +169,10 @@ LabelLayout LoadDefaultLabelConfig(const QString &formName)
 LabelLayout LoadLabelConfig(const QString &formName)
 {
     LabelLayout layout;
-    // Hidden rows are loaded too: they are what blanks a label.
-    if (LoadOwnRows(layout.rows, formName, 0) && layout.rows.rowCount() > 0) {
+    // Only shown rows label: a hidden row must not take a caption from its shown twin.
+    if (LoadOwnRows(layout.rows, formName, 1) && layout.rows.rowCount() > 0) {
         layout.own = true;
+        layout.hiddenCaptions = HiddenOwnCaptions(formName);
         return layout;
     }
     return LoadDefaultLabelConfig(formName);

@@ -2,6 +2,7 @@
 
 #include "platform/db/MemTable.h"
 
+#include <QSet>
 #include <QString>
 
 class QWidget;
@@ -34,24 +35,26 @@ GridLayout LoadGridConfig(const QString &gridName, int mode);
 struct LabelLayout {
     db::MemTable rows;
     bool own = false;
+    // Default captions (d_colcaption) of the rows the operator hid: a label that matches one of
+    // them and no shown row is blanked.
+    QSet<QString> hiddenCaptions;
 };
 
-// Every default row of the form name, shown or not.
+// Every default row of the form name, shown or not (hidden first, then by m_colno).
 LabelLayout LoadDefaultLabelConfig(const QString &formName);
-// Every row of the operator's own layout of the form name, or else the defaults.
+// The shown rows of the operator's own layout of the form name by m_colno, or else the defaults.
 LabelLayout LoadLabelConfig(const QString &formName);
 
-// The caption configured for a label whose own caption is caption ("单位：" finds the row whose
-// d_colcaption is "单位" and gives its m_colcaption and "："). The empty text when no row matches,
-// or when the row is hidden in the operator's own layout.
+// The caption configured for a label whose own caption is caption ("单位：" finds the first row whose
+// d_colcaption is "单位" and gives its m_colcaption and "："). The empty text when no row matches.
 QString LabelCaptionOf(const LabelLayout &layout, const QString &caption);
 
 // Relabels the visible labels inside container (recursively) from layout, except LB_UpdateLog,
 // LB_GoodsItem, LB_BillTitle, LB_RightMsg and every label whose name contains "LB_Fixed". Labels
 // are matched on the caption they had before the first application, so applying again (after the
-// layout changed) finds them still; a label whose row is hidden in the operator's own layout is
-// blanked, a label without a row keeps its caption. The font size follows the new caption's length:
-// up to 5 characters 9 points, 6 characters 7 points, more 6 points.
+// layout changed) finds them still; a label whose row the operator hid (and no shown row carries)
+// is blanked, a label without any row keeps its caption. The font size follows the new caption's
+// length: up to 5 characters 9 points, 6 characters 7 points, more 6 points.
 void ApplyLabelConfig(QWidget *container, const LabelLayout &layout);
 
 // Replaces the operator's layout of gridName with rows (the dialog's copy), in one transaction.

@@ -30,9 +30,11 @@ QString SqlDateLiteral(const QDate &date)
     return u'\'' + date.toString(DateFormat) + u'\'';
 }
 
-QString QuarterIndex(const QString &value)
+// Dates are stored as ISO text ("yyyy-MM-dd", some with a time after it), so a half-open range of
+// day texts selects whole days and lets an index on the bare column be used.
+QString DateRange(const QString &field, const QDate &from, const QDate &until)
 {
-    return QStringLiteral("(cast(strftime('%Y',%1) as integer)*4+(cast(strftime('%m',%1) as integer)-1)/3)").arg(value);
+    return QStringLiteral("(%1>=%2 and %1<%3)").arg(field, SqlDateLiteral(from), SqlDateLiteral(until));
 }
 
 } // namespace
@@ -338,28 +340,32 @@ void SetPanelCheckBoxes(QWidget *panel, bool checked)
 
 QString BuildQuickFilterCondition(const QString &choice, const QString &field)
 {
-    const QString today = SqlDateLiteral(Today());
-    const QString weekStart = QStringLiteral("date(%1,'-6 days','weekday 0')");
+    const QDate today = Today();
+    // Weeks begin on Sunday, as the interval "ww" counts them.
+    const QDate weekStart = today.addDays(-(today.dayOfWeek() % 7));
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate quarterStart(today.year(), (today.month() - 1) / 3 * 3 + 1, 1);
+    const QDate yearStart(today.year(), 1, 1);
     if (choice == QStringLiteral("今日"))
-        return QStringLiteral("date(%1)=date(%2)").arg(field, today);
+        return DateRange(field, today, today.addDays(1));
     if (choice == QStringLiteral("昨日"))
-        return QStringLiteral("date(%1)=date(%2,'-1 day')").arg(field, today);
+        return DateRange(field, today.addDays(-1), today);
     if (choice == QStringLiteral("本周"))
-        return weekStart.arg(field) + u'=' + weekStart.arg(today);
+        return DateRange(field, weekStart, weekStart.addDays(7));
     if (choice == QStringLiteral("上周"))
-        return weekStart.arg(field) + QStringLiteral("=date(%1,'-6 days','weekday 0','-7 days')").arg(today);
+        return DateRange(field, weekStart.addDays(-7), weekStart);
     if (choice == QStringLiteral("本月"))
-        return QStringLiteral("strftime('%Y-%m',%1)=strftime('%Y-%m',%2)").arg(field, today);
+        return DateRange(field, monthStart, monthStart.addMonths(1));
     if (choice == QStringLiteral("上月"))
-        return QStringLiteral("strftime('%Y-%m',%1)=strftime('%Y-%m',%2,'start of month','-1 month')").arg(field, today);
+        return DateRange(field, monthStart.addMonths(-1), monthStart);
     if (choice == QStringLiteral("本季"))
-        return QuarterIndex(field) + u'=' + QuarterIndex(today);
+        return DateRange(field, quarterStart, quarterStart.addMonths(3));
     if (choice == QStringLiteral("上季"))
-        return QuarterIndex(field) + u'=' + QuarterIndex(today) + QStringLiteral("-1");
+        return DateRange(field, quarterStart.addMonths(-3), quarterStart);
     if (choice == QStringLiteral("今年"))
-        return QStringLiteral("strftime('%Y',%1)=strftime('%Y',%2)").arg(field, today);
+        return DateRange(field, yearStart, yearStart.addYears(1));
     if (choice == QStringLiteral("去年"))
-        return QStringLiteral("strftime('%Y',%1)=strftime('%Y',%2,'start of year','-1 year')").arg(field, today);
+        return DateRange(field, yearStart.addYears(-1), yearStart);
     if (choice == QStringLiteral("待审核"))
         return QStringLiteral("billstate=0");
     if (choice == QStringLiteral("已审核"))

@@ -68,5 +68,6 @@ void SetPanelCheckBoxes(QWidget *panel, bool checked);
 
 // The condition of a quick filter choice ("今日", "上周", "本季", "待审核"...) on the date field or
 // expression field, in SQLite, relative to today's date of the clock; "1=1" for any other choice.
-// Weeks start on Sunday.
+// Weeks start on Sunday. A date choice is a half-open range on the bare field
+// ("(f>='2024-05-01' and f<'2024-06-01')"), so an index on the field serves it.
 QString BuildQuickFilterCondition(const QString &choice, const QString &field);

@@ -72,11 +72,13 @@ void TClt_DM1::RemoveLeftovers()
 void TClt_DM1::BuildConnectionPool()
 {
     try {
-        db::ClearConnections();
+        // One swap: a worker borrowing a connection meanwhile finds the old definitions or the new.
         const QString key = DatabasePassword();
-        db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), key, false});
-        db::DefineConnection(GridCfgConnDefName, {GridFilePath(AppPath), key, true});
-        db::DefineConnection(UpdateCfgConnDefName, {UpdateFilePath(AppPath), key, true});
+        db::ReplaceConnections({
+            {DataConnDefName, {DataFilePath(AppPath), key, false}},
+            {GridCfgConnDefName, {GridFilePath(AppPath), key, true}},
+            {UpdateCfgConnDefName, {UpdateFilePath(AppPath), key, true}},
+        });
     } catch (const std::exception &e) {
         WriteErrorLog(0, -1, 0, QStringLiteral("A_10004"), QString::fromUtf8(e.what()));
     }

@@ -78,10 +78,11 @@ QString CreateMissingDataFiles(const QString &appPath)
     const struct {
         QString path;
         QString (*script)();
+        db::Journal journal;
     } files[] = {
-        {DataFilePath(appPath), DataFileScript},
-        {GridFilePath(appPath), GridFileScript},
-        {UpdateFilePath(appPath), UpdateFileScript},
+        {DataFilePath(appPath), DataFileScript, db::Journal::WriteAhead},
+        {GridFilePath(appPath), GridFileScript, db::Journal::Rollback},
+        {UpdateFilePath(appPath), UpdateFileScript, db::Journal::Rollback},
     };
     for (const auto &file : files) {
         if (QFileInfo::exists(file.path))
@@ -89,7 +90,7 @@ QString CreateMissingDataFiles(const QString &appPath)
         const QString script = file.script();
         if (script.trimmed().isEmpty())
             return QStringLiteral("no schema script for ") + QDir::toNativeSeparators(file.path);
-        const QString reason = db::CreateDatabaseFile(file.path, DatabasePassword(), script);
+        const QString reason = db::CreateDatabaseFile(file.path, DatabasePassword(), script, file.journal);
         if (!reason.isEmpty())
             return QDir::toNativeSeparators(file.path) + QStringLiteral(": ") + reason;
     }

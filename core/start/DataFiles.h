@@ -23,6 +23,7 @@ QString GridFileScript();
 QString UpdateFileScript();
 
 // Writes each of the three files that is missing in appPath (created when needed) from its script,
-// encrypted with DatabasePassword(). An existing file is never opened or changed. Returns an empty
+// encrypted with DatabasePassword(), readable by the owner only; the data file in WAL mode, the two
+// read-only files with a rollback journal. An existing file is never opened or changed. Returns an empty
 // text, or the reason the first failing file could not be written (that file is not left behind).
 [[nodiscard]] QString CreateMissingDataFiles(const QString &appPath);

@@ -25,7 +25,11 @@ bool SingleInstanceGuard(const QString &configIniPath, const QString &lockName, 
     auto *lock = new QLockFile(SingleInstanceLockPath(lockName));
     lock->setStaleLockTime(0);
     const bool locked = lock->tryLock(moreSoft ? moreSoftWaitMs : 0);
-    if (!locked)
-        delete lock;
-    return locked || permitted;
+    if (locked)
+        return true;
+    // Only another copy holding the lock keeps this one from running; a lock that cannot be made
+    // at all (a folder that cannot be written) must not keep the program from starting.
+    const bool anotherCopy = lock->error() == QLockFile::LockFailedError;
+    delete lock;
+    return !anotherCopy || permitted;
 }

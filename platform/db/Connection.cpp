@@ -16,27 +16,31 @@ Connection::Connection(const QString &definitionName)
 
 Connection::~Connection()
 {
-    detail::returnConnection(m_name, *m_pooled);
+    detail::returnConnection(m_name, std::move(*m_pooled));
 }
 
 Statement Connection::prepare(const QString &sql)
 {
-    sqlite3 *db = m_pooled->db;
-    const QByteArray text = sql.toUtf8();
+    const std::shared_ptr<detail::PooledConnection> &owner = m_pooled->connection;
+    sqlite3 *db = owner->db;
+    QByteArray text = sql.toUtf8();
+    if (sqlite3_stmt *cached = owner->cache.take(text))
+        return Statement(cached, owner, std::move(text));
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt, &tail) != SQLITE_OK)
         detail::throwFailure(QStringLiteral("Cannot prepare \"%1\"").arg(detail::sqlForMessage(sql)), db);
-    Statement statement(stmt, db);
     if (!stmt)
         throw Error(QStringLiteral("Cannot prepare \"%1\": no statement").arg(detail::sqlForMessage(sql)));
     // Only one statement is compiled; a second one would be silently ignored, so it is refused.
     sqlite3_stmt *rest = nullptr;
     const int restRc = sqlite3_prepare_v2(db, tail, -1, &rest, nullptr);
     sqlite3_finalize(rest);
-    if (restRc != SQLITE_OK || rest)
+    if (restRc != SQLITE_OK || rest) {
+        sqlite3_finalize(stmt);
         throw Error(QStringLiteral("Cannot prepare \"%1\": more than one statement").arg(detail::sqlForMessage(sql)));
-    return statement;
+    }
+    return Statement(stmt, owner, std::move(text));
 }
 
 int Connection::exec(const QString &sql, const QVariantList &params)
@@ -48,11 +52,12 @@ int Connection::exec(const QString &sql, const QVariantList &params)
 
 void Connection::execScript(const QString &sql)
 {
+    sqlite3 *db = m_pooled->connection->db;
     char *message = nullptr;
-    if (sqlite3_exec(m_pooled->db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(m_pooled->db));
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(message);
-        throw Error(QStringLiteral("Cannot run script: %1").arg(reason), sqlite3_extended_errcode(m_pooled->db));
+        throw Error(QStringLiteral("Cannot run script: %1").arg(reason), sqlite3_extended_errcode(db));
     }
 }
 
@@ -65,12 +70,12 @@ QVariant Connection::scalar(const QString &sql, const QVariantList &params)
 
 qint64 Connection::lastInsertId() const
 {
-    return sqlite3_last_insert_rowid(m_pooled->db);
+    return sqlite3_last_insert_rowid(m_pooled->connection->db);
 }
 
 int Connection::changes() const
 {
-    return sqlite3_changes(m_pooled->db);
+    return sqlite3_changes(m_pooled->connection->db);
 }
 
 void Connection::begin()
@@ -91,12 +96,12 @@ void Connection::rollback()
 
 bool Connection::inTransaction() const
 {
-    return !sqlite3_get_autocommit(m_pooled->db);
+    return !sqlite3_get_autocommit(m_pooled->connection->db);
 }
 
 sqlite3 *Connection::handle() const
 {
-    return m_pooled->db;
+    return m_pooled->connection->db;
 }
 
 Transaction::Transaction(Connection &connection)

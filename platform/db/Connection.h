@@ -2,6 +2,7 @@
 
 #include "platform/db/MemTable.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -37,7 +38,13 @@ struct ConnectionDefinition {
 };
 
 // Registers (or replaces) a definition. Replacing closes the pooled connections of that name.
+// The first connection of a writable definition puts a file still in rollback-journal mode into
+// WAL mode; no later connection touches the journal.
 void DefineConnection(const QString &name, const ConnectionDefinition &definition);
+// Replaces every definition by the given ones in one step: a borrower on any thread finds either
+// the old set or the new one, never none. Pooled connections of the old set are closed; those still
+// borrowed are closed when they come back.
+void ReplaceConnections(const QHash<QString, ConnectionDefinition> &definitions);
 bool IsConnectionDefined(const QString &name);
 // Closes every pooled connection and forgets every definition. Connections still borrowed are
 // closed when they come back.
@@ -47,19 +54,24 @@ void ClearConnections();
 void CloseIdleConnections();
 
 class Statement;
+namespace detail {
+struct PooledConnection;
+}
 
 class Connection
 {
 public:
     // Borrows a connection of the named definition, opening and keying a new one when none is idle.
-    // Throws Error when the name is unknown, the file is missing, the key is wrong or the file is
-    // damaged.
+    // Throws Error when the name is unknown, the file is missing or empty, the key is wrong, the
+    // file is damaged, or a writable definition's file is write-protected.
     explicit Connection(const QString &definitionName);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    // A prepared statement; parameters are bound with Statement::bind.
+    // A prepared statement; parameters are bound with Statement::bind. Statements are compiled
+    // once per pooled connection and text: a destroyed Statement goes back to the connection's
+    // cache, and preparing the same text again takes it from there.
     Statement prepare(const QString &sql);
     // Prepares, binds params to ?1, ?2, ... in order, runs to the end; returns the number of
     // changed rows.
@@ -117,7 +129,8 @@ public:
     Statement &bind(const QString &name, const QVariant &value);
     Statement &bindAll(const QVariantList &values);
 
-    // Steps once; true while a row is available.
+    // Steps once; true while a row is available. A first step that still finds the file locked
+    // after the busy timeout is tried once more before it fails.
     bool next();
     // Steps to the end; returns the rows changed.
     int exec();
@@ -135,9 +148,13 @@ public:
 
 private:
     friend class Connection;
-    Statement(sqlite3_stmt *stmt, sqlite3 *db);
+    Statement(sqlite3_stmt *stmt, std::shared_ptr<detail::PooledConnection> owner, QByteArray cacheKey);
+    void release();
     sqlite3_stmt *m_stmt = nullptr;
     sqlite3 *m_db = nullptr;
+    std::shared_ptr<detail::PooledConnection> m_owner;
+    QByteArray m_cacheKey;
+    bool m_stepped = false;
 };
 
 // Fills table from the statement's rows: when the table has no fields yet, its fields are made from
@@ -146,8 +163,14 @@ private:
 // its change log is cleared. Returns the number of rows read.
 int LoadQuery(Statement &statement, MemTable &table);
 
-// Creates a new encrypted data file at path with key and runs the script in it. Returns an empty
-// text on success or the reason; on failure no file is left behind. An existing file is an error.
-[[nodiscard]] QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script);
+enum class Journal { Rollback, WriteAhead };
+
+// Creates a new encrypted data file at path with key and runs the script in it. The file is
+// readable and writable by its owner only and keeps the given journal mode: WriteAhead for a file
+// that several connections write, Rollback for one only read (a read-only connection cannot open
+// a WAL file whose journal files are missing). Returns an empty text on success or the reason; on
+// failure no file is left behind. An existing file is an error.
+[[nodiscard]] QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script,
+                                         Journal journal = Journal::Rollback);
 
 } // namespace db

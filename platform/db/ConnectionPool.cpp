@@ -12,39 +12,63 @@ namespace {
 
 constexpr int BusyTimeoutMs = 10000;
 
+using Idle = std::vector<std::shared_ptr<detail::PooledConnection>>;
+
 struct Definition {
     ConnectionDefinition settings;
     quint64 generation = 0;
-    std::vector<sqlite3 *> idle;
+    Idle idle;
+    // The journal of a writable file is looked at once per definition, on its first open.
+    bool journalChecked = false;
 };
 
-// Handles are closed outside the lock: closing a WAL connection may checkpoint, which takes time.
-void closeAll(const std::vector<sqlite3 *> &handles)
+// Turns a file still in rollback-journal mode (made before files were created in WAL mode) into a
+// WAL file. Done once per definition, never per connection: a connection switching the journal
+// while others write fails with "database is locked". A file another copy holds open in its old
+// mode stays as it is and works on; the next start converts it.
+void ensureWriteAheadLog(sqlite3 *db)
 {
-    for (sqlite3 *db : handles)
-        sqlite3_close_v2(db);
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray mode;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        mode = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))).toLower();
+    sqlite3_finalize(stmt);
+    if (mode == "wal")
+        return;
+    sqlite3_busy_timeout(db, 0);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
 }
 
 class Registry
 {
 public:
-    ~Registry()
-    {
-        for (Definition &definition : m_definitions)
-            closeAll(definition.idle);
-    }
-
     void define(const QString &name, const ConnectionDefinition &settings)
     {
-        std::vector<sqlite3 *> closing;
+        Idle closing;
         {
             std::lock_guard lock(m_mutex);
             Definition &definition = m_definitions[name];
             closing.swap(definition.idle);
             definition.settings = settings;
             definition.generation = m_nextGeneration++;
+            definition.journalChecked = false;
         }
-        closeAll(closing);
+    }
+
+    void replaceAll(const QHash<QString, ConnectionDefinition> &definitions)
+    {
+        QHash<QString, Definition> replaced;
+        for (auto it = definitions.begin(); it != definitions.end(); ++it)
+            replaced[it.key()].settings = it.value();
+        {
+            std::lock_guard lock(m_mutex);
+            for (Definition &definition : replaced)
+                definition.generation = m_nextGeneration++;
+            m_definitions.swap(replaced);
+        }
+        // The old definitions and their idle connections go here, outside the lock: closing a WAL
+        // connection may checkpoint, which takes time.
     }
 
     bool isDefined(const QString &name)
@@ -53,99 +77,96 @@ public:
         return m_definitions.contains(name);
     }
 
-    void clear()
-    {
-        std::vector<sqlite3 *> closing;
-        {
-            std::lock_guard lock(m_mutex);
-            for (Definition &definition : m_definitions)
-                closing.insert(closing.end(), definition.idle.begin(), definition.idle.end());
-            m_definitions.clear();
-        }
-        closeAll(closing);
-    }
+    void clear() { replaceAll({}); }
 
     void closeIdle()
     {
-        std::vector<sqlite3 *> closing;
+        Idle closing;
         {
             std::lock_guard lock(m_mutex);
             for (Definition &definition : m_definitions) {
-                closing.insert(closing.end(), definition.idle.begin(), definition.idle.end());
+                std::move(definition.idle.begin(), definition.idle.end(), std::back_inserter(closing));
                 definition.idle.clear();
                 // Connections borrowed now still see the file being replaced: they must not be
                 // pooled again when they come back.
                 definition.generation = m_nextGeneration++;
+                definition.journalChecked = false;
             }
         }
-        closeAll(closing);
     }
 
     detail::PooledHandle borrow(const QString &name)
     {
         ConnectionDefinition settings;
         quint64 generation = 0;
+        bool checkJournal = false;
         {
             std::lock_guard lock(m_mutex);
             auto it = m_definitions.find(name);
             if (it == m_definitions.end())
                 throw Error(QStringLiteral("Unknown connection definition: %1").arg(name));
             if (!it->idle.empty()) {
-                sqlite3 *db = it->idle.back();
+                auto connection = std::move(it->idle.back());
                 it->idle.pop_back();
-                return {db, it->generation};
+                return {std::move(connection), it->generation};
             }
             settings = it->settings;
             generation = it->generation;
+            checkJournal = !settings.readOnly && !it->journalChecked;
+            it->journalChecked = it->journalChecked || checkJournal;
         }
         // Opening and keying derives the key (tens of milliseconds): done without the lock.
-        return {open(settings), generation};
+        auto connection = std::make_shared<detail::PooledConnection>(open(settings));
+        if (checkJournal)
+            ensureWriteAheadLog(connection->db);
+        return {std::move(connection), generation};
     }
 
     void giveBack(const QString &name, detail::PooledHandle handle)
     {
-        if (!handle.db)
+        if (!handle.connection)
             return;
-        if (!sqlite3_get_autocommit(handle.db)
-            && sqlite3_exec(handle.db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(handle.db);
+        sqlite3 *db = handle.connection->db;
+        if (!sqlite3_get_autocommit(db) && sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr) != SQLITE_OK)
             return;
-        }
         // A statement still alive belongs to the borrower; the next borrower must not share it.
-        if (sqlite3_next_stmt(handle.db, nullptr)) {
-            sqlite3_close_v2(handle.db);
+        if (handle.connection->statementsOut > 0)
             return;
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            auto it = m_definitions.find(name);
-            if (it != m_definitions.end() && it->generation == handle.generation) {
-                it->idle.push_back(handle.db);
-                return;
-            }
-        }
-        sqlite3_close_v2(handle.db);
+        std::lock_guard lock(m_mutex);
+        auto it = m_definitions.find(name);
+        if (it != m_definitions.end() && it->generation == handle.generation)
+            it->idle.push_back(std::move(handle.connection));
     }
 
 private:
     static sqlite3 *open(const ConnectionDefinition &settings)
     {
         const QString &path = settings.path;
-        if (!QFileInfo::exists(path))
+        const QFileInfo file(path);
+        if (!file.exists())
             throw Error(QStringLiteral("Cannot open data file %1: the file does not exist").arg(path),
                         SQLITE_CANTOPEN);
+        // SQLite takes an empty file for a new database and would write one into it.
+        if (file.size() == 0)
+            throw Error(QStringLiteral("Cannot open data file %1: file is not a database (it is empty)").arg(path),
+                        SQLITE_NOTADB);
         sqlite3 *db = nullptr;
-        const int flags = SQLITE_OPEN_URI | (settings.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
+        // The pool lends a connection to one thread at a time, so SQLite's per-call mutex is not needed.
+        const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX
+                          | (settings.readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE);
         const int rc = sqlite3_open_v2(detail::fileUri(path).constData(), &db, flags, nullptr);
         try {
             if (rc != SQLITE_OK)
                 detail::throwFailure(QStringLiteral("Cannot open data file %1").arg(path), db);
+            // SQLite quietly opens a write-protected file read-only; reading it would then leave
+            // write-protected journal files behind. Refused before anything is read.
+            if (!settings.readOnly && sqlite3_db_readonly(db, "main") == 1)
+                throw Error(QStringLiteral("Cannot open data file %1 for writing: %2")
+                                .arg(path, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))),
+                            SQLITE_READONLY);
             detail::applyKey(db, settings.key, path);
             sqlite3_busy_timeout(db, BusyTimeoutMs);
             detail::verifyReadable(db, path);
-            if (!settings.readOnly
-                && sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-                detail::throwFailure(QStringLiteral("Cannot set the journal of data file %1").arg(path), db);
         } catch (...) {
             sqlite3_close_v2(db);
             throw;
@@ -171,6 +192,11 @@ void DefineConnection(const QString &name, const ConnectionDefinition &definitio
     registry().define(name, definition);
 }
 
+void ReplaceConnections(const QHash<QString, ConnectionDefinition> &definitions)
+{
+    registry().replaceAll(definitions);
+}
+
 bool IsConnectionDefined(const QString &name)
 {
     return registry().isDefined(name);
@@ -188,6 +214,12 @@ void CloseIdleConnections()
 
 namespace detail {
 
+PooledConnection::~PooledConnection()
+{
+    cache.clear();
+    sqlite3_close_v2(db);
+}
+
 PooledHandle borrowConnection(const QString &definitionName)
 {
     return registry().borrow(definitionName);
@@ -195,7 +227,7 @@ PooledHandle borrowConnection(const QString &definitionName)
 
 void returnConnection(const QString &definitionName, PooledHandle handle)
 {
-    registry().giveBack(definitionName, handle);
+    registry().giveBack(definitionName, std::move(handle));
 }
 
 } // namespace detail

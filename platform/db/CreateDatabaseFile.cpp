@@ -27,7 +27,7 @@ void removeFileAndJournals(const QString &path)
 
 } // namespace
 
-QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script)
+QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script, Journal journal)
 {
     if (QFileInfo::exists(path))
         return QStringLiteral("Cannot create data file %1: the file already exists").arg(path);
@@ -37,7 +37,8 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
     const QString building = path + QStringLiteral(".new-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QFile claim(building);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        // SQLite keeps the mode of the file it opens, and gives its journal files the same.
+        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             return QStringLiteral("Cannot create data file %1: %2").arg(path, claim.errorString());
     }
 
@@ -48,10 +49,13 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
         if (rc != SQLITE_OK)
             detail::throwFailure(QStringLiteral("Cannot create data file %1").arg(path), db);
         detail::applyKey(db, key, path);
-        // The rollback journal stays: a fresh file is copied and shipped as one file.
         runScript(db, "PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE", path);
         runScript(db, script.toUtf8(), path);
         runScript(db, "COMMIT", path);
+        // Set once here, never by the connections that later share the file. Closing the last
+        // connection folds the log back in, so the finished file is still one file to copy.
+        if (journal == Journal::WriteAhead)
+            runScript(db, "PRAGMA journal_mode=WAL", path);
         if (sqlite3_close(db) != SQLITE_OK)
             detail::throwFailure(QStringLiteral("Cannot close data file %1").arg(path), db);
         db = nullptr;

@@ -1,5 +1,6 @@
 #include "platform/db/Connection.h"
 
+#include "platform/db/ConnectionPool.h"
 #include "platform/db/SqliteSupport.h"
 #include "platform/sys/DateTexts.h"
 
@@ -9,31 +10,49 @@
 
 namespace db {
 
-Statement::Statement(sqlite3_stmt *stmt, sqlite3 *db)
+Statement::Statement(sqlite3_stmt *stmt, std::shared_ptr<detail::PooledConnection> owner, QByteArray cacheKey)
     : m_stmt(stmt)
-    , m_db(db)
+    , m_db(owner->db)
+    , m_owner(std::move(owner))
+    , m_cacheKey(std::move(cacheKey))
 {
+    ++m_owner->statementsOut;
 }
 
 Statement::Statement(Statement &&other) noexcept
     : m_stmt(std::exchange(other.m_stmt, nullptr))
     , m_db(std::exchange(other.m_db, nullptr))
+    , m_owner(std::move(other.m_owner))
+    , m_cacheKey(std::move(other.m_cacheKey))
+    , m_stepped(other.m_stepped)
 {
 }
 
 Statement &Statement::operator=(Statement &&other) noexcept
 {
     if (this != &other) {
-        sqlite3_finalize(m_stmt);
+        release();
         m_stmt = std::exchange(other.m_stmt, nullptr);
         m_db = std::exchange(other.m_db, nullptr);
+        m_owner = std::move(other.m_owner);
+        m_cacheKey = std::move(other.m_cacheKey);
+        m_stepped = other.m_stepped;
     }
     return *this;
 }
 
 Statement::~Statement()
 {
-    sqlite3_finalize(m_stmt);
+    release();
+}
+
+void Statement::release()
+{
+    if (!m_owner)
+        return;
+    m_owner->cache.giveBack(m_cacheKey, std::exchange(m_stmt, nullptr));
+    --m_owner->statementsOut;
+    m_owner.reset();
 }
 
 namespace {
@@ -118,7 +137,12 @@ Statement &Statement::bindAll(const QVariantList &values)
 
 bool Statement::next()
 {
-    const int rc = sqlite3_step(m_stmt);
+    int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_BUSY && !std::exchange(m_stepped, true)) {
+        sqlite3_reset(m_stmt);
+        rc = sqlite3_step(m_stmt);
+    }
+    m_stepped = true;
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -128,6 +152,7 @@ bool Statement::next()
     const int code = sqlite3_extended_errcode(m_db);
     // Leaves the statement ready to run again and releases what the failed step held.
     sqlite3_reset(m_stmt);
+    m_stepped = false;
     throw Error(text, code);
 }
 
@@ -141,6 +166,7 @@ int Statement::exec()
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);
+    m_stepped = false;
 }
 
 int Statement::columnCount() const

@@ -4,6 +4,7 @@
 #include "platform/grid/ArithmeticExpression.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DisplayFormat.h"
+#include "platform/grid/DrawCellText.h"
 #include "platform/grid/GridViewModel.h"
 #include "platform/sys/DateTexts.h"
 #include "platform/sys/FloatFormat.h"
@@ -118,8 +119,7 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
             icon.paint(painter, QRect(textRect.left(), textRect.center().y() - size / 2, size, size));
             textRect.setLeft(textRect.left() + size + 3);
         }
-        const QString shown = QFontMetrics(cell.font).elidedText(cell.text, Qt::ElideRight, textRect.width());
-        painter->drawText(textRect, int(alignment), shown);
+        DrawCellText(painter, textRect, alignment, cell.text);
     }
     if ((option.state & QStyle::State_HasFocus) && kind == OutputRow::Data) {
         QStyleOptionFocusRect focus;
@@ -154,8 +154,7 @@ void GridCellDelegate::paintGroupRow(QPainter *painter, const QStyleOptionViewIt
     painter->setFont(cell.font);
     painter->setPen(cell.textColor);
     const QRect textRect = option.rect.adjusted(arrow + 8, 0, -2, 0);
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(cell.font).elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
+    DrawCellText(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
     painter->setPen(option.palette.color(QPalette::Mid));
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();

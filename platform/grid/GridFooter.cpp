@@ -2,6 +2,7 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DisplayFormat.h"
+#include "platform/grid/DrawCellText.h"
 #include "platform/grid/GridIndicator.h"
 #include "platform/grid/GridViewModel.h"
 
@@ -74,8 +75,7 @@ void GridFooter::paintEvent(QPaintEvent *)
         const QString format = settings.footerSummary.format.isEmpty() ? settings.displayFormat
                                                                         : settings.footerSummary.format;
         const Qt::Alignment alignment = IsCaptionFormat(format) ? Qt::AlignLeft : Qt::AlignRight;
-        painter.drawText(textRect, int(alignment | Qt::AlignVCenter),
-                         painter.fontMetrics().elidedText(value, Qt::ElideRight, textRect.width()));
+        DrawCellText(&painter, textRect, alignment | Qt::AlignVCenter, value);
     }
 }
 

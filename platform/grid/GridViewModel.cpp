@@ -3,6 +3,7 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableModel.h"
 #include "platform/grid/DisplayFormat.h"
+#include "platform/grid/SummaryPass.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/sys/VariantValues.h"
 
@@ -409,47 +410,13 @@ void GridViewModel::invalidateSummaries()
         g.summariesValid = false;
 }
 
-QVariant GridViewModel::summarize(const SummaryItem &item, int column, const std::vector<int> *rows) const
+std::vector<QVariant> GridViewModel::summarize(SummaryItem GridColumn::*item, const std::vector<int> *rows) const
 {
-    const db::MemTable *t = table();
-    const int field = fieldIndexOf(column);
-    const int n = rows ? int(rows->size()) : sourceRowCount();
-    if (item.kind == SummaryKind::Count)
-        return n;
-    if (!t || field < 0)
-        return QVariant();
-    double sum = 0;
-    double best = 0;
-    int counted = 0;
-    for (int i = 0; i < n; ++i) {
-        const int r = rows ? (*rows)[size_t(i)] : i;
-        const QVariant v = t->value(r, field);
-        if (v.isNull())
-            continue;
-        bool ok = true;
-        const double x = IsNumericValue(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
-        if (!ok)
-            continue;
-        if (counted == 0)
-            best = x;
-        else if (item.kind == SummaryKind::Maximum)
-            best = std::max(best, x);
-        else if (item.kind == SummaryKind::Minimum)
-            best = std::min(best, x);
-        sum += x;
-        ++counted;
-    }
-    switch (item.kind) {
-    case SummaryKind::Sum:
-        return sum;
-    case SummaryKind::Average:
-        return counted ? QVariant(sum / counted) : QVariant();
-    case SummaryKind::Maximum:
-    case SummaryKind::Minimum:
-        return counted ? QVariant(best) : QVariant();
-    default:
-        return QVariant();
-    }
+    std::vector<SummaryRequest> requests;
+    requests.reserve(size_t(m_columns.size()));
+    for (int c = 0; c < m_columns.size(); ++c)
+        requests.push_back({fieldIndexOf(c), (m_columns.at(c).*item).kind});
+    return Summarize(table(), requests, rows);
 }
 
 QString GridViewModel::summaryText(const SummaryItem &item, int column, const QVariant &value) const
@@ -469,10 +436,7 @@ QVariant GridViewModel::footerValue(int column) const
     if (column < 0 || column >= m_columns.size())
         return QVariant();
     if (!m_footerValid) {
-        m_footerValues.assign(size_t(m_columns.size()), QVariant());
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (m_columns.at(c).footerSummary.isActive())
-                m_footerValues[size_t(c)] = summarize(m_columns.at(c).footerSummary, c, nullptr);
+        m_footerValues = summarize(&GridColumn::footerSummary, nullptr);
         m_footerValid = true;
     }
     return m_footerValues[size_t(column)];
@@ -489,10 +453,7 @@ void GridViewModel::ensureGroupSummaries(const Group &group) const
 {
     if (group.summariesValid)
         return;
-    group.summaries.assign(size_t(m_columns.size()), QVariant());
-    for (int c = 0; c < m_columns.size(); ++c)
-        if (m_columns.at(c).groupSummary.isActive())
-            group.summaries[size_t(c)] = summarize(m_columns.at(c).groupSummary, c, &group.rows);
+    group.summaries = summarize(&GridColumn::groupSummary, &group.rows);
     group.summariesValid = true;
 }
 

@@ -117,7 +117,9 @@ private:
     void reorder(const std::function<void()> &change);
     bool isIdentity() const { return m_sortColumn < 0 && m_groupColumn < 0; }
     void invalidateSummaries();
-    QVariant summarize(const SummaryItem &item, int column, const std::vector<int> *rows) const;
+    // The summaries of every column (item: its footer or its group summary) over rows, or over all
+    // rows when rows is nullptr, in one pass.
+    std::vector<QVariant> summarize(SummaryItem GridColumn::*item, const std::vector<int> *rows) const;
     QString summaryText(const SummaryItem &item, int column, const QVariant &value) const;
     void ensureGroupSummaries(const Group &group) const;
     QString displayText(const QVariant &value, int column) const;

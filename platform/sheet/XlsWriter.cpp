@@ -1,6 +1,7 @@
 #include "platform/sheet/ByteWriter.h"
 #include "platform/sheet/CompoundFile.h"
 #include "platform/sheet/ExcelValue.h"
+#include "platform/sheet/SheetLimits.h"
 #include "platform/sheet/SheetNames.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/SaveFile.h"
@@ -128,10 +129,11 @@ private:
         ByteWriter out;
         record(out, BOF, bof(0x0010));
         for (int c = 0; c < std::min<qsizetype>(sheet.columnWidths.size(), XlsMaxColumns); ++c) {
-            if (sheet.columnWidths.at(c) <= 0)
+            const double width = UsableColumnWidth(sheet.columnWidths.at(c));
+            if (width <= 0)
                 continue;
             ByteWriter body;
-            body.u16(quint16(c)).u16(quint16(c)).u16(storedColumnWidth(sheet.columnWidths.at(c)))
+            body.u16(quint16(c)).u16(quint16(c)).u16(storedColumnWidth(width))
                 .u16(defaultCellXf).u16(0).u16(0);
             record(out, COLINFO, body.bytes());
         }
@@ -145,7 +147,7 @@ private:
             ByteWriter rowRecords;
             ByteWriter cellRecords;
             for (int r = blockStart; r < std::min(rowCount, blockStart + rowsPerBlock); ++r) {
-                const double height = r < sheet.rowHeights.size() ? sheet.rowHeights.at(r) : 0;
+                const double height = r < sheet.rowHeights.size() ? UsableRowHeight(sheet.rowHeights.at(r)) : 0;
                 int first = -1;
                 int last = -1;
                 if (r < sheet.rows.size()) {
@@ -164,7 +166,7 @@ private:
                     continue;
                 ByteWriter body;
                 body.u16(quint16(r)).u16(quint16(std::max(first, 0))).u16(quint16(last + 1));
-                body.u16(height > 0 ? quint16(std::min(height * 20, 8192.0)) : 255);
+                body.u16(height > 0 ? quint16(qRound(height * 20)) : 255);
                 body.u16(0).u16(0);
                 body.u32(0x100 | (height > 0 ? 0x40 : 0) | (quint32(defaultCellXf) << 16));
                 record(rowRecords, ROW, body.bytes());
@@ -269,8 +271,9 @@ private:
 
     int xfFor(const Cell &cell, const ExcelValue &value, QString &failure)
     {
-        FontKey font{cell.fontName.isEmpty() ? defaultFontName : cell.fontName,
-                     cell.fontSize > 0 ? cell.fontSize : defaultFontSize, cell.bold};
+        const double size = UsableFontSize(cell.fontSize);
+        FontKey font{cell.fontName.isEmpty() ? defaultFontName : cell.fontName, size > 0 ? size : defaultFontSize,
+                     cell.bold};
         int fontIndex = 0;
         if (!(font == FontKey{defaultFontName, defaultFontSize, false})) {
             qsizetype i = m_fonts.indexOf(font);

@@ -1,4 +1,5 @@
 #include "platform/sheet/ExcelValue.h"
+#include "platform/sheet/SheetLimits.h"
 #include "platform/sheet/SheetNames.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sys/SaveFile.h"
@@ -52,12 +53,12 @@ public:
         if (!ws)
             return QStringLiteral("无法添加工作表“%1”").arg(name);
         for (int c = 0; c < sheet.columnWidths.size(); ++c) {
-            if (sheet.columnWidths.at(c) > 0)
-                worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), sheet.columnWidths.at(c), nullptr);
+            if (const double width = UsableColumnWidth(sheet.columnWidths.at(c)); width > 0)
+                worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), width, nullptr);
         }
         for (int r = 0; r < sheet.rowHeights.size(); ++r) {
-            if (sheet.rowHeights.at(r) > 0)
-                worksheet_set_row(ws, lxw_row_t(r), sheet.rowHeights.at(r), nullptr);
+            if (const double height = UsableRowHeight(sheet.rowHeights.at(r)); height > 0)
+                worksheet_set_row(ws, lxw_row_t(r), height, nullptr);
         }
         // A merge writes an empty first cell, so merges go first and the cells overwrite them.
         for (const Merge &m : sheet.merges) {
@@ -131,7 +132,7 @@ private:
 
     lxw_format *formatFor(const Cell &cell, const ExcelValue &value)
     {
-        const FormatKey key{value.format, cell.bold, cell.fontName, cell.fontSize, cell.align};
+        const FormatKey key{value.format, cell.bold, cell.fontName, UsableFontSize(cell.fontSize), cell.align};
         if (key == FormatKey{QString(), false, QString(), 0, HAlign::General})
             return nullptr;
         if (lxw_format *existing = m_formats.value(key))

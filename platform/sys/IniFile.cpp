@@ -5,7 +5,11 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QHash>
 #include <QStringList>
+#include <memory>
+#include <sys/stat.h>
+#include <ctime>
 
 namespace {
 
@@ -79,6 +83,101 @@ bool load(const QString &path, IniText &text)
     return true;
 }
 
+// What identifies one version of a file on disk: an atomic rewrite makes a new inode, an edit in
+// place a new time or size.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
+    bool operator==(const FileStamp &) const = default;
+};
+
+FileStamp stampOf(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, qint64(info.st_size), qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec,
+            quint64(info.st_ino), quint64(info.st_dev)};
+}
+
+QString lookupKey(const QString &section, const QString &key)
+{
+    return section.toCaseFolded() + QLatin1Char('\n') + key.toCaseFolded();
+}
+
+// A file's lines with the line of every key (the first one when a key repeats) and of every
+// section's first header, so that a read is a look-up instead of a pass over the file.
+struct ParsedIni {
+    IniText text;
+    QHash<QString, qsizetype> keyLines;
+    QHash<QString, qsizetype> sectionLines;
+};
+
+std::shared_ptr<const ParsedIni> parse(IniText text)
+{
+    auto parsed = std::make_shared<ParsedIni>();
+    QString section;
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QString &line = text.lines.at(i);
+        const QString name = sectionOf(line);
+        if (!name.isNull()) {
+            section = name.toCaseFolded();
+            if (!parsed->sectionLines.contains(section))
+                parsed->sectionLines.insert(section, i);
+            continue;
+        }
+        if (section.isNull())
+            continue;
+        const QString key = keyOf(line);
+        if (key.isNull())
+            continue;
+        const QString lookup = section + QLatin1Char('\n') + key.toCaseFolded();
+        if (!parsed->keyLines.contains(lookup))
+            parsed->keyLines.insert(lookup, i);
+    }
+    parsed->text = std::move(text);
+    return parsed;
+}
+
+// Files parsed in this process, each kept with the stamp of the version it was parsed from: a file
+// is parsed again only after it changed, not on every read (a program reads dozens of settings).
+// File times tick coarsely, so a file changed within the tick of its parse could keep its stamp:
+// such a recent version is not trusted and parsed again until it is older. A version this process
+// wrote itself is trusted at once.
+struct CachedIni {
+    FileStamp stamp;
+    std::shared_ptr<const ParsedIni> parsed;
+    bool trusted = false;
+};
+QHash<QString, CachedIni> parsedFiles;
+
+constexpr qint64 FileTimeTickNs = 2'000'000'000;
+
+qint64 nowNs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The parsed current version of the file, or nullptr when it exists but cannot be read.
+std::shared_ptr<const ParsedIni> current(const QString &path)
+{
+    const FileStamp stamp = stampOf(path);
+    const auto cached = parsedFiles.constFind(path);
+    if (cached != parsedFiles.constEnd() && cached->trusted && cached->stamp == stamp)
+        return cached->parsed;
+    IniText text;
+    if (!load(path, text))
+        return nullptr;
+    auto parsed = parse(std::move(text));
+    parsedFiles.insert(path, {stamp, parsed, nowNs() - stamp.modifiedNs > FileTimeTickNs});
+    return parsed;
+}
+
 bool save(const QString &path, const IniText &text)
 {
     QByteArray bytes;
@@ -88,30 +187,8 @@ bool save(const QString &path, const IniText &text)
         bytes += line.toUtf8();
         bytes += text.lineBreak.toUtf8();
     }
-    return SaveFileAtomically(path, bytes).isEmpty();
-}
-
-// Index of the line of the key in the section, or -1; sectionLine receives the index of the first
-// "[section]" line (or -1).
-qsizetype findKey(const QStringList &lines, const QString &section, const QString &key, qsizetype &sectionLine)
-{
-    sectionLine = -1;
-    bool inSection = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString name = sectionOf(lines.at(i));
-        if (!name.isNull()) {
-            inSection = name.compare(section, Qt::CaseInsensitive) == 0;
-            if (inSection && sectionLine < 0)
-                sectionLine = i;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        const QString lineKey = keyOf(lines.at(i));
-        if (!lineKey.isNull() && lineKey.compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
+    // The file holds passwords (mail, FTP): only its owner may read a new one.
+    return SaveFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner).isEmpty();
 }
 
 // Where a new key of the section at sectionLine goes: after its last non-blank line.
@@ -142,14 +219,13 @@ IniFile::IniFile(const QString &path)
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     QMutexLocker lock(&iniMutex);
-    IniText text;
-    if (!load(m_path, text))
+    const std::shared_ptr<const ParsedIni> parsed = current(m_path);
+    if (!parsed)
         return def;
-    qsizetype sectionLine = -1;
-    const qsizetype line = findKey(text.lines, section.trimmed(), key.trimmed(), sectionLine);
-    if (line < 0)
+    const auto line = parsed->keyLines.constFind(lookupKey(section.trimmed(), key.trimmed()));
+    if (line == parsed->keyLines.constEnd())
         return def;
-    const QString &found = text.lines.at(line);
+    const QString &found = parsed->text.lines.at(*line);
     return found.mid(found.indexOf(QLatin1Char('=')) + 1);
 }
 
@@ -170,24 +246,28 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         return false;
 
     QMutexLocker lock(&iniMutex);
-    IniText text;
-    if (!load(m_path, text))
+    const std::shared_ptr<const ParsedIni> parsed = current(m_path);
+    if (!parsed)
         return false;
-    qsizetype sectionLine = -1;
-    const qsizetype line = findKey(text.lines, trimmedSection, trimmedKey, sectionLine);
-    if (line >= 0) {
-        const QString &old = text.lines.at(line);
+    IniText text = parsed->text;
+    const auto found = parsed->keyLines.constFind(lookupKey(trimmedSection, trimmedKey));
+    const auto sectionFound = parsed->sectionLines.constFind(trimmedSection.toCaseFolded());
+    if (found != parsed->keyLines.constEnd()) {
+        const QString &old = text.lines.at(*found);
         const QString storedKey = old.left(old.indexOf(QLatin1Char('=')));
-        text.lines[line] = storedKey + QLatin1Char('=') + value;
-    } else if (sectionLine >= 0) {
-        text.lines.insert(insertionPoint(text.lines, sectionLine), trimmedKey + QLatin1Char('=') + value);
+        text.lines[*found] = storedKey + QLatin1Char('=') + value;
+    } else if (sectionFound != parsed->sectionLines.constEnd()) {
+        text.lines.insert(insertionPoint(text.lines, *sectionFound), trimmedKey + QLatin1Char('=') + value);
     } else {
         if (!text.lines.isEmpty() && !text.lines.constLast().trimmed().isEmpty())
             text.lines.append(QString());
         text.lines.append(QLatin1Char('[') + trimmedSection + QLatin1Char(']'));
         text.lines.append(trimmedKey + QLatin1Char('=') + value);
     }
-    return save(m_path, text);
+    if (!save(m_path, text))
+        return false;
+    parsedFiles.insert(m_path, {stampOf(m_path), parse(std::move(text)), true});
+    return true;
 }
 
 bool IniFile::writeInteger(const QString &section, const QString &key, int value)

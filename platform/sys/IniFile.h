@@ -6,10 +6,12 @@
 // comments. Section and key names are found without regard to case and keep their spelling when a
 // value is rewritten. Values are stored exactly as given (no quoting or escaping).
 //
-// Every call works on the file itself: a read reads the current file, a write reads it, changes one
-// line and replaces the whole file atomically, so a failed write leaves the old file as it was and
-// no two writers in this process lose each other's changes. A missing file reads as empty and is
-// created by the first write. A UTF-8 byte-order mark is accepted and kept.
+// Every call works on the current file: a read sees the file as it is now, a write changes one line
+// and replaces the whole file atomically, so a failed write leaves the old file as it was and no
+// two writers in this process lose each other's changes. A file is parsed once per version: reads
+// of an unchanged file are look-ups. A missing file reads as empty and is created by the first
+// write, readable by its owner only; a rewrite keeps the file's mode. A UTF-8 byte-order mark is
+// accepted and kept.
 class IniFile
 {
 public:

@@ -76,7 +76,10 @@ QString ChooseSaveFile(QWidget *parent, const QString &caption, const QString &p
 {
     if (DialogScript *script = DialogScript::installed())
         return script->answerPath(DialogScript::Kind::SaveFile, caption);
-    return QFileDialog::getSaveFileName(parentOrActive(parent), caption, proposedPath, filter);
+    // Whether an existing file may be replaced is the caller's question, asked in the program's own
+    // words (or not at all, where a file is simply replaced); the dialog must not ask it first.
+    return QFileDialog::getSaveFileName(parentOrActive(parent), caption, proposedPath, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)

@@ -18,6 +18,7 @@ bool AskOkCancel(const QString &text);
 
 // File and folder choices; an empty result means cancelled. A null parent means the active window.
 // filter is in Qt's form: "Excel 文件 (*.xls *.XLS);;所有文件 (*)".
+// ChooseSaveFile never asks about an existing file: the caller asks, when it should.
 QString ChooseSaveFile(QWidget *parent, const QString &caption, const QString &proposedPath, const QString &filter);
 QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter);
 QString ChooseFolder(QWidget *parent, const QString &caption, const QString &folder);

@@ -3,6 +3,7 @@
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>
+#include <optional>
 #include <gtest/gtest.h>
 
 // A temporary folder for real encrypted data files; every definition is forgotten afterwards so

@@ -10,6 +10,7 @@ namespace {
 // Bills on dates around Wednesday 2024-05-15 and around the turn of 2023/2024.
 const char *const Script = R"(
 create table ss_sale (saleid integer primary key, billdate text, billstate integer);
+create index ss_sale_billdate on ss_sale (billdate, billstate);
 insert into ss_sale values (1, '2024-05-15', 0);
 insert into ss_sale values (2, '2024-05-14 10:30:00', 1);
 insert into ss_sale values (3, '2024-05-12', 2);
@@ -92,6 +93,23 @@ TEST_F(QuickFilter, ChoicesCrossTheTurnOfTheYear)
     EXPECT_EQ(matching(QStringLiteral("上季")), QList<int>{10});
     EXPECT_EQ(matching(QStringLiteral("本季")), (QList<int>{8, 9}));
     EXPECT_EQ(matching(QStringLiteral("去年")), QList<int>{10});
+}
+
+TEST_F(QuickFilter, DateChoicesSeekTheIndexOfTheBareColumn)
+{
+    FixedClock clock(QDateTime(QDate(2024, 5, 15), QTime(9, 0)));
+    db::Connection connection(QStringLiteral("quickfilter"));
+    for (const char *choice : {"今日", "昨日", "本周", "上周", "本月", "上月", "本季", "上季", "今年", "去年"}) {
+        const QString condition = BuildQuickFilterCondition(QString::fromUtf8(choice), QStringLiteral("billdate"));
+        db::Statement plan = connection.prepare(QStringLiteral("explain query plan select count(1) from ss_sale where ") + condition);
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("SEARCH TABLE ss_sale USING COVERING INDEX ss_sale_billdate")))
+            << choice << ": " << steps.join(u'|').toStdString();
+    }
+    EXPECT_EQ(BuildQuickFilterCondition(QStringLiteral("本月"), QStringLiteral("b.billdate")),
+              QStringLiteral("(b.billdate>='2024-05-01' and b.billdate<'2024-06-01')"));
 }
 
 TEST(QuickFilterText, StateChoicesAndUnknownChoices)

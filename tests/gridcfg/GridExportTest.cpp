@@ -7,8 +7,13 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QJsonArray>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -118,6 +123,14 @@ protected:
 
     QString path(const QString &name) const { return QDir(dir.path()).filePath(name); }
 
+    // A file that an export might replace, holding "old".
+    static void writeOld(const QString &file)
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+
     QTemporaryDir dir;
     QWidget window;
     db::MemTable table;
@@ -220,10 +233,8 @@ TEST_F(GridExport, AFooterShownAsACaptionIsWrittenAsItsText)
 TEST_F(GridExport, AnExistingFileIsReplacedOnlyAfterYes)
 {
     const QString written = path(QStringLiteral("plain.xlsx"));
+    writeOld(written);
     QFile old(written);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
 
     // The question is about the name that would be written, extension added.
     EXPECT_EQ(exportAs(path(QStringLiteral("plain")), false),
@@ -235,6 +246,44 @@ TEST_F(GridExport, AnExistingFileIsReplacedOnlyAfterYes)
     EXPECT_EQ(exportAs(path(QStringLiteral("plain")), true).last(), Success + written);
     QString error;
     EXPECT_EQ(Cell(ReadXlsx(written, &error), 1, 0).value(QStringLiteral("v")).toString(), QStringLiteral("FK001"));
+}
+
+TEST_F(GridExport, TheRealDialogsAskAboutAnExistingFileOnce)
+{
+    // No script: the real save dialog chooses the existing file, and every box that comes up is
+    // recorded and answered No.
+    const QString written = path(QStringLiteral("plain.xlsx"));
+    writeOld(written);
+
+    ASSERT_EQ(DialogScript::installed(), nullptr);
+    QStringList boxes;
+    bool chosen = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            // A dialog still open after its choice was declined is closed, never chosen again.
+            if (chosen) {
+                dialog->reject();
+                return;
+            }
+            chosen = true;
+            dialog->selectFile(written);
+            static_cast<QDialog *>(dialog)->accept();  // the dialog's own accept, as its button runs it
+        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes << box->windowTitle() + u'|' + box->text();
+            QAbstractButton *no = box->button(QMessageBox::No);
+            (no ? no : box->buttons().constFirst())->click();
+        }
+    });
+    driver.start(20);
+    ExportGridToFile(&window, view);
+    driver.stop();
+
+    EXPECT_EQ(boxes, QStringList(QStringLiteral("询问|文件名已存在，是否覆盖？")));
+    QFile old(written);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old"));
 }
 
 TEST_F(GridExport, ACheckBoxViewWritesOnlyTheTickedRows)

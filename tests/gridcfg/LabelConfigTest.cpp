@@ -156,6 +156,37 @@ TEST_F(LabelConfig, OnlyARowHiddenInTheOperatorsLayoutBlanksItsLabel)
     EXPECT_EQ(f.unit->text(), QStringLiteral("计量单位："));
 }
 
+TEST_F(LabelConfig, OnlyShownRowsLabelAndTheFirstByPositionWins)
+{
+    // Two shown twins of "单位" after it; the operator hides the first row and moves the later twin
+    // in front of the earlier one.
+    addDefaultRow(TestForm, QStringLiteral("unit_code"), QStringLiteral("单位"), 60, 5, true, 0,
+                  QStringLiteral("单位编码"));
+    addDefaultRow(TestForm, QStringLiteral("unit_id"), QStringLiteral("单位"), 60, 6, true, 0,
+                  QStringLiteral("单位号"));
+    db::MemTable rows = LoadDefaultLabelConfig(TestForm).rows;
+    const auto set = [&rows](const char *field, const char *column, const QVariant &value) {
+        rows.setValue(rows.find(QStringLiteral("s_truecolname"), QLatin1String(field)), QLatin1String(column), value);
+    };
+    set("unit_name", "m_showflag", false);
+    set("unit_code", "m_colno", 9);
+    set("unit_id", "m_colno", 8);
+    ASSERT_EQ(SaveGridConfig(rows, TestForm, FirstStaffId), QString());
+
+    const LabelLayout own = LoadLabelConfig(TestForm);
+    ASSERT_TRUE(own.own);
+    QStringList fields;
+    for (int row = 0; row < own.rows.rowCount(); ++row)
+        fields << own.rows.value(row, QStringLiteral("s_truecolname")).toString();
+    EXPECT_EQ(fields, QStringList({"name", "bank_name", "unit_id", "unit_code"}));
+
+    LabelForm f;
+    ApplyLabelConfig(&f.form, own);
+    EXPECT_EQ(f.unit->text(), QStringLiteral("单位号："));
+    EXPECT_EQ(f.remark->text(), QString()) << "hidden without a shown twin";
+    EXPECT_EQ(f.unlisted->text(), QStringLiteral("经办人："));
+}
+
 TEST_F(LabelConfig, AnUnreadableGridFileLeavesTheFormsCaptions)
 {
     db::DefineConnection(GridCfgConnDefName, {folder.path() + QStringLiteral("/missing.db"), DatabasePassword(), true});

@@ -1,5 +1,6 @@
 #include "core/common/FolderHelpers.h"
 #include "core/start/Globals.h"
+#include "tests/support/Unprivileged.h"
 
 #include <QDir>
 #include <QFile>
@@ -134,4 +135,24 @@ TEST(FolderHelpers, ClearTmpFolderRemovesTmpAndIgnoresAMissingOne)
     EXPECT_TRUE(ClearTmpFolder());
     EXPECT_EQ(treeOf(dir.path()), QStringList{QStringLiteral("keep.txt=k")});
     AppPath = savedAppPath;
+}
+
+TEST(FolderHelpers, CopyFolderKeepsTheOldFileWhenItsCopyFails)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    const QString target = dir.filePath(QStringLiteral("target"));
+    writeFile(source + QStringLiteral("/data.txt"), "new");
+    writeFile(source + QStringLiteral("/other.txt"), "other");
+    writeFile(target + QStringLiteral("/data.txt"), "old");
+    for (const QString &folder : {dir.path(), source, target})
+        ASSERT_TRUE(QFile::setPermissions(folder, QFile::Permissions(0x7777)));
+    // Nobody but root may read the new file, so an ordinary user's copy of it fails.
+    ASSERT_TRUE(QFile::setPermissions(source + QStringLiteral("/data.txt"), QFile::Permissions()));
+    ASSERT_TRUE(QFile::setPermissions(source + QStringLiteral("/other.txt"), QFile::Permissions(0x4444)));
+
+    EXPECT_EQ(RunUnprivileged([&] { return CopyFolder(source, target) ? 1 : 0; }), 0) << "the failure is reported";
+    EXPECT_EQ(readFile(target + QStringLiteral("/data.txt")), "old");
+    EXPECT_EQ(readFile(target + QStringLiteral("/other.txt")), "other");
+    EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no partial copy is left";
 }

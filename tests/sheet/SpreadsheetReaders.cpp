@@ -32,8 +32,10 @@ for ws in book.worksheets:
         if dim.customWidth:
             for col in range(dim.min, dim.max + 1):
                 widths[str(col - 1)] = dim.width
+    heights = {str(r - 1): dim.height for r, dim in ws.row_dimensions.items() if dim.customHeight}
     merges = [[m.min_row - 1, m.min_col - 1, m.max_row - 1, m.max_col - 1] for m in ws.merged_cells.ranges]
-    out['sheets'].append({'name': ws.title, 'rows': ws.max_row, 'cells': cells, 'widths': widths, 'merges': merges})
+    out['sheets'].append({'name': ws.title, 'rows': ws.max_row, 'cells': cells, 'widths': widths,
+                          'heights': heights, 'merges': merges})
 print(json.dumps(out))
 )PY";
 
@@ -72,8 +74,10 @@ for sh in book.sheets():
                           'bold': bool(font.bold), 'font': font.name, 'size': font.height / 20.0,
                           'align': align_names.get(xf.alignment.hor_align, 'other')})
     widths = {str(c): info.width / 256.0 for c, info in sh.colinfo_map.items()}
+    heights = {str(r): info.height / 20.0 for r, info in sh.rowinfo_map.items() if info.height_mismatch}
     merges = [[rlo, clo, rhi - 1, chi - 1] for rlo, rhi, clo, chi in sh.merged_cells]
-    out['sheets'].append({'name': sh.name, 'rows': sh.nrows, 'cells': cells, 'widths': widths, 'merges': merges})
+    out['sheets'].append({'name': sh.name, 'rows': sh.nrows, 'cells': cells, 'widths': widths,
+                          'heights': heights, 'merges': merges})
 print(json.dumps(out))
 )PY";
 

@@ -1,6 +1,7 @@
 #include "SampleSheet.h"
 #include "SpreadsheetReaders.h"
 
+#include "platform/sheet/SheetLimits.h"
 #include "platform/sheet/Workbook.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <functional>
+#include <limits>
 
 // Both spreadsheet writers, each read back by an independent reader.
 namespace {
@@ -155,6 +157,46 @@ TEST_P(SpreadsheetWriters, FontsAndChineseTextSurvive)
     const QJsonObject b = CellAt(read, 0, 1);
     EXPECT_EQ(b.value(QStringLiteral("font")).toString(), QStringLiteral("黑体"));
     EXPECT_TRUE(b.value(QStringLiteral("bold")).toBool());
+}
+
+TEST_P(SpreadsheetWriters, SizesASheetCannotHoldAreClamped)
+{
+    // Sizes as a damaged template or view may carry them: no number, infinite or absurd.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    sheet::Sheet s;
+    s.name = QStringLiteral("尺寸");
+    s.columnWidths = {nan, inf, -inf, 1e300, 12};
+    s.rowHeights = {nan, inf, 1e12, 20};
+    const double fontSizes[] = {0, 100000, inf, nan, -3, 0.2, 1e300};
+    QList<sheet::Cell> row;
+    for (double size : fontSizes) {
+        sheet::Cell cell{QStringLiteral("字")};
+        cell.fontSize = size;
+        row << cell;
+    }
+    s.rows << row;
+
+    const QJsonObject read = writeAndRead({s}).value(QStringLiteral("sheets")).toArray().at(0).toObject();
+    const QJsonObject widths = read.value(QStringLiteral("widths")).toObject();
+    EXPECT_FALSE(widths.contains(QStringLiteral("0")));
+    EXPECT_NEAR(widths.value(QStringLiteral("1")).toDouble(), sheet::MaxColumnWidth, 1);
+    EXPECT_FALSE(widths.contains(QStringLiteral("2")));
+    EXPECT_NEAR(widths.value(QStringLiteral("3")).toDouble(), sheet::MaxColumnWidth, 1);
+    EXPECT_NEAR(widths.value(QStringLiteral("4")).toDouble(), 12, 1);
+
+    const QJsonObject heights = read.value(QStringLiteral("heights")).toObject();
+    EXPECT_FALSE(heights.contains(QStringLiteral("0")));
+    EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("1")).toDouble(), sheet::MaxRowHeight);
+    EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("2")).toDouble(), sheet::MaxRowHeight);
+    EXPECT_DOUBLE_EQ(heights.value(QStringLiteral("3")).toDouble(), 20);
+
+    const double defaultSize = CellAt(read, 0, 0).value(QStringLiteral("size")).toDouble();
+    const double expectedSizes[] = {defaultSize, sheet::MaxFontSize, sheet::MaxFontSize, defaultSize,
+                                    defaultSize, sheet::MinFontSize, sheet::MaxFontSize};
+    for (int c = 0; c < int(std::size(expectedSizes)); ++c)
+        EXPECT_DOUBLE_EQ(CellAt(read, 0, c).value(QStringLiteral("size")).toDouble(), expectedSizes[c])
+            << "font size " << fontSizes[c];
 }
 
 TEST_P(SpreadsheetWriters, EmptyWorkbookStillOpens)

@@ -177,3 +177,30 @@ TEST(IniFile, ConcurrentWritersLoseNoChange)
         for (int i = 0; i < 25; ++i)
             EXPECT_EQ(ini.readInteger(QStringLiteral("T%1").arg(t), QStringLiteral("K%1").arg(i), -1), i);
 }
+
+TEST(IniFile, ChangesMadeOutsideTheProgramAreSeenByTheNextRead)
+{
+    // Reads of an unchanged file are look-ups in what was parsed before; any change of the file
+    // must still show.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    writeBytes(path, "[Other]\nA=1\n[other]\nA=9\nB=2\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("OTHER"), QStringLiteral("a")), 1) << "the first of a repeated key counts";
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("B")), 2) << "a repeated section continues it";
+
+    writeBytes(path, "[Other]\nA=3\n[other]\nA=9\nB=2\n");  // same size, edited in place
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("A")), 3);
+
+    const QString other = dir.filePath(QStringLiteral("other.ini"));
+    writeBytes(other, "[Other]\nA=4\n");
+    ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("A")), 4);
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("B"), -1), -1);
+
+    ASSERT_TRUE(ini.writeInteger(QStringLiteral("Other"), QStringLiteral("B"), 5));
+    EXPECT_EQ(IniFile(path).readInteger(QStringLiteral("Other"), QStringLiteral("B")), 5);
+
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("A"), -1), -1);
+}

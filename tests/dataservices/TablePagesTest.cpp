@@ -1,0 +1,76 @@
+#include "DataTestSupport.h"
+
+#include "core/data/DataHelpers.h"
+#include "platform/db/MemTable.h"
+
+namespace {
+
+class TablePagesTest : public DataFileTest
+{
+protected:
+    void SetUp() override
+    {
+        SystemSettings settings;
+        settings.PageSize = 30;
+        PublishSettings(settings);
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        for (int id = 1; id <= 61; ++id)
+            connection.exec(QStringLiteral("insert into ss_sale(saleid,billdate,kh_name,billstate) values(?1,?2,?3,0)"),
+                            {id, QStringLiteral("2024-05-%1").arg(id % 28 + 1, 2, 10, QLatin1Char('0')),
+                             id % 3 ? QStringLiteral("A%6B") : QStringLiteral("其他")});
+        transaction.commit();
+    }
+
+    static QList<int> ids(const db::MemTable &table)
+    {
+        QList<int> list;
+        for (int row = 0; row < table.rowCount(); ++row)
+            list << table.value(row, QStringLiteral("saleid")).toInt();
+        return list;
+    }
+};
+
+} // namespace
+
+TEST_F(TablePagesTest, PagesOfOneCountMatchThePagedLoadOnEitherSide)
+{
+    const struct {
+        const char *order;
+        const char *condition;
+    } queries[] = {
+        {"saleid desc", ""},
+        {"billdate asc,saleid desc", "billdate>='2024-05-10'"},
+        {"saleid", "kh_name like 'A%6B'"},
+    };
+    for (const auto &query : queries) {
+        const QString order = QString::fromUtf8(query.order);
+        const QString condition = QString::fromUtf8(query.condition);
+        const int total = CountTableRows(QStringLiteral("ss_sale a"), condition);
+        for (int page = 1; page <= 3; ++page) {
+            db::MemTable expected;
+            const TableLoad paged = LoadTableData(expected, 1, QStringLiteral("ss_sale a"), QStringLiteral("a.*"), order, page, condition);
+            for (const QString &key : {QString(), QStringLiteral("a.saleid")}) {
+                db::MemTable table;
+                const TableLoad load = LoadTablePage(table, QStringLiteral("ss_sale a"), QStringLiteral("a.*"), order, page,
+                                                     total, condition, {}, key);
+                ASSERT_TRUE(load.ok) << query.order << " page " << page;
+                EXPECT_EQ(load.totalRecords, paged.totalRecords);
+                EXPECT_EQ(load.pageCount, paged.pageCount);
+                EXPECT_EQ(ids(table), ids(expected)) << query.order << " / " << query.condition << " page " << page
+                                                     << " key " << key.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(TablePagesTest, FailuresAreLoggedAndLeaveTheTargetEmpty)
+{
+    EXPECT_EQ(CountTableRows(QStringLiteral("no_such_table"), QString()), -1);
+    db::MemTable table;
+    table.addField(QStringLiteral("x"));
+    const TableLoad load = LoadTablePage(table, QStringLiteral("ss_sale a"), QStringLiteral("a.*"), QStringLiteral("nope"), 1, 61, QString());
+    EXPECT_FALSE(load.ok);
+    EXPECT_EQ(table.fieldCount(), 0);
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[A_10000]")));
+}
