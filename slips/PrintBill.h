@@ -44,7 +44,7 @@ PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds);
 // "【导出打印图片】单据【style】" for an export) and printqty + 1, all in one transaction with bound
 // values. Slips with an id below 1 are not recorded. Empty text on success, else "保存失败！" (the
 // cause in the error log; nothing recorded).
-QString RecordSlipPrints(const PreparedSlips &job, bool exportMode);
+[[nodiscard]] QString RecordSlipPrints(const PreparedSlips &job, bool exportMode);
 
 // Raises "printqty" of the row of billId in the caller's bill list (when it has that row and field).
 void RaiseListPrintCount(db::MemTable *billList, qint64 billId);

@@ -55,23 +55,17 @@ class TFrm_SS_SaleInfo1::TotalsObserver : public db::MemTableObserver
 public:
     explicit TotalsObserver(TFrm_SS_SaleInfo1 *frame)
         : m_frame(frame)
+        , m_handle(frame->FDM_Detail1.addObserver(this))
     {
-        m_frame->FDM_Detail1.addObserver(this);
-    }
-    ~TotalsObserver() override
-    {
-        if (m_attached)
-            m_frame->FDM_Detail1.removeObserver(this);
     }
     void tableReset() override { m_frame->ShowTotals(); }
     void rowsInserted() override { m_frame->ShowTotals(); }
     void rowsRemoved() override { m_frame->ShowTotals(); }
     void rowChanged(int) override { m_frame->ShowTotals(); }
-    void tableDestroyed() override { m_attached = false; }
 
 private:
     TFrm_SS_SaleInfo1 *m_frame;
-    bool m_attached = true;
+    db::ObserverHandle m_handle;
 };
 
 struct TFrm_SS_SaleInfo1::Lists {

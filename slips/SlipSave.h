@@ -42,11 +42,11 @@ void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt)
 
 // The first reason the slip cannot be saved, in the order the operator is told, or the empty text.
 // payeeCaption and itemCaption are the labels' captions without their colon.
-QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, const QString &itemCaption);
+[[nodiscard]] QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, const QString &itemCaption);
 
 // The request for slip, or false when a stored slip has nothing to save.
 bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request);
 
 // The text a save answers: "" saved (newSlipId the slip's key), "no" nothing to save, else the
 // message to show ("保存失败！" for any failure, also one before the request was built).
-QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId);
+[[nodiscard]] QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId);

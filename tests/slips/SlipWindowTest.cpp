@@ -3,6 +3,8 @@
 #include "slips/AA_ModalEdit1.h"
 #include "slips/AmountStrip.h"
 #include "slips/PrintBill.h"
+#include "slips/SlipForms.h"
+#include "core/shell/ModuleRegistry.h"
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
 #include "core/start/Globals.h"
@@ -310,11 +312,27 @@ TEST_F(SlipWindowTest, WithThePreviewSwitchOnTheSlipIsShownAndCountedOnce)
 TEST_F(SlipWindowTest, EnterWalksTheHeaderAndEndsOnSave)
 {
     auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
-    frame->window()->activateWindow();
     frame->Edit4->setFocus();
     QTest::keyClick(frame->Edit4, Qt::Key_Return);
-    EXPECT_TRUE(frame->Box_ZG->hasFocus());
+    EXPECT_EQ(frame->window()->focusWidget(), frame->Box_ZG);
     frame->Edit2->setFocus();
     QTest::keyClick(frame->Edit2->lineEdit(), Qt::Key_Return);
-    EXPECT_TRUE(frame->BitBtn1->hasFocus());
+    EXPECT_EQ(frame->window()->focusWidget(), frame->BitBtn1);
+}
+
+TEST_F(SlipWindowTest, TheRegistryMakesTheWindowOfTheKindAskedFor)
+{
+    int kind = 1;
+    RegisterSlipForms([&kind] { return kind; });
+    std::unique_ptr<QWidget> single(CreateRegisteredForm(QStringLiteral("TFrm_AA_ModalAdd1"), nullptr));
+    kind = 0;
+    std::unique_ptr<QWidget> lines(CreateRegisteredForm(QStringLiteral("TFrm_AA_ModalAdd1"), nullptr));
+    ASSERT_TRUE(single && lines);
+    EXPECT_EQ(single->windowTitle(), QStringLiteral("无明细付款开单"));
+    EXPECT_TRUE(qobject_cast<TFrm_SS_SaleInfo2 *>(static_cast<TFrm_AA_ModalAdd1 *>(single.get())->Frame()));
+    EXPECT_EQ(lines->windowTitle(), QStringLiteral("有明细付款开单"));
+    std::unique_ptr<QWidget> edit(CreateRegisteredForm(QStringLiteral("TFrm_AA_ModalEdit1"), nullptr));
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->setProperty("BillId", 5));
+    EXPECT_EQ(static_cast<TFrm_AA_ModalEdit1 *>(edit.get())->BillId, 5);
 }
