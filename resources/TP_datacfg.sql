@@ -32,6 +32,7 @@ create table aa_company (
 );
 create index aa_company_tablecode on aa_company(tablecode);
 create index aa_company_name on aa_company(name);
+create index aa_company_tablecode_length on aa_company(length(tablecode), tablecode);
 
 -- Category tree of the payees; levelcode is the path, two characters per level.
 create table aa_companytype (
@@ -69,6 +70,7 @@ create table aa_goods (
 );
 create index aa_goods_tablecode on aa_goods(tablecode);
 create index aa_goods_name on aa_goods(name);
+create index aa_goods_tablecode_length on aa_goods(length(tablecode), tablecode);
 
 -- Category tree of the payment items, laid out like the payee categories.
 create table aa_goodstype (
@@ -191,6 +193,7 @@ create table aa_staff (
     defaultprint integer
 );
 create index aa_staff_name on aa_staff(name);
+create index aa_staff_tablecode_length on aa_staff(length(tablecode), tablecode);
 
 -- An operator's own grid and label layouts: full copies of xt_gridcfg rows with the operator's key.
 create table aa_stafflvcfg (
@@ -270,6 +273,8 @@ create table ss_sale (
 create index ss_sale_billdate_billstate on ss_sale(billdate, billstate);
 create index ss_sale_billcode on ss_sale(billcode);
 create index ss_sale_kh_name on ss_sale(kh_name);
+-- The next code of a numbering rule: the largest code of a prefix, one seek per code length.
+create index ss_sale_billcode_length on ss_sale(length(billcode), billcode);
 
 -- Slip lines: the payment item by value (code, name, model, unit, price, user fields),
 -- quantity, amount and the amount's digit boxes.
@@ -453,7 +458,7 @@ insert into xt_accountset (accountsetid, cfgkey, cfgvalues, typeflag, name, rema
     (16, 'autosave_billboxdata', '0', 0, '保留下拉框输入的新内容', '1---是   0---否'),
     (17, 'input_companyname', '0', 0, '收款单位允许直接输入', '1---是   0---否'),
     (18, 'sync_customerdata', '0', 0, '保存单据时更新收款单位资料', '1---是   0---否'),
-    (19, 'dbver', '4', 1, '数据库版本', '内部使用');
+    (19, 'dbver', '5', 1, '数据库版本', '内部使用');
 
 insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype, separator, startno,
                            dateseparator, notype, departmentlimit, example) values

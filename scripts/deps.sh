@@ -14,6 +14,8 @@ packages=(
   libfreexl-dev libxlsxwriter-dev libjpeg62-turbo-dev libgif-dev
   # fonts the templates and forms name, and an icon theme
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 adwaita-icon-theme
+  # coloured icons of the ribbon (the icon theme's fallback) and the desktop calculator it starts
+  tango-icon-theme galculator
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xauth
   poppler-utils python3-openpyxl python3-xlrd file

@@ -95,8 +95,38 @@ SaveRequest SlipRequest(int slip)
     return request;
 }
 
+// Every payee, item, unit and payment way the slips name is in the catalogs already, as in daily
+// use: each side looks them up and adds nothing.
+void FillCatalogs()
+{
+    db::Connection connection(DataConnDefName);
+    db::Transaction transaction(connection);
+    for (int payee = 0; payee < 100; ++payee)
+        connection.exec(QStringLiteral("insert into aa_company(companyid,tablecode,name)values(?1,?2,?3)"),
+                        {payee + 1, QStringLiteral("DW%1").arg(payee + 1, 4, 10, QLatin1Char('0')), PayeeName(payee)});
+    for (int item = 0; item < 50; ++item)
+        connection.exec(QStringLiteral("insert into aa_goods(goodsid,tablecode,name)values(?1,?2,?3)"),
+                        {item + 1, QStringLiteral("XM%1").arg(item, 4, 10, QLatin1Char('0')), QStringLiteral("付款项目%1").arg(item)});
+    connection.exec(QStringLiteral("insert into aa_unit(unitid,name)values(100,'次')"));
+    connection.exec(QStringLiteral("insert into aa_chargetype(chargetypeid,name)values(100,'转账')"));
+    transaction.commit();
+}
+
+QString BillCodeOf(int slip)
+{
+    return QStringLiteral("FK-20230727-%1").arg(slip + 1, 4, 10, QLatin1Char('0'));
+}
+
+QVariantList MasterValues(int slip)
+{
+    return {QStringLiteral("2023-07-27"), 0, PayeeName(slip), QStringLiteral("工商银行"), QStringLiteral("转账"),
+            1000, QStringLiteral("壹仟元整"), BillCodeOf(slip), slip + 1};
+}
+
 double SaveThroughEngine(const QList<SaveRequest> &requests)
 {
+    // The pool's connection is opened and keyed before the clock starts, as the bare sides' is.
+    { db::Connection warm(DataConnDefName); }
     QElapsedTimer timer;
     timer.start();
     for (const SaveRequest &request : requests) {
@@ -107,23 +137,22 @@ double SaveThroughEngine(const QList<SaveRequest> &requests)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The rows alone: one prepared insert for the headers and one for the lines.
 double SaveThroughBareInserts()
 {
     db::Connection connection(DataConnDefName);
-    QElapsedTimer timer;
-    timer.start();
     db::Statement master = connection.prepare(
         QStringLiteral("insert into ss_sale(%1,billcode,saleid)values(?1,?2,?3,?4,?5,?6,?7,?8,?9)").arg(MasterFields));
     db::Statement line = connection.prepare(
         QStringLiteral("insert into ss_saledetail(%1,saleid,saledetailid)values(?1,?2,?3,?4,?5,?6,?7,?8)")
             .arg(LineColumns.join(QLatin1Char(','))));
+    QElapsedTimer timer;
+    timer.start();
     qint64 lineId = 0;
     for (int slip = 0; slip < SlipCount; ++slip) {
         db::Transaction transaction(connection);
         master.reset();
-        master.bindAll({QStringLiteral("2023-07-27"), 0, PayeeName(slip), QStringLiteral("工商银行"), QStringLiteral("转账"),
-                        1000, QStringLiteral("壹仟元整"), QStringLiteral("FK-20230727-%1").arg(slip + 1, 4, 10, QLatin1Char('0')),
-                        slip + 1});
+        master.bindAll(MasterValues(slip));
         master.exec();
         for (int l = 0; l < LinesPerSlip; ++l) {
             line.reset();
@@ -135,8 +164,76 @@ double SaveThroughBareInserts()
     return timer.nsecsElapsed() / 1e6;
 }
 
-// 1,000 slips of 20 lines: the engine (with its key counters, bill numbers, payee and item
-// look-ups and log rows) against bare prepared inserts of the same rows, one transaction per slip.
+// Everything the engine must do durably, with statements prepared once: the key counters of the
+// header, its lines and its log row, the rule and the largest number of the day, the rows, the
+// payee, payment-way, item and unit look-ups and the log row. Below this no engine can go.
+double SaveThroughBareFullWork()
+{
+    db::Connection connection(DataConnDefName);
+    auto prepare = [&](const char *sql) { return connection.prepare(QString::fromUtf8(sql)); };
+    db::Statement counter = prepare("update xt_tablekey set maxkey=ifnull(maxkey,0)+?1 where tablename=?2");
+    db::Statement counterInsert = prepare("insert into xt_tablekey(tablename,maxkey)values(?1,?2)");
+    db::Statement counterRead = prepare("select maxkey from xt_tablekey where tablename=?1");
+    db::Statement rule = prepare("select billmark,codetype,separator,tablename,startno,dateseparator,notype,"
+                                 "departmentlimit from xt_billconfig where billconfigid=4");
+    db::Statement largest = prepare("select cast(substr(billcode,13) as integer) from ss_sale where length(billcode)=16"
+                                    " and billcode>='FK-20230727-' and billcode<'FK-20230727.' and billtype=0"
+                                    " order by billcode desc limit 1");
+    db::Statement master = prepare("insert into ss_sale(billdate,billtype,kh_name,bank_name,skfs_name,totalamt,cnamt,"
+                                   "billcode,saleid)values(?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+    db::Statement payee = prepare("select companyid from aa_company where name=?1");
+    db::Statement payWay = prepare("select chargetypeid from aa_chargetype where name=?1");
+    db::Statement line = prepare("insert into ss_saledetail(tablecode,name,unit_name,qty,price,amt,saleid,saledetailid)"
+                                 "values(?1,?2,?3,?4,?5,?6,?7,?8)");
+    db::Statement item = prepare("select goodsid from aa_goods where tablecode=?1");
+    db::Statement unit = prepare("select unitid from aa_unit where name=?1");
+    db::Statement log = prepare("insert into xt_log(op_name,opdate,opcontent,billcode,billid,logflag,logid)"
+                                "values(?1,?2,?3,?4,?5,?6,?7)");
+    auto run = [](db::Statement &statement, const QVariantList &values) {
+        statement.reset();
+        statement.bindAll(values);
+        statement.exec();
+    };
+    auto nextKeys = [&](const QString &table, int count) {
+        run(counter, {count, table});
+        if (connection.changes() == 0) {
+            run(counterInsert, {table, count});
+            return qint64(1);
+        }
+        counterRead.reset();
+        counterRead.bindAll({table});
+        counterRead.next();
+        return counterRead.value(0).toLongLong() - count + 1;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    for (int slip = 0; slip < SlipCount; ++slip) {
+        db::Transaction transaction(connection);
+        run(rule, {});
+        run(largest, {});
+        const qint64 saleId = nextKeys(QStringLiteral("ss_sale"), 1);
+        QVariantList values = MasterValues(slip);
+        values.last() = saleId;
+        run(master, values);
+        run(payee, {PayeeName(slip)});
+        run(payWay, {QStringLiteral("转账")});
+        const qint64 firstLine = nextKeys(QStringLiteral("ss_saledetail"), LinesPerSlip);
+        for (int l = 0; l < LinesPerSlip; ++l) {
+            const QVariantList lineValues = LineValues(slip, l);
+            run(line, lineValues + QVariantList{saleId, firstLine + l});
+            run(item, {lineValues[0]});
+        }
+        run(unit, {QStringLiteral("次")});
+        run(log, {QStringLiteral("管理员"), QStringLiteral("2023-07-27 10:00:00"), QStringLiteral("【新增】单据"),
+                  BillCodeOf(slip), saleId, 0, nextKeys(QStringLiteral("xt_log"), 1)});
+        transaction.commit();
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// 1,000 slips of 20 lines, one durable transaction each: the engine against bare prepared inserts
+// of the same rows (target: at most 1.5 times their time) and against bare statements doing the
+// engine's whole work (the floor). Each side on fresh data files with the same catalogs.
 void BM_SaveEngineVsBareInserts(benchmark::State &state)
 {
     FixedClock clock(QDateTime(QDate(2023, 7, 27), QTime(10, 0)));
@@ -145,22 +242,23 @@ void BM_SaveEngineVsBareInserts(benchmark::State &state)
         QList<SaveRequest> requests;
         for (int slip = 0; slip < SlipCount; ++slip)
             requests << SlipRequest(slip);
-        double engineMs = 0;
-        double bareMs = 0;
-        {
+        const auto onFreshFiles = [](const auto &save) {
             BenchFolder folder;
-            engineMs = SaveThroughEngine(requests);
-        }
-        {
-            BenchFolder folder;
-            bareMs = SaveThroughBareInserts();
-        }
+            FillCatalogs();
+            return save();
+        };
+        const double engineMs = onFreshFiles([&] { return SaveThroughEngine(requests); });
+        const double bareMs = onFreshFiles(SaveThroughBareInserts);
+        const double floorMs = onFreshFiles(SaveThroughBareFullWork);
         state.SetIterationTime(engineMs / 1000.0);
         state.counters["engine_ms"] = engineMs;
         state.counters["bare_ms"] = bareMs;
+        state.counters["floor_ms"] = floorMs;
         state.counters["ratio"] = engineMs / bareMs;
-        std::printf("save engine %.1f ms, bare inserts %.1f ms, ratio %.2f (target within 2)\n", engineMs, bareMs,
-                    engineMs / bareMs);
+        state.counters["ratio_floor"] = engineMs / floorMs;
+        std::printf("save engine %.1f ms, bare inserts %.1f ms, bare full work %.1f ms: engine/bare %.2f (target "
+                    "at most 1.50), engine/full work %.2f, full work/bare %.2f\n",
+                    engineMs, bareMs, floorMs, engineMs / bareMs, engineMs / floorMs, floorMs / bareMs);
         state.ResumeTiming();
     }
 }
@@ -187,6 +285,7 @@ void FillLargeSlipTable()
     transaction.commit();
 }
 
+// The number of the 1,001st slip of a day, on a table of 1,000,000 slips.
 void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
 {
     BenchFolder folder;
@@ -201,8 +300,9 @@ void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
     }
     if (code != QStringLiteral("FK-20230927-1001"))
         state.SkipWithError(("unexpected code " + code.toStdString()).c_str());
+    state.SetLabel("target: at most 0.1 ms");
 }
-BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -19,3 +19,7 @@ QString CopyText(const QString &text);
 QString NewGuidText();
 // The number with one decimal ("13.1").
 QString FormatOneDecimal(double value);
+
+// The pattern of a LIKE search for rows containing text: "%" + text + "%" with every "\", "%" and
+// "_" of text escaped by "\", for a condition written "column like ?1 escape '\'".
+QString LikeContainsPattern(const QString &text);

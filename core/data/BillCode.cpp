@@ -16,6 +16,13 @@ constexpr int MaxNumberDigits = 18;
 // prefix, a range the index on the code column answers.
 const QString AfterEveryCharacter = QString::fromUcs4(U"\U0010FFFF");
 
+// SQLite measures texts in characters, QString in UTF-16 units: a mark outside the BMP would move
+// every position by one.
+int CharacterCount(const QString &text)
+{
+    return int(text.toUcs4().size());
+}
+
 struct BillRule {
     QString mark;
     QString pattern;
@@ -40,7 +47,7 @@ BillRule ReadRule(db::Connection &connection, int rule)
     result.pattern = query.value(1).toString();
     result.separator = query.value(2).toString();
     result.table = query.value(3).toString();
-    result.width = int(query.value(4).toString().size());
+    result.width = CharacterCount(query.value(4).toString());
     result.dateSeparator = query.value(5).toInt() != 0;
     result.todayOnly = query.value(6).toInt() != 0;
     result.departmentLimit = query.value(7).toInt() != 0;
@@ -77,24 +84,57 @@ QString DatePrefix(const BillRule &rule)
     return rule.mark + s;
 }
 
-// The largest running number of the codes that follow a prefix of prefixLength characters: only
-// codes starting with prefix when todayOnly, every code of the kind otherwise. The number is read
-// as an integer from all the digits after the prefix, so a number that grew past its width (100
-// after 99) still counts as larger; codes with anything but digits there are not numbered by this
-// rule and are passed over.
+// The largest number written in full after prefix by a code of the kind: codes of one length whose
+// tails are all digits sort as their numbers do, so one index seek per length finds the largest of
+// that length. A longer tail is a larger number unless it starts with zeros (a rule whose width
+// shrank), so shorter lengths are looked at only while they could still hold a larger number.
+qint64 LargestAfterPrefix(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
+                          const QString &kindFilter, const QString &prefix)
+{
+    db::Statement seek = connection.prepare(
+        QStringLiteral("select cast(substr(%1,?3) as integer) from %2 where length(%1)=?4 and %1>=?1 and %1<?2"
+                       " and %3 and substr(%1,?3) not glob '*[^0-9]*' order by %1 desc limit 1")
+            .arg(codeColumn, rule.table, kindFilter));
+    const int prefixLength = CharacterCount(prefix);
+    seek.bind(1, prefix);
+    seek.bind(2, prefix + AfterEveryCharacter);
+    seek.bind(3, prefixLength + 1);
+    qint64 largest = 0;
+    qint64 bound = 1;  // 10^digits: above every tail of that many digits
+    for (int digits = 0; digits < MaxNumberDigits; ++digits)
+        bound *= 10;
+    for (int digits = MaxNumberDigits; digits >= 1 && largest < bound; --digits, bound /= 10) {
+        seek.reset();
+        seek.bind(4, prefixLength + digits);
+        if (seek.next())
+            largest = qMax(largest, seek.value(0).toLongLong());
+    }
+    return largest;
+}
+
+// The largest number any code of the kind ends in: the digits at the right end of its last width
+// characters, whatever stands before them (the number runs on across dates and marks).
+qint64 LargestRightDigits(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
+                          const QString &kindFilter)
+{
+    return connection
+        .scalar(QStringLiteral("select max(cast(substr(d,length(rtrim(d,'0123456789'))+1) as integer)) "
+                               "from (select substr(%1,-?1) as d from %2 where %3)")
+                    .arg(codeColumn, rule.table, kindFilter),
+                {rule.width})
+        .toLongLong();
+}
+
+// The largest running number the rule has given: with notype, among the codes that start with
+// today's prefix; otherwise also every number at the right end of a code of the kind. A number
+// that outgrew its width (10000 after 9999) is found in full only after its own prefix.
 qint64 LargestNumber(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
                      const QString &kindFilter, const QString &prefix)
 {
-    const QString tail = QStringLiteral("substr(%1,?1)").arg(codeColumn);
-    QString sql = QStringLiteral("select max(cast(%1 as integer)) from %2 where %3 and length(%4) between ?2 and ?3"
-                                 " and %1 not glob '*[^0-9]*'")
-                      .arg(tail, rule.table, kindFilter, codeColumn);
-    QVariantList params = {prefix.size() + 1, prefix.size() + 1, prefix.size() + MaxNumberDigits};
-    if (rule.todayOnly && !prefix.isEmpty()) {
-        sql += QStringLiteral(" and %1>=?4 and %1<?5").arg(codeColumn);
-        params << prefix << prefix + AfterEveryCharacter;
-    }
-    return connection.scalar(sql, params).toLongLong();
+    qint64 largest = LargestAfterPrefix(connection, rule, codeColumn, kindFilter, prefix);
+    if (!rule.todayOnly || prefix.isEmpty())
+        largest = qMax(largest, LargestRightDigits(connection, rule, codeColumn, kindFilter));
+    return largest;
 }
 
 } // namespace

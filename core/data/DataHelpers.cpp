@@ -8,6 +8,8 @@
 #include "platform/db/MemTable.h"
 
 #include <QStringList>
+#include <sqlcipher/sqlite3.h>
+
 #include <exception>
 
 namespace {
@@ -48,6 +50,16 @@ QString ReversedOrder(const QString &order)
     return terms.join(QStringLiteral(","));
 }
 
+// Binds params to the "?" of a condition. Every placeholder must get its value: one left over
+// would silently be NULL and the load would show other rows than asked for.
+void BindCondition(db::Statement &statement, const QVariantList &params)
+{
+    const int placeholders = sqlite3_bind_parameter_count(statement.handle());
+    if (params.size() < placeholders)
+        throw db::Error(QStringLiteral("%1 values for %2 placeholders").arg(params.size()).arg(placeholders));
+    statement.bindAll(params);
+}
+
 int EffectivePageSize()
 {
     const int pageSize = CurrentSettings().PageSize;
@@ -74,17 +86,18 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
         db::Connection connection(DataConnDefName);
         if (mode == 1) {
             const int pageSize = EffectivePageSize();
-            result.totalRecords =
-                connection.scalar(QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, where), params).toInt();
+            db::Statement count = connection.prepare(QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, where));
+            BindCondition(count, params);
+            result.totalRecords = count.next() ? count.value(0).toInt() : 0;
             result.pageCount = (result.totalRecords + pageSize - 1) / pageSize;
             db::Statement query = connection.prepare(select + QStringLiteral(" limit %1 offset %2")
                                                                   .arg(pageSize)
                                                                   .arg(qint64(qMax(page, 1) - 1) * pageSize));
-            query.bindAll(params);
+            BindCondition(query, params);
             db::LoadQuery(query, target);
         } else {
             db::Statement query = connection.prepare(select);
-            query.bindAll(params);
+            BindCondition(query, params);
             const int rows = db::LoadQuery(query, target);
             if (mode != -1) {
                 result.totalRecords = rows;
@@ -139,7 +152,7 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
     try {
         db::Connection connection(DataConnDefName);
         db::Statement query = connection.prepare(select);
-        query.bindAll(params);
+        BindCondition(query, params);
         db::LoadQuery(query, target);
         result.totalRecords = totalRecords;
         result.pageCount = (totalRecords + pageSize - 1) / pageSize;
@@ -239,14 +252,23 @@ bool RunInSavepoint(db::Connection &connection, const QString &siteCode, const s
     }
 }
 
-void EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
+bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
                        const QString &keyColumn)
 {
-    RunInSavepoint(connection, QStringLiteral("B_10009"), [&] {
-        const QVariant existing =
-            connection.scalar(QStringLiteral("select %1 from %2 where name=?1").arg(keyColumn, table), {name});
-        if (!existing.isNull())
-            return;
+    const QString site = QStringLiteral("B_10009");
+    QVariant existing;
+    try {
+        existing = connection.scalar(QStringLiteral("select %1 from %2 where name=?1").arg(keyColumn, table), {name});
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, site, QString::fromUtf8(e.what()));
+        if (!connection.inTransaction())
+            throw;
+        return false;
+    }
+    if (!existing.isNull())
+        return true;
+    // Only the write needs a savepoint: a look-up that fails has nothing to undo.
+    return RunInSavepoint(connection, site, [&] {
         const qint64 key = NextTableKey(connection, table);
         connection.exec(QStringLiteral("insert into %1(%2,name,namecode)values(?1,?2,?3)").arg(table, keyColumn),
                         {key, name, GetNameCode(name)});

@@ -88,8 +88,8 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
 
 // Adds name (with its pinyin initials) to the dictionary table when no row has it, on the caller's
 // connection inside its transaction. A failure is logged (B_10009) and undone on its own; the
-// caller's transaction goes on without the name.
-void EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
+// caller's transaction goes on without the name. True when the table holds the name afterwards.
+bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
                        const QString &keyColumn);
 
 // Runs work inside a savepoint of the caller's transaction: on an exception the work is undone, the

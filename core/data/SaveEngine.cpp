@@ -1,13 +1,14 @@
 #include "core/data/SaveEngine.h"
 
+#include "core/common/ErrorLog.h"
+#include "core/common/TextHelpers.h"
 #include "core/data/BillCode.h"
 #include "core/data/BillState.h"
+#include "core/data/CatalogFromBill.h"
 #include "core/data/DataHelpers.h"
-#include "core/common/DateHelpers.h"
-#include "core/common/ErrorLog.h"
+#include "core/data/RowWriter.h"
+#include "core/data/StatementSet.h"
 #include "core/start/Globals.h"
-#include "core/data/NameCode.h"
-#include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/DateTexts.h"
@@ -20,15 +21,13 @@
 
 namespace {
 
-const QString MarkerAuto = QStringLiteral("[系统自动新增]");
-
 QString Quoted(const QString &text)
 {
     return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
 }
 
 // The SQL literal of one field value, or nothing when the field is not written.
-std::optional<QString> SqlLiteral(const db::Field &field, const QVariant &value, bool nullForZeroId)
+std::optional<QString> FieldLiteral(const db::Field &field, const QVariant &value, bool nullForZeroId)
 {
     switch (field.type) {
     case db::FieldType::Blob:
@@ -87,7 +86,7 @@ RowSql RowLiterals(const db::MemTable &table, const QVariantList &values, const 
             continue;
         const bool idColumn = field.name.compare(QLatin1String("goodsid"), Qt::CaseInsensitive) == 0
                               || field.name.compare(QLatin1String("unitid"), Qt::CaseInsensitive) == 0;
-        const std::optional<QString> literal = SqlLiteral(field, values.value(i), slipLines && idColumn);
+        const std::optional<QString> literal = FieldLiteral(field, values.value(i), slipLines && idColumn);
         if (!literal)
             continue;
         row.columns << field.name;
@@ -145,16 +144,25 @@ public:
         return name;
     }
 
-    QStringList array(const QString &key, int size) const
+    // The array under key, or nothing when the key is missing or holds no array of that size.
+    std::optional<QStringList> optionalArray(const QString &key, int size) const
     {
         const QJsonValue value = m_request.value(key);
         const QJsonArray items = value.toArray();
         if (!value.isArray() || items.size() < size)
-            throw db::Error(QStringLiteral("The save request's %1 is missing or too short").arg(key));
+            return std::nullopt;
         QStringList texts;
         for (const QJsonValue &item : items)
             texts << item.toString();
         return texts;
+    }
+
+    QStringList array(const QString &key, int size) const
+    {
+        const std::optional<QStringList> texts = optionalArray(key, size);
+        if (!texts)
+            throw db::Error(QStringLiteral("The save request's %1 is missing or too short").arg(key));
+        return *texts;
     }
 
     static void CheckIdentifier(const QString &name, const QString &what)
@@ -193,14 +201,18 @@ MasterPart ReadMaster(const RequestReader &reader)
     master.content = reader.text(QStringLiteral("m_content"));
     master.keyColumn = reader.text(QStringLiteral("m_pkname"));
     master.key = reader.integer(QStringLiteral("m_pkid"));
-    master.code = reader.text(QStringLiteral("m_billcodde"));
+    // The code arrives as SQL text like every value of the request (quotes doubled); the typed
+    // code is what is stored, so the duplicate check of the next save finds it.
+    master.code = reader.text(QStringLiteral("m_billcodde")).replace(QStringLiteral("''"), QStringLiteral("'"));
     master.codeRule = int(reader.integer(QStringLiteral("m_billid")));
     master.detailTables = int(reader.integer(QStringLiteral("d_tbcnt")));
     master.checkCondition = reader.text(QStringLiteral("m_checkfld"));
-    if (master.updateFlag == 1 || master.updateFlag == 2)
+    // A request without a master row (the system settings) names no master table or key; only a
+    // detail insert needs the key column, and checks it itself.
+    if (master.updateFlag == 1 || master.updateFlag == 2) {
         RequestReader::CheckIdentifier(master.table, QStringLiteral("m_tbname"));
-    if (master.updateFlag == 1 || master.updateFlag == 2 || master.detailTables > 0)
         RequestReader::CheckIdentifier(master.keyColumn, QStringLiteral("m_pkname"));
+    }
     return master;
 }
 
@@ -222,127 +234,64 @@ void CheckDuplicate(db::Connection &connection, const MasterPart &master, QStrin
     }
 }
 
-// A catalog row without a code can never be found by its code again: without a usable numbering
-// rule the addition is given up (the savepoint logs it and undoes it) and the slip still saves.
-QString NewCatalogCode(int rule, db::Connection &connection)
-{
-    const QString code = BuildBillCode(rule, connection);
-    if (code.isEmpty())
-        throw std::runtime_error(QStringLiteral("编号规则%1无法生成编号").arg(rule).toStdString());
-    return code;
-}
-
-void SavePayee(db::Connection &connection, qint64 saleId)
-{
-    db::Statement slip = connection.prepare(
-        QStringLiteral("select kh_name,bank_name,bank_no,tax_no,skfs_name from ss_sale where saleid=?1"));
-    slip.bind(1, saleId);
-    if (!slip.next())
-        return;
-    const QString name = slip.value(0).toString();
-    const QString bankName = slip.value(1).toString();
-    const QString bankNo = slip.value(2).toString();
-    const QString taxNo = slip.value(3).toString();
-    const QString payWay = slip.value(4).toString();
-    if (!name.isEmpty()) {
-        const QVariant companyId =
-            connection.scalar(QStringLiteral("select companyid from aa_company where name=?1"), {name});
-        if (companyId.isNull()) {
-            const QString code = NewCatalogCode(2, connection);
-            const qint64 id = NextTableKey(connection, QStringLiteral("aa_company"));
-            connection.exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,bank_name,bank_no,"
-                                           "tax_no,startdate,updatetime,updateop,remark)"
-                                           "values(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)"),
-                            {id, code, name, GetNameCode(name), bankName, bankNo, taxNo, TodayText(), NowText(),
-                             CurrentSession().OperatorName, MarkerAuto});
-        } else if (CurrentSettings().SyncPayeeDataFlag) {
-            connection.exec(QStringLiteral("update aa_company set bank_name=?1,bank_no=?2,tax_no=?3,updatetime=?4,"
-                                           "updateop=?5 where companyid=?6"),
-                            {bankName, bankNo, taxNo, NowText(), CurrentSession().OperatorName, companyId});
-        }
-    }
-    if (!payWay.isEmpty())
-        EnsureNamedRecord(connection, payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
-}
-
-void SaveItem(db::Connection &connection, qint64 lineId)
-{
-    db::Statement line = connection.prepare(QStringLiteral(
-        "select tablecode,name,goodsmodal,unit_name,d_skfs_name from ss_saledetail where saledetailid=?1"));
-    line.bind(1, lineId);
-    if (!line.next())
-        return;
-    const QString itemCode = line.value(0).toString();
-    const QString name = line.value(1).toString();
-    const QString unitName = line.value(3).toString();
-    const QString payWay = line.value(4).toString();
-    if (!itemCode.isEmpty() || !name.isEmpty()) {
-        const QVariant goodsId =
-            itemCode.isEmpty()
-                ? connection.scalar(QStringLiteral("select goodsid from aa_goods where name=?1"), {name})
-                : connection.scalar(QStringLiteral("select goodsid from aa_goods where tablecode=?1"), {itemCode});
-        if (goodsId.isNull()) {
-            const QString code = itemCode.isEmpty() ? NewCatalogCode(1, connection) : itemCode;
-            const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
-            connection.exec(
-                QStringLiteral("insert into aa_goods(goodsid,tablecode,name,namecode,goodsmodal,unit_name,price,remark,"
-                               "suserdef1,suserdef2,suserdef3,suserdef4,suserdef5,suserdef6,startdate,updatetime,"
-                               "updateop) select ?1,?2,name,?3,goodsmodal,unit_name,price,ifnull(d_remark,'')||?4,"
-                               "suserdef1,suserdef2,suserdef3,suserdef4,suserdef5,suserdef6,?5,?6,?7 "
-                               "from ss_saledetail where saledetailid=?8"),
-                {id, code, GetNameCode(name), MarkerAuto, TodayText(), NowText(), CurrentSession().OperatorName,
-                 lineId});
-            if (itemCode.isEmpty())
-                connection.exec(QStringLiteral("update ss_saledetail set tablecode=?1 where saledetailid=?2"),
-                                {code, lineId});
-        }
-    }
-    if (!unitName.isEmpty())
-        EnsureNamedRecord(connection, unitName, QStringLiteral("aa_unit"), QStringLiteral("unitid"));
-    if (!payWay.isEmpty())
-        EnsureNamedRecord(connection, payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
-}
-
 struct DetailCounters {
     int inserts = 0;
     int edits = 0;
-    int deletes = 0;
+    int deletes = 0;       // delete entries run
+    int deleteNumber = 0;  // delete entries counted, run or skipped
 };
 
-void SaveDetailTable(db::Connection &connection, const RequestReader &reader, const MasterPart &master, qint64 key,
-                     int index, DetailCounters &taken)
+// What one save writes with: its connection, the statements it runs again, its row writer and
+// the catalog names it has already checked.
+struct SaveContext {
+    explicit SaveContext(db::Connection &connection)
+        : statements(connection)
+        , rows(statements)
+        , catalog(statements)
+    {
+    }
+    StatementSet statements;
+    RowWriter rows;
+    CatalogFromBill catalog;
+};
+
+void SaveDetailTable(SaveContext &save, const RequestReader &reader, const MasterPart &master, qint64 key, int index,
+                     DetailCounters &taken)
 {
+    db::Connection &connection = save.statements.connection();
     const QString table = reader.identifier(QStringLiteral("detailtbname%1").arg(index));
     const bool slipLines = IsSlip(master) && table.compare(QLatin1String("ss_saledetail"), Qt::CaseInsensitive) == 0;
     const qint64 deleteCount = reader.integer(QStringLiteral("delcnt%1").arg(index));
     const qint64 insertCount = reader.integer(QStringLiteral("insertcnt%1").arg(index));
     const qint64 editCount = reader.integer(QStringLiteral("editcnt%1").arg(index));
 
+    // A delete entry that is missing or no array is skipped but keeps its number.
     for (qint64 i = 0; i < deleteCount; ++i) {
-        const QStringList entry = reader.array(QStringLiteral("deldata%1").arg(taken.deletes++), 1);
-        connection.exec(QStringLiteral("delete from %1 where %2").arg(table, entry[0]));
+        const std::optional<QStringList> entry = reader.optionalArray(QStringLiteral("deldata%1").arg(taken.deleteNumber++), 1);
+        if (!entry)
+            continue;
+        connection.exec(QStringLiteral("delete from %1 where %2").arg(table, entry->at(0)));
+        ++taken.deletes;
     }
+    if (insertCount > 0)
+        RequestReader::CheckIdentifier(master.keyColumn, QStringLiteral("m_pkname"));
     const qint64 firstKey = insertCount > 0 ? NextTableKey(connection, table, int(insertCount)) : 0;
     for (qint64 i = 0; i < insertCount; ++i) {
         const QStringList entry = reader.array(QStringLiteral("insertdata%1").arg(taken.inserts++), 5);
         RequestReader::CheckIdentifier(entry[4], QStringLiteral("insertdata key column"));
         const qint64 lineKey = firstKey + i;
-        db::Statement insert = connection.prepare(QStringLiteral("insert into %1(%2,%3,%4)values(%5,:masterkey,:key)")
-                                                      .arg(table, entry[0], master.keyColumn, entry[4], entry[1]));
-        insert.bind(QStringLiteral(":masterkey"), key);
-        insert.bind(QStringLiteral(":key"), lineKey);
-        insert.exec();
+        save.rows.insert(table, entry[0], entry[1], {master.keyColumn, entry[4]}, {key, lineKey});
         if (slipLines)
-            SavePayeeFromBill(connection, 1, lineKey);
+            save.catalog.addItem(lineKey);
     }
     for (qint64 i = 0; i < editCount; ++i) {
         const QStringList entry = reader.array(QStringLiteral("editdata%1").arg(taken.edits++), 4);
-        connection.exec(QStringLiteral("update %1 set %2 where %3").arg(table, entry[0], entry[3]));
+        save.rows.update(table, entry[0], entry[3]);
         if (slipLines) {
             QString lineKeyText = entry[3];
             bool ok = false;
             const qint64 lineKey = lineKeyText.remove(QStringLiteral("saledetailid=")).trimmed().toLongLong(&ok);
-            SavePayeeFromBill(connection, 1, ok ? lineKey : 0);
+            save.catalog.addItem(ok ? lineKey : 0);
         }
     }
 }
@@ -440,16 +389,6 @@ QString CheckEmptyDetailRows(const QString &label, const db::MemTable &table, co
     return QString();
 }
 
-void SavePayeeFromBill(db::Connection &connection, int mode, qint64 key)
-{
-    RunInSavepoint(connection, QStringLiteral("B_10008"), [&] {
-        if (mode == 0)
-            SavePayee(connection, key);
-        else
-            SaveItem(connection, key);
-    });
-}
-
 SaveReply SaveBillData(const SaveRequest &request)
 {
     const RequestReader reader(request);
@@ -465,6 +404,7 @@ SaveReply SaveBillData(const SaveRequest &request)
 
         db::Connection connection(DataConnDefName);
         db::Transaction transaction(connection);
+        SaveContext save(connection);
         const QString codeColumn = master.modalFlag != 0 ? QStringLiteral("billcode") : QStringLiteral("tablecode");
         if (master.updateFlag == 1) {
             if (master.modalFlag == 0)
@@ -475,28 +415,20 @@ SaveReply SaveBillData(const SaveRequest &request)
                     throw db::Error(QStringLiteral("No code could be made by numbering rule %1").arg(master.codeRule));
             }
             key = NextTableKey(connection, master.table);
-            db::Statement insert =
-                connection.prepare(QStringLiteral("insert into %1(%2,%3,%4)values(%5,:code,:key)")
-                                       .arg(master.table, master.fields, codeColumn, master.keyColumn, master.content));
-            insert.bind(QStringLiteral(":code"), code);
-            insert.bind(QStringLiteral(":key"), key);
-            insert.exec();
+            save.rows.insert(master.table, master.fields, master.content, {codeColumn, master.keyColumn}, {code, key});
             if (IsSlip(master))
-                SavePayeeFromBill(connection, 0, key);
+                save.catalog.addPayee(key);
         } else if (master.updateFlag == 2) {
             if (master.modalFlag == 0)
                 CheckDuplicate(connection, master, message);
-            db::Statement update = connection.prepare(QStringLiteral("update %1 set %2 where %3=:key")
-                                                          .arg(master.table, master.content, master.keyColumn));
-            update.bind(QStringLiteral(":key"), key);
-            update.exec();
+            save.rows.update(master.table, master.content, master.keyColumn, key);
             if (master.modalFlag == 1)
                 afterMaster = master.billFlag == 100 ? QStringLiteral("【修改】系统设置、") : QStringLiteral("【修改】主单据、");
             if (IsSlip(master))
-                SavePayeeFromBill(connection, 0, key);
+                save.catalog.addPayee(key);
         }
         for (int index = 0; index < master.detailTables; ++index)
-            SaveDetailTable(connection, reader, master, key, index, taken);
+            SaveDetailTable(save, reader, master, key, index, taken);
         if (master.modalFlag == 1) {
             const QString content = LogContent(master, afterMaster, taken);
             if (!content.isEmpty())

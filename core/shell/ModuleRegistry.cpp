@@ -18,6 +18,11 @@ QHash<QString, std::function<void()>> &services()
     static QHash<QString, std::function<void()>> registered;
     return registered;
 }
+QHash<QString, TextService> &textServices()
+{
+    static QHash<QString, TextService> registered;
+    return registered;
+}
 } // namespace
 
 void RegisterFormFactory(const QString &className, FormFactory factory)
@@ -59,4 +64,32 @@ bool RunService(const QString &name)
         return false;
     service();
     return true;
+}
+
+bool HasService(const QString &name)
+{
+    QMutexLocker lock(&registryMutex);
+    return services().contains(name);
+}
+
+void RegisterTextService(const QString &name, TextService service)
+{
+    QMutexLocker lock(&registryMutex);
+    textServices().insert(name, std::move(service));
+}
+
+bool HasTextService(const QString &name)
+{
+    QMutexLocker lock(&registryMutex);
+    return textServices().contains(name);
+}
+
+QString RunTextService(const QString &name)
+{
+    TextService service;
+    {
+        QMutexLocker lock(&registryMutex);
+        service = textServices().value(name);
+    }
+    return service ? service() : QString();
 }

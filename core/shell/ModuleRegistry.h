@@ -17,5 +17,15 @@ QWidget *CreateRegisteredForm(const QString &className, QWidget *owner);
 
 // Named services without arguments (for example "BackupOnExit", "ManualBackup").
 void RegisterService(const QString &name, std::function<void()> service);
+bool HasService(const QString &name);
 // Runs the service when one is registered; returns whether it ran.
 bool RunService(const QString &name);
+
+// Named services without arguments that report a result text (empty: done without remark), such as
+// the database tools of the main window ("CompactDatabase", "RefreshTableKeys", "RefreshNameCodes",
+// "SetPcClock"). They run on a worker.
+using TextService = std::function<QString()>;
+void RegisterTextService(const QString &name, TextService service);
+bool HasTextService(const QString &name);
+// The service's result; the empty text when none is registered.
+QString RunTextService(const QString &name);

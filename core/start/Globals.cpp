@@ -7,7 +7,7 @@
 #include <QMutexLocker>
 
 int VersionSNo = 1;
-int DbVersion = 4;
+int DbVersion = 5;
 int AppBuildNo = 2023072701;
 int AppMajorVersion = 13;
 double AppVersion = 13.1;
@@ -52,7 +52,7 @@ QString VersionText()
 void InitFixedGlobals()
 {
     VersionSNo = 1;
-    DbVersion = 4;
+    DbVersion = 5;
     AppBuildNo = 2023072701;
     AppMajorVersion = 13;
     AppVersion = 13.1;

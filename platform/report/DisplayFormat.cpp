@@ -48,6 +48,34 @@ bool HasPrintfConversion(const QString &format)
     return false;
 }
 
+// A memo shows a few hundred characters at most; wider fields and longer precisions in a format
+// are cut to these, so a hostile format cannot make the engine write gigabytes of padding.
+constexpr int kMaxWidth = 1000;
+constexpr int kMaxDigits = 1000;
+constexpr int kMaxSignificant = 17;
+
+int ReadCount(const QString &format, int &i, int cap)
+{
+    int n = 0;
+    while (i < format.size() && format.at(i).isDigit())
+        n = qMin(cap, n * 10 + format.at(i++).digitValue());
+    return n;
+}
+
+// A whole number as %d writes it: exact within 64 bits, the double's own digits beyond.
+QString WholeNumber(double number, int base)
+{
+    if (std::isnan(number))
+        return QStringLiteral("NAN");
+    if (std::isinf(number))
+        return number < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    const double whole = std::trunc(number);
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (whole >= -kLimit && whole < kLimit)
+        return QString::number(qint64(whole), base).toUpper();
+    return QString::number(whole, 'f', 0);
+}
+
 bool IsNumberType(const QVariant &v)
 {
     switch (v.typeId()) {
@@ -73,15 +101,11 @@ QString FormatPrintf(const QString &format, const QVariant &value, QChar decimal
         left = true;
         ++i;
     }
-    int width = 0;
-    while (i < format.size() && format.at(i).isDigit())
-        width = width * 10 + format.at(i++).digitValue();
+    const int width = ReadCount(format, i, kMaxWidth);
     int precision = -1;
     if (i < format.size() && format.at(i) == QLatin1Char('.')) {
         ++i;
-        precision = 0;
-        while (i < format.size() && format.at(i).isDigit())
-            precision = precision * 10 + format.at(i++).digitValue();
+        precision = ReadCount(format, i, kMaxDigits);
     }
     if (i >= format.size())
         return format;
@@ -99,20 +123,18 @@ QString FormatPrintf(const QString &format, const QVariant &value, QChar decimal
     } else if (!ok) {
         return ToText(value);
     } else if (type == QLatin1Char('d')) {
-        body = QString::number(qint64(number));
-        if (precision > 0) {
+        body = WholeNumber(number, 10);
+        if (precision > 0 && std::isfinite(number)) {
             const bool neg = body.startsWith(QLatin1Char('-'));
-            QString digits = neg ? body.mid(1) : body;
-            while (digits.size() < precision)
-                digits.prepend(QLatin1Char('0'));
-            body = (neg ? QStringLiteral("-") : QString()) + digits;
+            const QString digits = neg ? body.mid(1) : body;
+            body = (neg ? QStringLiteral("-") : QString()) + digits.rightJustified(precision, QLatin1Char('0'));
         }
     } else if (type == QLatin1Char('x')) {
-        body = QString::number(qint64(number), 16).toUpper();
+        body = WholeNumber(number, 16);
     } else if (type == QLatin1Char('e')) {
-        body = QString::number(number, 'E', precision < 0 ? 15 : precision);
+        body = QString::number(number, 'E', precision < 0 ? 15 : qMin(precision, kMaxSignificant));
     } else if (type == QLatin1Char('g')) {
-        body = QString::number(number, 'g', precision < 0 ? 15 : qMax(1, precision));
+        body = QString::number(number, 'g', precision < 0 ? 15 : qBound(1, precision, kMaxSignificant));
     } else if (type == QLatin1Char('f') || type == QLatin1Char('n') || type == QLatin1Char('m')) {
         QString integer, fraction;
         FixedParts(std::fabs(number), precision < 0 ? 2 : precision, &integer, &fraction);
@@ -124,8 +146,7 @@ QString FormatPrintf(const QString &format, const QVariant &value, QChar decimal
     } else {
         return format;
     }
-    while (body.size() < width)
-        body = left ? body + QLatin1Char(' ') : QLatin1Char(' ') + body;
+    body = left ? body.leftJustified(width) : body.rightJustified(width);
     return prefix + body + suffix;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/PagePainting.h"
 #include "platform/report/PdfDocumentInfo.h"
+#include "platform/report/PdfPageBoxes.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -27,7 +28,13 @@ QString ExportPdf(const PreparedReport &report, const QString &path)
     }
     buffer.close();
 
-    const QByteArray pdf = WithDocumentInfo(buffer.data(), {QStringLiteral("ZEB"), QStringLiteral("ZEB"),
+    QList<QSizeF> paper;
+    for (const PreparedPage &page : report.pages)
+        paper << page.paperMm;
+    QByteArray exact = WithExactPageSizes(buffer.data(), paper);
+    if (exact.isEmpty())
+        return QStringLiteral("无法写入 PDF 页面大小");
+    const QByteArray pdf = WithDocumentInfo(exact, {QStringLiteral("ZEB"), QStringLiteral("ZEB"),
                                                             QStringLiteral("ZEB"), QStringLiteral("ZEB PDF export")});
     if (pdf.isEmpty())
         return QStringLiteral("无法写入 PDF 文档信息");

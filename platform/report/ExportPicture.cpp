@@ -33,6 +33,28 @@ QString NumberedPath(const QString &path, int pageNumber)
     return info.dir().filePath(name);
 }
 
+QString PageTooLarge(const PreparedPage &page, int pageNumber, double dotsPerInch)
+{
+    return QStringLiteral("第 %1 页太大（%2 × %3 毫米），按 %4 dpi 超过图片每边最多 %5 像素，无法生成图片")
+        .arg(pageNumber)
+        .arg(page.paperMm.width(), 0, 'f', 1)
+        .arg(page.paperMm.height(), 0, 'f', 1)
+        .arg(dotsPerInch)
+        .arg(kMaxPictureSide);
+}
+
+// Why pages first .. first + count - 1 do not fit one picture: one of them is too large by itself,
+// or together they are too tall.
+QString WhyNoPicture(const PreparedReport &report, int first, int count, double dotsPerInch)
+{
+    for (int i = first; i < first + count; ++i) {
+        const QSize size = PagePixelSize(report.pages.at(i), dotsPerInch);
+        if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+            return PageTooLarge(report.pages.at(i), i + 1, dotsPerInch);
+    }
+    return QStringLiteral("页数太多，无法合成一张图片（%1 页合起来超过图片最多 %2 像素的高度）").arg(count).arg(kMaxPictureSide);
+}
+
 } // namespace
 
 QString ExportPictures(const PreparedReport &report, ExportFormat format, const QString &path,
@@ -41,7 +63,7 @@ QString ExportPictures(const PreparedReport &report, ExportFormat format, const 
     if (options.onePicture || report.pages.size() == 1) {
         const QImage image = RenderPagesImage(report, 0, int(report.pages.size()), options.dotsPerInch);
         if (image.isNull())
-            return QStringLiteral("页数太多，无法合成一张图片");
+            return WhyNoPicture(report, 0, int(report.pages.size()), options.dotsPerInch);
         return WritePicture(image, format, path);
     }
     // All pages or none: the pictures written before a failure are taken away again.
@@ -49,7 +71,7 @@ QString ExportPictures(const PreparedReport &report, ExportFormat format, const 
     for (int i = 0; i < report.pages.size(); ++i) {
         const QImage image = RenderPagesImage(report, i, 1, options.dotsPerInch);
         const QString pagePath = NumberedPath(path, i + 1);
-        const QString failure = image.isNull() ? QStringLiteral("页面太大，无法生成图片") : WritePicture(image, format, pagePath);
+        const QString failure = image.isNull() ? WhyNoPicture(report, i, 1, options.dotsPerInch) : WritePicture(image, format, pagePath);
         if (!failure.isEmpty()) {
             for (const QString &file : written)
                 QFile::remove(file);

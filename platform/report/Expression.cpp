@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace report {
@@ -62,6 +63,37 @@ QVariant NumberValue(double d)
     return QVariant(d);
 }
 
+// Real expressions nest a handful of parentheses and calls; the limit keeps a hostile template from
+// exhausting the stack of the recursive parser.
+constexpr int kMaxNesting = 64;
+
+// The words of the language, which a data set name written with spaces never contains.
+bool IsKeyword(const QString &word)
+{
+    static const QStringList words = {QStringLiteral("and"), QStringLiteral("or"), QStringLiteral("xor"), QStringLiteral("not"),
+                                      QStringLiteral("div"), QStringLiteral("mod")};
+    return words.contains(word, Qt::CaseInsensitive);
+}
+
+// div and mod on whole numbers. Beyond 64 bits the operands are no longer exact integers: the
+// quotient is cut towards zero and the remainder taken in floating point, as the numbers allow.
+QVariant IntegerDivision(double l, double r, bool isDiv)
+{
+    if (!std::isfinite(l) || !std::isfinite(r))
+        throw EvalError{QStringLiteral("整数运算的操作数不是有限的数")};
+    const double a = std::trunc(l), b = std::trunc(r);
+    if (b == 0)
+        throw EvalError{QStringLiteral("除数为零")};
+    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    if (a >= -kLimit && a < kLimit && b >= -kLimit && b < kLimit) {
+        const qint64 li = qint64(a), ri = qint64(b);
+        if (ri == -1) // the one quotient that leaves 64 bits: -2^63 div -1
+            return isDiv ? (li == std::numeric_limits<qint64>::min() ? QVariant(kLimit) : QVariant(-li)) : QVariant(qint64(0));
+        return QVariant(isDiv ? li / ri : li % ri);
+    }
+    return QVariant(isDiv ? std::trunc(a / b) : std::fmod(a, b));
+}
+
 class Parser
 {
 public:
@@ -82,14 +114,47 @@ private:
             ++m_pos;
     }
 
+    // Data set names may hold spaces ("SQL Mestre"."field"): words separated by single spaces and
+    // followed by a dot and a quoted field, none of them a word of the language. Returns the end of
+    // such a name starting at `from`, or -1.
+    int spacedDataSetEnd(int from) const
+    {
+        int i = from, words = 0;
+        for (;;) {
+            const int start = i;
+            while (i < m_src.size() && IsNameChar(m_src.at(i)))
+                ++i;
+            if (i == start || IsKeyword(m_src.mid(start, i - start)))
+                return -1;
+            ++words;
+            if (i + 1 < m_src.size() && m_src.at(i) == QLatin1Char(' ') && IsNameStart(m_src.at(i + 1))) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        int j = i;
+        while (j < m_src.size() && m_src.at(j) == QLatin1Char(' '))
+            ++j;
+        if (words < 2 || j + 1 >= m_src.size() || m_src.at(j) != QLatin1Char('.') || m_src.at(j + 1) != QLatin1Char('"'))
+            return -1;
+        return i;
+    }
+
     // A <...> reference: a name, optionally with dots and "quoted" parts, closed by '>'.
     bool tryReference()
     {
         int i = m_pos + 1;
         while (i < m_src.size() && m_src.at(i) == QLatin1Char(' '))
             ++i;
-        if (i >= m_src.size() || !(IsNameStart(m_src.at(i)) || m_src.at(i) == QLatin1Char('"')))
+        const int spaced = i < m_src.size() && IsNameStart(m_src.at(i)) ? spacedDataSetEnd(i) : -1;
+        if (spaced > 0) {
+            i = spaced;
+            while (m_src.at(i) == QLatin1Char(' '))
+                ++i; // spacedDataSetEnd saw the dot that follows
+        } else if (i >= m_src.size() || !(IsNameStart(m_src.at(i)) || m_src.at(i) == QLatin1Char('"'))) {
             return false;
+        }
         while (i < m_src.size()) {
             const QChar c = m_src.at(i);
             if (c == QLatin1Char('"')) {
@@ -175,9 +240,12 @@ private:
         if (c == QLatin1Char('<') && tryReference())
             return;
         if (IsNameStart(c)) {
+            const int spaced = spacedDataSetEnd(m_pos);
             int i = m_pos;
             while (i < m_src.size() && IsNameChar(m_src.at(i)))
                 ++i;
+            if (spaced > i)
+                i = spaced;
             m_tok = {Tok::Name, m_src.mid(m_pos, i - m_pos), 0, false};
             m_pos = i;
             return;
@@ -235,11 +303,14 @@ private:
 
     QVariant parseNot()
     {
-        if (isWord("not")) {
+        bool negate = false, any = false;
+        while (isWord("not")) {
             advance();
-            return !truth(parseNot());
+            negate = !negate;
+            any = true;
         }
-        return parseComparison();
+        const QVariant v = parseComparison();
+        return any ? QVariant(negate != truth(v)) : v;
     }
 
     QVariant parseComparison()
@@ -304,10 +375,7 @@ private:
                     throw EvalError{QStringLiteral("除数为零")};
                 left = QVariant(l / r);
             } else {
-                const qint64 li = qint64(l), ri = qint64(r);
-                if (ri == 0)
-                    throw EvalError{QStringLiteral("除数为零")};
-                left = QVariant(op == QLatin1String("div") ? li / ri : li % ri);
+                left = IntegerDivision(l, r, op == QLatin1String("div"));
             }
         }
         return left;
@@ -315,16 +383,26 @@ private:
 
     QVariant parseUnary()
     {
-        if (isOp("-")) {
+        bool negate = false, any = false;
+        while (isOp("-") || isOp("+")) {
+            negate ^= isOp("-");
+            any = true;
             advance();
-            return NumberValue(-number(parseUnary()));
         }
-        if (isOp("+")) {
-            advance();
-            return NumberValue(number(parseUnary()));
-        }
-        return parsePrimary();
+        const QVariant v = parsePrimary();
+        return any ? NumberValue(negate ? -number(v) : number(v)) : v;
     }
+
+    // Entered for each nested parenthesis and call.
+    struct Nesting {
+        explicit Nesting(int &depth) : m_depth(depth)
+        {
+            if (++m_depth > kMaxNesting)
+                throw EvalError{QStringLiteral("表达式嵌套超过 %1 层").arg(kMaxNesting)};
+        }
+        ~Nesting() { --m_depth; }
+        int &m_depth;
+    };
 
     QVariant fieldReference(const QString &reference)
     {
@@ -372,6 +450,7 @@ private:
         }
         case Tok::Op:
             if (isOp("(")) {
+                const Nesting nesting(m_depth);
                 advance();
                 QVariant v = parseOr();
                 expectOp(")");
@@ -395,6 +474,7 @@ private:
                 return v;
             }
             if (isOp("(") && !quoted) {
+                const Nesting nesting(m_depth);
                 advance();
                 QVariantList args;
                 if (!isOp(")")) {
@@ -466,6 +546,7 @@ private:
     const QString &m_src;
     const ExpressionScope &m_scope;
     int m_pos = 0;
+    int m_depth = 0;
     Token m_tok;
 };
 

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 namespace report {
@@ -44,6 +45,19 @@ QHash<QString, QString> &ResolvedFamilies()
     return map;
 }
 
+QHash<QString, QString> &ResolvedBoldFamilies()
+{
+    static QHash<QString, QString> map;
+    return map;
+}
+
+bool HasBoldFace(const QString &family)
+{
+    const QStringList styles = QFontDatabase::styles(family);
+    return std::any_of(styles.begin(), styles.end(),
+                       [](const QString &style) { return style.contains(QLatin1String("Bold"), Qt::CaseInsensitive); });
+}
+
 std::once_flag installOnce;
 
 void Install()
@@ -65,6 +79,8 @@ void Install()
                 continue;
             QFont::insertSubstitutions(name, present);
             ResolvedFamilies().insert(name.toCaseFolded(), present.first());
+            const auto bold = std::find_if(present.begin(), present.end(), HasBoldFace);
+            ResolvedBoldFamilies().insert(name.toCaseFolded(), bold != present.end() ? *bold : present.first());
         }
     }
 }
@@ -76,10 +92,10 @@ void InstallFontSubstitutions()
     std::call_once(installOnce, Install);
 }
 
-QString SubstituteFontFamily(const QString &family)
+QString SubstituteFontFamily(const QString &family, bool bold)
 {
     InstallFontSubstitutions();
-    return ResolvedFamilies().value(family.toCaseFolded(), family);
+    return (bold ? ResolvedBoldFamilies() : ResolvedFamilies()).value(family.toCaseFolded(), family);
 }
 
 } // namespace report

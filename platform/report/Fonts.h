@@ -11,7 +11,8 @@ namespace report {
 void InstallFontSubstitutions();
 
 // The installed family that stands in for a template's family (the family itself when installed or
-// unknown).
-QString SubstituteFontFamily(const QString &family);
+// unknown). For bold text a stand-in with a bold face of its own is preferred: a face emboldened by
+// the rasteriser comes out bold on some devices and regular on others.
+QString SubstituteFontFamily(const QString &family, bool bold = false);
 
 } // namespace report

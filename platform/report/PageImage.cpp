@@ -1,6 +1,7 @@
 #include "platform/report/PageImage.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace report {
@@ -8,8 +9,9 @@ namespace report {
 QSize PagePixelSize(const PreparedPage &page, double dotsPerInch)
 {
     const double dotsPerMm = dotsPerInch / 25.4;
-    return QSize(std::max(1, int(std::lround(page.paperMm.width() * dotsPerMm))),
-                 std::max(1, int(std::lround(page.paperMm.height() * dotsPerMm))));
+    // Beyond what a picture can hold the exact figure does not matter; it must only stay an int.
+    auto side = [&](double mm) { return int(std::clamp(std::round(mm * dotsPerMm), 1.0, double(kMaxPictureSide) + 1)); };
+    return QSize(side(page.paperMm.width()), side(page.paperMm.height()));
 }
 
 QImage RenderPagesImage(const PreparedReport &report, int first, int count, double dotsPerInch)

@@ -32,6 +32,7 @@ struct TextItem {
     bool wordWrap = true;
     int rotation = 0;        // 0, 90, 180 or 270 degrees, counter-clockwise
     bool richText = false;   // text is HTML
+    double lineSpacingMm = 0; // added between lines of plain text
 };
 
 struct LineItem {

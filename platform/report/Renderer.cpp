@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPolygonF>
 #include <QTextDocument>
+#include <cmath>
 
 namespace report {
 
@@ -52,8 +53,16 @@ void DrawText(QPainter &painter, const TextItem &item, TextLayoutCache *cache)
         // save/restore pair per memo costs the PDF writer a graphics state each time.
         painter.setFont(LayoutFont(item.font));
         painter.setPen(item.color);
-        if (!cache || !cache->draw(painter, item, box))
-            painter.drawText(box, TextFlags(item), item.text);
+        // Spaced lines are laid out line by line; drawText knows no line spacing.
+        const double spacing = item.lineSpacingMm * kUnit;
+        if (cache && cache->draw(painter, item, box, spacing))
+            return;
+        if (!cache) {
+            TextLayoutCache once;
+            if (once.draw(painter, item, box, spacing))
+                return;
+        }
+        painter.drawText(box, TextFlags(item), item.text);
         return;
     }
     painter.save();
@@ -159,12 +168,15 @@ double MeasureTextHeightMm(const TextItem &item, double widthMm)
     const QFontMetricsF metrics(LayoutFont(item.font));
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, qMax(1.0, widthMm * kUnit), 1.0e7),
                                                TextFlags(item) & ~Qt::AlignVertical_Mask, item.text);
-    return bounds.height() / kUnit;
+    const double lines = qMax(1.0, std::round((bounds.height() + metrics.leading()) / metrics.lineSpacing()));
+    return bounds.height() / kUnit + (lines - 1) * item.lineSpacingMm;
 }
 
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
 {
-    RenderPage(painter, page, dotsPerMm, nullptr);
+    // Every device draws text through the same layout, so pictures and preview match paper.
+    TextLayoutCache texts;
+    RenderPage(painter, page, dotsPerMm, &texts);
 }
 
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache *cache)

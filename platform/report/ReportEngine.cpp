@@ -12,10 +12,19 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace report {
 
 namespace {
+
+constexpr double kMaxFontPoints = 1000;
+// What a report can print. A payment slip run is a few hundred pages; the limits only stop a
+// template that would never end (a huge row count, a band that takes no room) before it takes
+// all memory.
+constexpr int kMaxRows = 1000000;
+constexpr int kMaxPages = 10000;
+constexpr int kMaxItemsPerPage = 20000;
 
 QString FunctionNameOf(const QString &declaration)
 {
@@ -29,8 +38,10 @@ QString FunctionNameOf(const QString &declaration)
 
 QFont MakeFont(const FontSpec &spec)
 {
-    QFont f(SubstituteFontFamily(spec.family));
-    f.setPointSizeF(spec.pointSize() > 0 ? spec.pointSize() : 9.75);
+    QFont f(SubstituteFontFamily(spec.family, spec.bold));
+    // A template may say any height; beyond what fits a page there is nothing to lay out.
+    const double points = spec.pointSize();
+    f.setPointSizeF(points > 0 && std::isfinite(points) ? qMin(points, kMaxFontPoints) : 9.75);
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
@@ -45,6 +56,41 @@ Pen FramePen(const FrameSpec &frame)
     p.widthMm = PxToMm(frame.width > 0 ? frame.width : 1);
     p.style = frame.style;
     return p;
+}
+
+// A frame side or line; a double one is two lines of the pen's width, one pen width apart on
+// either side of where the single line would be.
+void AddFrameLine(const QPointF &from, const QPointF &to, const Pen &pen, bool doubleLine, QList<Item> &items)
+{
+    if (!doubleLine) {
+        items << LineItem{from, to, pen};
+        return;
+    }
+    const QPointF d = to - from;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF normal = length > 0 ? QPointF(-d.y(), d.x()) / length * pen.widthMm : QPointF(0, pen.widthMm);
+    items << LineItem{from - normal, to - normal, pen} << LineItem{from + normal, to + normal, pen};
+}
+
+// A header (of a list or of a group) belongs to the first data band below it, a footer to the last
+// one above it; `data` is ordered top to bottom.
+const Band *DataBandBelow(const Band &header, const QList<const Band *> &data)
+{
+    for (const Band *d : data) {
+        if (d->geometry.top() > header.geometry.top())
+            return d;
+    }
+    return nullptr;
+}
+
+const Band *DataBandAbove(const Band &footer, const QList<const Band *> &data)
+{
+    const Band *owner = nullptr;
+    for (const Band *d : data) {
+        if (d->geometry.top() < footer.geometry.top())
+            owner = d;
+    }
+    return owner;
 }
 
 bool UsesTotalPages(const ReportTemplate &t)
@@ -72,15 +118,26 @@ bool UsesTotalPages(const ReportTemplate &t)
 // Lays out one report over its data sets. One builder per pass.
 class ReportBuilder : public ExpressionScope
 {
+    struct Group {
+        const Band *header = nullptr;
+        const Band *footer = nullptr;
+    };
+
 public:
     ReportBuilder(Report &report, int totalPages) : m_report(report), m_totalPages(totalPages) {}
 
     QList<PreparedPage> run()
     {
-        for (const ReportPageSpec &spec : m_report.m_template.pages)
+        for (const ReportPageSpec &spec : m_report.m_template.pages) {
+            if (!m_error.isEmpty())
+                break;
             runPage(spec);
+        }
         return m_pages;
     }
+
+    // Why the report could not be laid out in full; empty when it was.
+    const QString &error() const { return m_error; }
 
     int pageCount() const { return int(m_pages.size()); }
 
@@ -174,7 +231,8 @@ private:
         if (spec.landscape && m_paper.width() < m_paper.height())
             m_paper.transpose();
         m_pageHeader = m_pageFooter = nullptr;
-        QList<const Band *> titles, summaries, data, headers, footers;
+        QList<const Band *> titles, summaries, data, headers, footers, groupHeaders, groupFooters;
+        m_bandsByName.clear();
         for (const Band &b : spec.bands) {
             switch (b.kind) {
             case BandKind::ReportTitle: titles << &b; break;
@@ -185,33 +243,31 @@ private:
             case BandKind::DetailData: data << &b; break;
             case BandKind::Header: headers << &b; break;
             case BandKind::Footer: footers << &b; break;
+            case BandKind::GroupHeader: groupHeaders << &b; break;
+            case BandKind::GroupFooter: groupFooters << &b; break;
+            case BandKind::Child: break; // printed after the band that names it
             }
+            if (!b.name.isEmpty())
+                m_bandsByName.insert(b.name.toCaseFolded(), &b);
         }
         auto byTop = [](const Band *a, const Band *b) { return a->geometry.top() < b->geometry.top(); };
         std::stable_sort(data.begin(), data.end(), byTop);
         std::stable_sort(headers.begin(), headers.end(), byTop);
         std::stable_sort(footers.begin(), footers.end(), byTop);
+        std::stable_sort(groupHeaders.begin(), groupHeaders.end(), byTop);
+        std::stable_sort(groupFooters.begin(), groupFooters.end(), byTop);
 
-        // A header belongs to the first data band below it, a footer to the last one above it.
         m_headerOf.clear();
         m_footerOf.clear();
         for (const Band *h : headers) {
-            for (const Band *d : data) {
-                if (d->geometry.top() > h->geometry.top()) {
-                    m_headerOf.insert(d, h);
-                    break;
-                }
-            }
+            if (const Band *owner = DataBandBelow(*h, data))
+                m_headerOf.insert(owner, h);
         }
         for (const Band *f : footers) {
-            const Band *owner = nullptr;
-            for (const Band *d : data) {
-                if (d->geometry.top() < f->geometry.top())
-                    owner = d;
-            }
-            if (owner)
+            if (const Band *owner = DataBandAbove(*f, data))
                 m_footerOf.insert(owner, f);
         }
+        assignGroups(data, groupHeaders, groupFooters);
 
         startPage(true);
         for (const Band *t : titles)
@@ -238,8 +294,11 @@ private:
     int rowCountOf(const Band &band, int *dataSet)
     {
         *dataSet = -1;
-        if (band.dataSetName.isEmpty())
-            return band.rowCount;
+        if (band.dataSetName.isEmpty()) {
+            if (band.rowCount > kMaxRows)
+                stop(QStringLiteral("数据带“%1”的行数 %2 超过报表最多能打印的 %3 行").arg(band.name).arg(band.rowCount).arg(kMaxRows));
+            return m_error.isEmpty() ? qMax(0, band.rowCount) : 0;
+        }
         *dataSet = dataSetIndex(band.dataSetName);
         if (*dataSet < 0) {
             log(QStringLiteral("数据带 %1：没有数据集“%2”").arg(band.name, band.dataSetName));
@@ -258,10 +317,14 @@ private:
         if (header)
             printBand(*header);
         m_activeHeader = header && header->reprintOnNewPage ? header : nullptr;
-        for (int r = 0; r < rows; ++r) {
+        const QList<Group> groups = m_groupsOf.value(&band);
+        QStringList groupValues;
+        for (int r = 0; r < rows && m_error.isEmpty(); ++r) {
             if (ds >= 0)
                 m_rows[ds] = r;
             m_line = r + 1;
+            if (!groups.isEmpty())
+                startGroups(groups, groupValues, r == 0);
             printBand(band);
             for (const Band *d : details) {
                 const Band *savedHeader = m_activeHeader;
@@ -272,8 +335,70 @@ private:
             }
         }
         m_activeHeader = nullptr;
+        for (qsizetype g = groups.size() - 1; g >= 0; --g) {
+            if (groups.at(g).footer)
+                printBand(*groups.at(g).footer);
+        }
         if (const Band *footer = m_footerOf.value(&band))
             printBand(*footer);
+    }
+
+    // Group headers above a data band group its rows, the outermost first; the group footers
+    // below it close them, the innermost first.
+    void assignGroups(const QList<const Band *> &data, const QList<const Band *> &headers, const QList<const Band *> &footers)
+    {
+        m_groupsOf.clear();
+        for (const Band *h : headers) {
+            if (const Band *owner = DataBandBelow(*h, data))
+                m_groupsOf[owner].append(Group{h, nullptr});
+        }
+        QHash<const Band *, QList<const Band *>> footersOf;
+        for (const Band *f : footers) {
+            if (const Band *owner = DataBandAbove(*f, data))
+                footersOf[owner].append(f);
+        }
+        for (auto it = m_groupsOf.begin(); it != m_groupsOf.end(); ++it) {
+            const QList<const Band *> &closing = footersOf.value(it.key());
+            QList<Group> &groups = it.value();
+            for (qsizetype i = 0; i < closing.size() && i < groups.size(); ++i)
+                groups[groups.size() - 1 - i].footer = closing.at(i);
+        }
+    }
+
+    // Before a row: closes the groups whose condition changed (innermost first) and opens them anew.
+    void startGroups(const QList<Group> &groups, QStringList &lastValues, bool firstRow)
+    {
+        QStringList values;
+        for (const Group &g : groups) {
+            bool ok = false;
+            const QVariant v = evaluateCondition(*g.header, &ok);
+            values << (ok ? ToText(v) : kErrorMarker);
+        }
+        qsizetype changed = 0;
+        if (!firstRow) {
+            while (changed < groups.size() && values.at(changed) == lastValues.value(changed))
+                ++changed;
+            for (qsizetype g = groups.size() - 1; g >= changed; --g) {
+                if (groups.at(g).footer)
+                    printBand(*groups.at(g).footer);
+            }
+        }
+        for (qsizetype g = changed; g < groups.size(); ++g)
+            printBand(*groups.at(g).header);
+        lastValues = values;
+    }
+
+    QVariant evaluateCondition(const Band &header, bool *ok)
+    {
+        QString condition = header.condition.trimmed();
+        if (condition.startsWith(QLatin1Char('[')) && condition.endsWith(QLatin1Char(']')))
+            condition = condition.mid(1, condition.size() - 2);
+        QString error;
+        const QVariant v = EvaluateExpression(condition, *this, &error);
+        *ok = error.isEmpty();
+        if (!*ok)
+            log(QStringLiteral("分组带 %1：%2：%3").arg(header.name, header.condition, error));
+        return v;
     }
 
     double bottomLimit() const
@@ -284,6 +409,10 @@ private:
 
     void startPage(bool first)
     {
+        if (m_pages.size() >= kMaxPages)
+            stop(QStringLiteral("报表超过 %1 页，无法生成").arg(kMaxPages));
+        if (!m_error.isEmpty() && !m_pages.isEmpty())
+            return;
         ++m_pageNo;
         PreparedPage page;
         page.paperMm = m_paper;
@@ -310,10 +439,21 @@ private:
         }
     }
 
+    void stop(const QString &reason)
+    {
+        if (m_error.isEmpty())
+            m_error = reason;
+    }
+
     void printBand(const Band &band)
     {
-        if (!band.visible)
+        if (!band.visible || !m_error.isEmpty())
             return;
+        if (m_pages.last().items.size() > kMaxItemsPerPage) {
+            stop(QStringLiteral("报表第 %1 页的内容超过 %2 项（数据带“%3”不占高度或对象过多），无法生成")
+                     .arg(m_pages.size()).arg(kMaxItemsPerPage).arg(band.name));
+            return;
+        }
         const double height = bandHeightMm(band);
         const bool pageBand = band.kind == BandKind::PageHeader || band.kind == BandKind::PageFooter;
         if (!pageBand && m_pageHasBands && m_y + height > bottomLimit() + 1e-6) {
@@ -322,8 +462,23 @@ private:
         }
         emitBandObjects(band, m_y, height);
         m_y += height;
-        if (!pageBand && band.kind != BandKind::Header)
+        if (!pageBand && band.kind != BandKind::Header && band.kind != BandKind::GroupHeader)
             m_pageHasBands = true;
+        printChildOf(band);
+    }
+
+    // A band's child follows it, and the child's own child follows that; a chain that would come
+    // back to one of its bands ends there.
+    void printChildOf(const Band &band)
+    {
+        if (band.childName.isEmpty())
+            return;
+        const Band *child = m_bandsByName.value(band.childName.toCaseFolded());
+        if (!child || child->kind != BandKind::Child || child == &band || m_childChain.contains(child))
+            return;
+        m_childChain << &band;
+        printBand(*child);
+        m_childChain.removeLast();
     }
 
     // The band's height on the page: grown to fit its stretching memos when the band stretches.
@@ -419,6 +574,7 @@ private:
             t.alignment = (t.alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignJustify;
         t.wordWrap = o.wordWrap;
         t.rotation = o.rotation;
+        t.lineSpacingMm = PxToMm(qBound(0.0, o.lineSpacing, MmToPx(100)));
         return t;
     }
 
@@ -434,6 +590,17 @@ private:
         if (!o.frame.any())
             return;
         const Pen pen = FramePen(o.frame);
+        if (o.frame.doubleLine) {
+            if (o.frame.top)
+                AddFrameLine(box.topLeft(), box.topRight(), pen, true, items);
+            if (o.frame.bottom)
+                AddFrameLine(box.bottomLeft(), box.bottomRight(), pen, true, items);
+            if (o.frame.left)
+                AddFrameLine(box.topLeft(), box.bottomLeft(), pen, true, items);
+            if (o.frame.right)
+                AddFrameLine(box.topRight(), box.bottomRight(), pen, true, items);
+            return;
+        }
         if (o.frame.left && o.frame.right && o.frame.top && o.frame.bottom) {
             RectItem r;
             r.rectMm = box;
@@ -480,14 +647,9 @@ private:
                 items << t;
             break;
         }
-        case ObjectKind::Line: {
-            LineItem line;
-            line.fromMm = box.topLeft();
-            line.toMm = box.bottomRight();
-            line.pen = FramePen(o.frame);
-            items << line;
+        case ObjectKind::Line:
+            AddFrameLine(box.topLeft(), box.bottomRight(), FramePen(o.frame), o.frame.doubleLine, items);
             break;
-        }
         case ObjectKind::Shape: {
             if (o.shape == ShapeKind::Diagonal1 || o.shape == ShapeKind::Diagonal2) {
                 const Pen pen = FramePen(o.frame);
@@ -637,6 +799,10 @@ private:
     const Band *m_activeHeader = nullptr;
     QHash<const Band *, const Band *> m_headerOf;
     QHash<const Band *, const Band *> m_footerOf;
+    QHash<const Band *, QList<Group>> m_groupsOf;
+    QHash<QString, const Band *> m_bandsByName;
+    QList<const Band *> m_childChain;
+    QString m_error;
     QHash<int, int> m_rows;
     QList<PreparedPage> m_pages;
     int m_pageNo = 0;
@@ -753,6 +919,8 @@ QString Report::prepare(bool append)
     if (m_template.pages.isEmpty())
         return m_fileName.isEmpty() ? QStringLiteral("报表没有模板") : QStringLiteral("报表模板未能加载：%1").arg(m_fileName);
 
+    if (m_template.hasDotMatrixPage())
+        return kDotMatrixRefusal;
     int totalPages = 0;
     if (UsesTotalPages(m_template)) {
         // The page count is only known after a first layout; expressions are silent in that pass.
@@ -762,9 +930,14 @@ QString Report::prepare(bool append)
         counting.run();
         totalPages = counting.pageCount();
         m_logger = std::move(logger);
+        if (!counting.error().isEmpty())
+            return counting.error();
     }
     ReportBuilder builder(*this, totalPages);
-    m_prepared.pages << builder.run();
+    const QList<PreparedPage> pages = builder.run();
+    if (!builder.error().isEmpty())
+        return builder.error();
+    m_prepared.pages << pages;
     return QString();
 }
 

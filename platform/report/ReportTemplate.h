@@ -28,7 +28,7 @@ inline double MmToPx(double mm) { return mm * kPixelsPerMm; }
 
 struct FontSpec {
     QString family = QStringLiteral("Arial");
-    int height = -13;           // pixels at 96 per inch; negative: character height (the file's way)
+    double height = -13;        // pixels at 96 per inch; negative: character height (the file's way)
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -47,6 +47,7 @@ struct FrameSpec {
     double width = 1.0;         // pixels
     QColor color = Qt::black;
     Qt::PenStyle style = Qt::SolidLine;
+    bool doubleLine = false;    // two parallel lines of the width ("fsDouble"); style stays solid
     bool any() const { return left || top || right || bottom; }
     bool operator==(const FrameSpec &) const = default;
 };
@@ -90,6 +91,7 @@ struct ReportObject {
     StretchMode stretchMode = StretchMode::None;
     bool allowExpressions = true;
     QString brackets = QStringLiteral("[,]");
+    double lineSpacing = 2.0;   // pixels added between lines
 
     // line: drawn from the top-left corner to the bottom-right one (a zero width or height makes it
     // straight), with the frame's width, colour and style
@@ -122,7 +124,10 @@ struct ReportObject {
     bool operator==(const ReportObject &) const = default;
 };
 
-enum class BandKind { ReportTitle, PageHeader, Header, MasterData, DetailData, Footer, ReportSummary, PageFooter };
+enum class BandKind {
+    ReportTitle, PageHeader, Header, MasterData, DetailData, Footer, ReportSummary, PageFooter,
+    GroupHeader, GroupFooter, Child
+};
 
 struct Band {
     BandKind kind = BandKind::MasterData;
@@ -135,6 +140,8 @@ struct Band {
     int rowCount = 0;           // data band without data set: prints this many times
     bool printOnFirstPage = true;
     bool reprintOnNewPage = false;
+    QString condition;          // group header: a new group starts when this expression's value changes
+    QString childName;          // the child band printed right after this one
     QList<ReportObject> objects;
     AttributeList attributes;
     QList<RawElement> extraElements;
@@ -165,7 +172,14 @@ struct ReportTemplate {
     bool operator==(const ReportTemplate &) const = default;
 
     ReportObject *findObject(const QString &name);
+    // Whether the template holds a dot-matrix page: kept when saving, but not printed here.
+    bool hasDotMatrixPage() const;
 };
+
+// Why a template with a dot-matrix page does not print.
+inline const QString kDotMatrixRefusal = QStringLiteral(
+    "模板含有针式打印页（TfrxDMPPage）：它按打印机的字符格排版，本程序只能打印普通报表页（TfrxReportPage）。"
+    "请在设计器中把它改为普通报表页后再打印。");
 
 // Reads a template. Returns an empty text on success, else the reason it could not be read; on
 // failure `out` is left as it was.

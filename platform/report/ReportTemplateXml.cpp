@@ -2,22 +2,50 @@
 
 #include "platform/sys/Colors.h"
 
+#include <QRegularExpression>
+
 #include <QtEndian>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace report::xml {
 
 namespace {
 constexpr unsigned kColorNone = 0x1FFFFFFF;
 constexpr unsigned kColorDefault = 0x20000000;
+constexpr unsigned kLastSystemColor = 30;
 } // namespace
 
-double ParseNumber(const QString &text, double fallback)
+namespace {
+
+// The number as written, NaN when it is none.
+double ParseFinite(const QString &text)
 {
     QString t = text.trimmed();
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = t.toDouble(&ok);
-    return ok ? v : fallback;
+    return ok && std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
+double ParseNumber(const QString &text, double fallback)
+{
+    // Nothing on a page is measured in numbers this large; beyond them a hostile file would only
+    // overflow the conversions to device units.
+    constexpr double kLimit = 1.0e7;
+    const double v = ParseFinite(text);
+    return std::isnan(v) ? fallback : std::clamp(v, -kLimit, kLimit);
+}
+
+int ParseInteger(const QString &text, int fallback)
+{
+    const double v = ParseFinite(text);
+    if (std::isnan(v))
+        return fallback;
+    return int(std::clamp(std::trunc(v), double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 QString FormatNumber(double value)
@@ -34,6 +62,8 @@ QColor ParseColor(const QString &text, const QColor &fallback)
     const unsigned v = static_cast<unsigned>(raw);
     if (v == kColorNone || v == kColorDefault)
         return QColor();
+    if ((v & 0xFF000000u) == 0xFF000000u && (v & 0x00FFFFFFu) > kLastSystemColor)
+        return QColor::fromRgb(QRgb(v));
     if ((v & 0xFF000000u) == 0xFF000000u) {
         // System colours: only those a printed page can mean.
         switch (v & 0xFF) {
@@ -69,15 +99,22 @@ QString FormatBool(bool value)
 
 QByteArray DecodePictureData(const QString &hex)
 {
-    const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
-    // The payload is a class name (one length byte, then the name), possibly a 4-byte size, then the
-    // picture file itself: find the file by its signature.
+    QString digits = hex;
+    digits.remove(QRegularExpression(QStringLiteral("\\s")));
+    const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
+    // The payload is the graphic's class name (one length byte, then the name: "TPngImage",
+    // "TBitmap", "TJPEGImage" or a short format name such as "PNG"), possibly a 4-byte size, then
+    // the picture file itself; files written without the wrapper hold the picture alone.
     static const QByteArray signatures[] = {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3),
                                             QByteArray("BM", 2), QByteArray("GIF8", 4)};
     qsizetype start = 0;
-    if (!bytes.isEmpty() && quint8(bytes.at(0)) < 64 && bytes.size() > quint8(bytes.at(0)) + 1
-        && bytes.at(1) == 'T')
-        start = 1 + quint8(bytes.at(0));
+    const int nameLength = bytes.isEmpty() ? 0 : quint8(bytes.at(0));
+    if (nameLength > 0 && nameLength < 64 && bytes.size() > nameLength + 1) {
+        const QByteArray name = bytes.mid(1, nameLength);
+        const bool isName = std::all_of(name.begin(), name.end(), [](char c) { return std::isalnum(quint8(c)) || c == '_'; });
+        if (isName)
+            start = 1 + nameLength;
+    }
     qsizetype best = -1;
     for (const QByteArray &sig : signatures) {
         const qsizetype at = bytes.indexOf(sig, start);

@@ -7,7 +7,12 @@
 namespace report::xml {
 
 double ParseNumber(const QString &text, double fallback = 0);
+// A whole number; a fraction is cut off, a value beyond int's range is clamped to it and one that
+// is no number at all (NaN included) gives fallback.
+int ParseInteger(const QString &text, int fallback = 0);
 QString FormatNumber(double value);
+// Windows colours (0x00BBGGRR), the system colours (0xFF0000nn) and ARGB values with an opaque
+// alpha byte (0xFFRRGGBB) as some designers write them; "none" gives an invalid colour.
 QColor ParseColor(const QString &text, const QColor &fallback);
 QString FormatColor(const QColor &color);
 bool ParseBool(const QString &text, bool fallback);

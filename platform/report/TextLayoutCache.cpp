@@ -1,7 +1,10 @@
 #include "platform/report/TextLayoutCache.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <QtMath>
 
 namespace report {
@@ -49,7 +52,7 @@ bool TextLayoutCache::Cacheable(const TextItem &item)
 
 std::unique_ptr<TextLayoutCache::Laid> TextLayoutCache::LayOut(const QFont &deviceFont, const QString &text,
                                                                const QSizeF &size, int flags,
-                                                               Qt::LayoutDirection direction)
+                                                               Qt::LayoutDirection direction, qreal lineSpacing)
 {
     auto laid = std::make_unique<Laid>();
     laid->layout = std::make_unique<QTextLayout>(PreparedText(text), deviceFont);
@@ -72,7 +75,7 @@ std::unique_ptr<TextLayoutCache::Laid> TextLayoutCache::LayOut(const QFont &devi
         if (!line.isValid())
             break;
         line.setLineWidth(lineWidth);
-        height += leading;
+        height += leading + (line.lineNumber() > 0 ? lineSpacing : 0);
         height = qCeil(height);  // lines on whole units
         line.setPosition(QPointF(0, height));
         height += line.ascent() + line.descent();
@@ -104,18 +107,18 @@ std::unique_ptr<TextLayoutCache::Laid> TextLayoutCache::LayOut(const QFont &devi
     return laid;
 }
 
-bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF &boxUnits)
+bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF &boxUnits, qreal lineSpacing)
 {
     const Qt::LayoutDirection direction = painter.layoutDirection();
     if (!Cacheable(item) || direction == Qt::RightToLeft)
         return false;
     const int flags = int(item.alignment) | (item.wordWrap ? int(Qt::TextWordWrap) : 0);
-    Key key{painter.font(), item.text, boxUnits.size(), flags, direction};
+    Key key{painter.font(), item.text, boxUnits.size(), flags, direction, lineSpacing};
     auto found = m_entries.constFind(key);
     if (found == m_entries.constEnd()) {
         if (m_entries.size() >= kMaxEntries)
             m_entries.clear();
-        std::shared_ptr<Laid> laid = LayOut(key.font, item.text, key.size, flags, direction);
+        std::shared_ptr<Laid> laid = LayOut(key.font, item.text, key.size, flags, direction, lineSpacing);
         found = m_entries.insert(std::move(key), std::move(laid));
     }
     const Laid &laid = **found;
@@ -126,8 +129,32 @@ bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF
         painter.save();
         painter.setClipRect(boxUnits, Qt::IntersectClip);
     }
-    for (int i = 0; i < laid.layout->lineCount(); ++i)
-        laid.layout->lineAt(i).draw(&painter, QPointF(boxUnits.x() + laid.lineX.at(i), boxUnits.y() + laid.yOffset));
+    const QTransform toDevice = painter.transform();
+    const bool raster = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster;
+    if (raster && toDevice.type() <= QTransform::TxScale && qFuzzyCompare(toDevice.m11(), toDevice.m22())) {
+        // Pictures get their glyphs at device size, positioned where the layout in text units put
+        // them: scaled down from text units the rasteriser would fill outlines, thinner than the
+        // same text on paper and without any emboldening a face needs.
+        painter.save();
+        painter.resetTransform();
+        for (int i = 0; i < laid.layout->lineCount(); ++i) {
+            const QPointF origin(boxUnits.x() + laid.lineX.at(i), boxUnits.y() + laid.yOffset);
+            for (QGlyphRun run : laid.layout->lineAt(i).glyphRuns()) {
+                QRawFont font = run.rawFont();
+                font.setPixelSize(font.pixelSize() * toDevice.m11());
+                QList<QPointF> positions = run.positions();
+                for (QPointF &p : positions)
+                    p = toDevice.map(origin + p);
+                run.setRawFont(font);
+                run.setPositions(positions);
+                painter.drawGlyphRun(QPointF(0, 0), run);
+            }
+        }
+        painter.restore();
+    } else {
+        for (int i = 0; i < laid.layout->lineCount(); ++i)
+            laid.layout->lineAt(i).draw(&painter, QPointF(boxUnits.x() + laid.lineX.at(i), boxUnits.y() + laid.yOffset));
+    }
     if (clip)
         painter.restore();
     return true;

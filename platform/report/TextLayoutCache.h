@@ -16,8 +16,9 @@ class TextLayoutCache
 {
 public:
     // Draws item's text in boxUnits (in the painter's current coordinates) with the painter's current
-    // font and pen. Returns false, drawing nothing, for texts the cache does not lay out itself.
-    bool draw(QPainter &painter, const TextItem &item, const QRectF &boxUnits);
+    // font and pen, lineSpacing units added between its lines. Returns false, drawing nothing, for
+    // texts the cache does not lay out itself.
+    bool draw(QPainter &painter, const TextItem &item, const QRectF &boxUnits, qreal lineSpacing = 0);
 
 private:
     struct Key {
@@ -26,9 +27,11 @@ private:
         QSizeF size;
         int flags = 0;
         Qt::LayoutDirection direction = Qt::LeftToRight;
+        qreal lineSpacing = 0;
         bool operator==(const Key &other) const
         {
-            return flags == other.flags && direction == other.direction && size == other.size && text == other.text && font == other.font;
+            return flags == other.flags && direction == other.direction && size == other.size && lineSpacing == other.lineSpacing
+                && text == other.text && font == other.font;
         }
     };
     friend size_t qHash(const Key &key, size_t seed) noexcept
@@ -49,7 +52,7 @@ private:
 
     static bool Cacheable(const TextItem &item);
     static std::unique_ptr<Laid> LayOut(const QFont &deviceFont, const QString &text, const QSizeF &size, int flags,
-                                        Qt::LayoutDirection direction);
+                                        Qt::LayoutDirection direction, qreal lineSpacing);
 
     // Bounded so a long run of all-different texts cannot grow it without end; the labels that
     // recur are laid out again once after each clearing.

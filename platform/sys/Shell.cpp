@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -12,6 +13,12 @@ std::function<bool(const QString &)> &replacedOpener()
 {
     static std::function<bool(const QString &)> opener;
     return opener;
+}
+
+std::function<bool(const QString &, const QStringList &)> &replacedStarter()
+{
+    static std::function<bool(const QString &, const QStringList &)> starter;
+    return starter;
 }
 } // namespace
 
@@ -32,4 +39,22 @@ void SetShellOpener(std::function<bool(const QString &)> opener)
 {
     QMutexLocker lock(&openerMutex);
     replacedOpener() = std::move(opener);
+}
+
+bool StartDetachedProgram(const QString &program, const QStringList &arguments)
+{
+    std::function<bool(const QString &, const QStringList &)> starter;
+    {
+        QMutexLocker lock(&openerMutex);
+        starter = replacedStarter();
+    }
+    if (starter)
+        return starter(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+void SetProgramStarter(std::function<bool(const QString &, const QStringList &)> starter)
+{
+    QMutexLocker lock(&openerMutex);
+    replacedStarter() = std::move(starter);
 }

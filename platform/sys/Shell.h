@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 // Opens a file, folder or web address with the desktop's default action (the shell's "open").
@@ -9,3 +10,10 @@ bool OpenWithShell(const QString &target);
 
 // Tests replace the desktop with a recorder; an empty function restores the desktop.
 void SetShellOpener(std::function<bool(const QString &target)> opener);
+
+// Starts program with arguments as a process of its own that outlives this one. Returns false when
+// it could not be started.
+bool StartDetachedProgram(const QString &program, const QStringList &arguments);
+
+// Tests replace the start of programs with a recorder; an empty function restores the real start.
+void SetProgramStarter(std::function<bool(const QString &program, const QStringList &arguments)> starter);

@@ -192,7 +192,8 @@ TEST(DataFiles, SettingsAreTheEighteenSwitchesAndTheSchemaVersion)
     db::Statement version = connection.prepare(
         QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"));
     ASSERT_TRUE(version.next());
-    EXPECT_EQ(version.value(0).toString(), QStringLiteral("4"));
+    // A fresh file is already at the version the program expects: nothing to upgrade.
+    EXPECT_EQ(version.value(0).toString(), QString::number(DbVersion));
     EXPECT_FALSE(version.next());
 }
 

@@ -86,7 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"PrefixIsNoPattern", "F%_", "自定义", "", "0001", false, true, {"FXY0009", "F%_0002"}, "F%_0003"},
         CodeCase{"NoMarkNoDate", "", "自定义", "", "0001", false, false, {"0041"}, "0042"},
         CodeCase{"UnnumberedCodesPassedOver", "P", "自定义", "", "001", false, false, {"P005", "P00X"}, "P006"},
-        CodeCase{"NoWidth", "P", "自定义", "", "", false, false, {}, ""}),
+        CodeCase{"NoWidth", "P", "自定义", "", "", false, false, {}, ""},
+        // Without notype the number runs on across marks, and only the digits at the right end count.
+        CodeCase{"RunsOnAcrossMarks", "FK", "年月日", "-", "0001", false, false, {"FKD-20230726-0007"},
+                 "FK-20230727-0008"},
+        CodeCase{"OnlyRightEndDigits", "XM", "自定义", "", "0001", false, false, {"XM00A1"}, "XM0002"},
+        CodeCase{"RunsOnPastItsWidth", "P", "自定义", "", "0001", false, false, {"P9999", "P10000"}, "P10001"},
+        // A mark outside the BMP is one character to SQLite as well.
+        CodeCase{"MarkOutsideTheBmp", "𠀀", "年月日", "-", "0001", false, true,
+                 {"𠀀-20230727-1009"}, "𠀀-20230727-1010"},
+        CodeCase{"MarkOutsideTheBmpRunsOn", "𠀀", "自定义", "", "0001", false, false,
+                 {"𠀀9999", "𠀀10000"}, "𠀀10001"},
+        // A rule whose width shrank: the longer codes start with zeros and the shorter ones are larger.
+        CodeCase{"WidthShrank", "P", "自定义", "", "001", false, true, {"P0042", "P099"}, "P100"}),
     [](const ::testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)
@@ -119,6 +131,38 @@ TEST_F(BillCodeTest, DepartmentMarkGoesInFront)
     EXPECT_EQ(nextCode(4), QStringLiteral("-FK-2023-07-27-0001"));
     setDepartment(QString());
     EXPECT_EQ(nextCode(4), QStringLiteral("FK-2023-07-27-0001"));
+}
+
+// A data file made before the code-length indexes gets them from the update file's statements of
+// its next version, and numbers the same way afterwards.
+TEST_F(BillCodeTest, OlderDataFileGetsTheCodeLengthIndexes)
+{
+    const QStringList indexes = {QStringLiteral("ss_sale_billcode_length"), QStringLiteral("aa_goods_tablecode_length"),
+                                 QStringLiteral("aa_company_tablecode_length"), QStringLiteral("aa_staff_tablecode_length")};
+    for (const QString &index : indexes)
+        exec(QStringLiteral("drop index %1").arg(index));
+    exec(QStringLiteral("update xt_accountset set cfgvalues='4' where cfgkey='dbver'"));
+    addSlip(QStringLiteral("FK-20230727-0041"));
+
+    QStringList statements;
+    {
+        db::Connection update(UpdateCfgConnDefName);
+        db::Statement rows = update.prepare(QStringLiteral(
+            "select content from detaildb where versionno=?1 order by flag desc,recid asc"));
+        rows.bind(1, DbVersion);
+        while (rows.next())
+            statements << rows.value(0).toString();
+    }
+    for (const QString &statement : statements)
+        exec(statement);
+
+    for (const QString &index : indexes)
+        EXPECT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("type='index' and name='%1'").arg(index)), 1)
+            << index.toStdString();
+    EXPECT_EQ(nextCode(4), QStringLiteral("FK-20230727-0042"));
+    // Statements of a pass that failed later run again without harm.
+    for (const QString &statement : statements)
+        EXPECT_NO_THROW(exec(statement));
 }
 
 TEST_F(BillCodeTest, MissingRuleGivesEmptyText)

@@ -95,6 +95,27 @@ TEST_F(DataHelpersTest, LoadBindsConditionParameters)
     EXPECT_EQ(table.value(0, QStringLiteral("remarkid")).toInt(), 3);
 }
 
+// A placeholder without its value used to be bound as NULL: the load showed no rows, as if there
+// were none. Both the paged count and the rows' query refuse it.
+TEST_F(DataHelpersTest, LoadWithTooFewValuesFails)
+{
+    fillRemarks(5);
+    for (const int mode : {0, 1}) {
+        db::MemTable table;
+        table.addField(QStringLiteral("stale"));
+        table.loadRows({{QStringLiteral("x")}});
+        const TableLoad load = LoadTableData(table, mode, QStringLiteral("aa_remark"), QStringLiteral("*"),
+                                             QStringLiteral("remarkid"), 1, QStringLiteral("typeflag=? and remarkid>?"),
+                                             {1});
+        EXPECT_FALSE(load.ok) << mode;
+        EXPECT_EQ(table.rowCount(), 0) << mode;
+        EXPECT_EQ(table.fieldCount(), 0) << mode;
+    }
+    const QString log = ErrorLogText();
+    EXPECT_EQ(log.count(QStringLiteral("[A_10000]")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("1 values for 2 placeholders"))) << log.toStdString();
+}
+
 // A page size of 0 (the setting taken unchecked) used to make every paged load fail.
 TEST_F(DataHelpersTest, PageSizeBelowOneCountsAsThirty)
 {

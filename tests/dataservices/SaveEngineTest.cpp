@@ -7,6 +7,9 @@
 
 #include <QJsonArray>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 struct Line {
@@ -88,6 +91,19 @@ protected:
         return SaveBillData(request);
     }
 
+    // The stored lines of a slip, as a slip window loads them for editing.
+    static db::MemTable savedLines(qint64 saleId)
+    {
+        db::MemTable lines = lineTable();
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(
+            QStringLiteral("select saledetailid,saleid,goodsid,tablecode,name,unit_name,qty,price,amt,d_remark,"
+                           "'' as by_goodstype from ss_saledetail where saleid=?1 order by saledetailid"));
+        query.bind(1, saleId);
+        db::LoadQuery(query, lines);
+        return lines;
+    }
+
     FixedClock clock{QDateTime(QDate(2023, 7, 27), QTime(10, 15, 2))};
 };
 
@@ -143,14 +159,7 @@ TEST_F(SaveEngineTest, EditedLinesOnlyLogDeleteAndChange)
 {
     saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}},
                                          {QStringLiteral("A2"), QStringLiteral("b"), {}, 1, 2, {}}});
-    db::MemTable lines = lineTable();
-    {
-        db::Connection connection(DataConnDefName);
-        db::Statement query = connection.prepare(
-            QStringLiteral("select saledetailid,saleid,goodsid,tablecode,name,unit_name,qty,price,amt,d_remark,"
-                           "'' as by_goodstype from ss_saledetail where saleid=1 order by saledetailid"));
-        db::LoadQuery(query, lines);
-    }
+    db::MemTable lines = savedLines(1);
     lines.setCurrentRow(0);
     lines.deleteCurrent();
     lines.setValue(0, QStringLiteral("qty"), 5);
@@ -180,7 +189,7 @@ TEST_F(SaveEngineTest, SystemSettingsLogTheirOwnText)
 
     SaveRequest request;
     for (const auto &[key, value] : {std::pair{"modalflag", "1"}, {"billflag", "100"}, {"updateflag", "0"},
-                                     {"m_tbname", ""}, {"m_fldname", ""}, {"m_content", ""}, {"m_pkname", "accountsetid"},
+                                     {"m_tbname", ""}, {"m_fldname", ""}, {"m_content", ""}, {"m_pkname", ""},
                                      {"m_pkid", "0"}, {"m_billcodde", ""}, {"m_billid", "0"}, {"d_tbcnt", "2"},
                                      {"m_checkfld", ""}})
         AddJsonPair(request, QString::fromUtf8(key), QString::fromUtf8(value));
@@ -189,7 +198,9 @@ TEST_F(SaveEngineTest, SystemSettingsLogTheirOwnText)
     EXPECT_TRUE(request.contains(QStringLiteral("editdata0")));
     EXPECT_TRUE(request.contains(QStringLiteral("editdata1")));
 
+    // The request names no master table and no master key: it has no master row.
     EXPECT_EQ(SaveBillData(request).value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select cfgvalues from xt_accountset where accountsetid=1")).toString(), QStringLiteral("50"));
     EXPECT_EQ(scalar(QStringLiteral("select billmark from xt_billconfig where billconfigid=4")).toString(), QStringLiteral("PK"));
     EXPECT_EQ(scalar(QStringLiteral("select opcontent||'|'||logflag from xt_log")).toString(),
               QStringLiteral("【修改】系统设置、编号设置|100"));
@@ -216,6 +227,112 @@ TEST_F(SaveEngineTest, DuplicateStaffCodeIsRefusedWithItsText)
     EXPECT_EQ(saved.value(QStringLiteral("msg")).toString(), QString());
     EXPECT_EQ(saved.value(QStringLiteral("m_billcode")).toString(), QStringLiteral("YG0002"));
     EXPECT_EQ(count(QStringLiteral("xt_log")), 0);
+}
+
+// The staff editor sends its code as SQL text, quotes doubled, like every other value: the typed
+// code is stored, and the duplicate check of the next save with that code finds it.
+TEST_F(SaveEngineTest, TypedCodeWithAQuoteIsStoredAsTypedAndFoundAgain)
+{
+    const QString typed = QStringLiteral("YG'01");
+    SaveRequest request;
+    for (const auto &[key, value] :
+         {std::pair{"modalflag", "0"}, {"billflag", "201"}, {"updateflag", "1"}, {"m_tbname", "aa_staff"},
+          {"m_fldname", "name"}, {"m_content", "'李四'"}, {"m_pkname", "staffid"}, {"m_pkid", "0"},
+          {"m_billid", "3"}, {"d_tbcnt", "0"}})
+        AddJsonPair(request, QString::fromUtf8(key), QString::fromUtf8(value));
+    AddJsonPair(request, QStringLiteral("m_billcodde"), EscapeSqlText(typed));
+    AddJsonPair(request, QStringLiteral("m_checkfld"), QStringLiteral("tablecode='%1'").arg(EscapeSqlText(typed)));
+
+    const SaveReply saved = SaveBillData(request);
+    EXPECT_EQ(saved.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(saved.value(QStringLiteral("m_billcode")).toString(), typed);
+    EXPECT_EQ(scalar(QStringLiteral("select tablecode from aa_staff where name='李四'")).toString(), typed);
+
+    const QString before = dumpDatabase();
+    const SaveReply again = SaveBillData(request);
+    EXPECT_EQ(again.value(QStringLiteral("msg")).toString(), QStringLiteral("员工编号重复！"));
+    EXPECT_EQ(again.value(QStringLiteral("m_pkid")).toInt(), 0);
+    EXPECT_EQ(dumpDatabase(), before);
+}
+
+// A delete entry that is missing from the request is skipped, but it keeps its number: the next
+// table's entries are still the ones meant for it.
+TEST_F(SaveEngineTest, MissingDeleteEntryIsSkippedButCounted)
+{
+    ASSERT_EQ(saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}},
+                                                   {QStringLiteral("A2"), QStringLiteral("b"), {}, 1, 2, {}},
+                                                   {QStringLiteral("A3"), QStringLiteral("c"), {}, 1, 3, {}}})
+                  .value(QStringLiteral("msg")).toString(),
+              QString());
+    SaveRequest request = slipRequest(QStringLiteral("0"), 1, QString(), QString());
+    request[QStringLiteral("d_tbcnt")] = QStringLiteral("2");
+    for (const int table : {0, 1}) {
+        const QString suffix = QString::number(table);
+        request.insert(QStringLiteral("detailtbname") + suffix, QStringLiteral("ss_saledetail"));
+        request.insert(QStringLiteral("insertcnt") + suffix, 0);
+        request.insert(QStringLiteral("editcnt") + suffix, 0);
+    }
+    request.insert(QStringLiteral("delcnt0"), 2);
+    request.insert(QStringLiteral("deldata0"), QJsonArray{QStringLiteral("saledetailid=1")});
+    request.insert(QStringLiteral("delcnt1"), 1);
+    request.insert(QStringLiteral("deldata2"), QJsonArray{QStringLiteral("saledetailid=3")});
+
+    const SaveReply reply = SaveBillData(request);
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(saledetailid) from ss_saledetail")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(scalar(QStringLiteral("select opcontent from xt_log order by logid desc limit 1")).toString(),
+              QStringLiteral("【删除】明细"));
+}
+
+struct NotFiniteCase {
+    const char *name;
+    double qty;          // of a new line
+    const char *header;  // the header's totalamt as the writer wrote it
+    const char *field;   // named in the log
+};
+
+class NotFiniteAmounts : public SaveEngineTest, public ::testing::WithParamInterface<NotFiniteCase> {};
+
+// A nan or infinite amount is never stored: not as NULL, not as an infinity.
+TEST_P(NotFiniteAmounts, AreRefusedAndTheFieldLogged)
+{
+    const NotFiniteCase c = GetParam();
+    db::MemTable lines = lineTable();
+    appendLine(lines, {QStringLiteral("A1"), QStringLiteral("a"), {}, c.qty, 1, {}});
+    SaveRequest request = slipRequest(QStringLiteral("1"), 0, QStringLiteral("kh_name,totalamt"),
+                                      QStringLiteral("'x',%1").arg(QString::fromUtf8(c.header)));
+    BuildDetailChangeSet(lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    const QString before = dumpDatabase();
+    const SaveReply reply = SaveBillData(request);
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
+    EXPECT_EQ(dumpDatabase(), before);
+    const QString log = ErrorLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[B_10000]")));
+    EXPECT_TRUE(log.contains(QString::fromUtf8(c.field))) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, NotFiniteAmounts,
+    ::testing::Values(NotFiniteCase{"LineNan", std::nan(""), "1", "ss_saledetail.qty"},
+                      NotFiniteCase{"LineInfinity", std::numeric_limits<double>::infinity(), "1", "ss_saledetail.qty"},
+                      NotFiniteCase{"LineMinusInfinity", -std::numeric_limits<double>::infinity(), "1",
+                                    "ss_saledetail.qty"},
+                      NotFiniteCase{"HeaderNan", 1, "nan", "ss_sale.totalamt"},
+                      NotFiniteCase{"HeaderBeyondADouble", 1, "1e999", "ss_sale.totalamt"}),
+    [](const ::testing::TestParamInfo<NotFiniteCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SaveEngineTest, NotFiniteAmountOfAChangedLineIsRefused)
+{
+    saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}});
+    db::MemTable lines = savedLines(1);
+    lines.setValue(0, QStringLiteral("amt"), std::numeric_limits<double>::infinity());
+    SaveRequest request = slipRequest(QStringLiteral("0"), 1, QString(), QString());
+    BuildDetailChangeSet(lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+    const QString before = dumpDatabase();
+    EXPECT_EQ(SaveBillData(request).value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
+    EXPECT_EQ(dumpDatabase(), before);
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("ss_saledetail.amt")));
 }
 
 // A request without one of its keys used to throw out of the engine to its caller.

@@ -166,6 +166,7 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     EXPECT_EQ(window->minimumSize(), QSize(835, 500));
     QMdiSubWindow *sub = main.mdiArea()->addSubWindow(window);
     sub->show();
+    const int tabsBefore = main.tabStrip()->count();  // the welcome page's
     main.tabStrip()->addTab(QStringLiteral("收款单位目录"));
 
     Gate release;
@@ -180,6 +181,6 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     search->setFocus();
     QTest::keyClick(search, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << "Esc closes and frees it";
-    EXPECT_EQ(main.tabStrip()->count(), 0) << "its tab goes with it";
+    EXPECT_EQ(main.tabStrip()->count(), tabsBefore) << "its tab goes with it";
     Frm_Main = savedMain;
 }

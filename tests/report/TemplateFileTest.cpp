@@ -82,7 +82,7 @@ TEST(TemplateFile, ReadsEveryObjectKind)
     EXPECT_DOUBLE_EQ(page.paperWidthMm, 241);
     EXPECT_DOUBLE_EQ(page.leftMarginMm, 5.5);
     EXPECT_TRUE(page.landscape);
-    ASSERT_EQ(page.bands.size(), 6); // the group header is not a band the engine knows
+    ASSERT_EQ(page.bands.size(), 7);
     EXPECT_EQ(page.objects.size(), 1);
 
     const ReportObject *title = t.findObject(QStringLiteral("Title"));

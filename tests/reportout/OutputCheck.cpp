@@ -120,6 +120,16 @@ QList<PdfWord> PdfWords(const QString &pdfPath, int page)
     return words;
 }
 
+QRectF PdfWordBox(const QString &pdfPath, const QString &text, int page)
+{
+    QRectF box;
+    for (const PdfWord &w : PdfWords(pdfPath, page)) {
+        if (w.text == text)
+            box = w.boxMm;
+    }
+    return box;
+}
+
 QString PictureFolder(const QString &temporaryFolder)
 {
     const QString keep = qEnvironmentVariable("PAYLUMO_KEEP_PICTURES");

@@ -26,6 +26,8 @@ struct PdfWord {
     QRectF boxMm;
 };
 QList<PdfWord> PdfWords(const QString &pdfPath, int page = 1);
+// The box of the last word reading text on the page; a null rectangle when there is none.
+QRectF PdfWordBox(const QString &pdfPath, const QString &text, int page = 1);
 // Where a test leaves pictures of what it rendered: the folder PAYLUMO_KEEP_PICTURES names, so a
 // developer can look at them, else the test's own temporary folder.
 QString PictureFolder(const QString &temporaryFolder);

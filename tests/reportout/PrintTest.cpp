@@ -39,11 +39,7 @@ TEST(PrintReport, PrintsFullPageOnPaperOfThePageSize)
 
     EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"2");
     EXPECT_TRUE(PdfInfoField(pdf, QStringLiteral("Page size")).startsWith(u"683")) << "241 mm x 140 mm";
-    QRectF memo;
-    for (const PdfWord &w : PdfWords(pdf)) {
-        if (w.text == u"HHHH")
-            memo = w.boxMm;
-    }
+    const QRectF memo = PdfWordBox(pdf, QStringLiteral("HHHH"));
     EXPECT_NEAR(memo.left(), 20.0, 0.2);
     EXPECT_NEAR(memo.top(), 30.0, 0.2);
 }

@@ -111,8 +111,9 @@ TEST(FormHelpers, ModuleWindowFollowsItsTabAndFreesItselfAndItsTabOnClose)
     MainWindowScope scope(QSize(1280, 800));
     TFrm_Main &main = scope.main();
     ASSERT_TRUE(activate(&main));
+    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000)) << "the window's own first load";
     QTabBar *tabs = main.tabStrip();
-    tabs->addTab(QStringLiteral("导航窗口"));
+    ASSERT_EQ(tabTexts(tabs), QStringList{QStringLiteral("导航窗口")}) << "the welcome page opens with the window";
 
     auto makeModule = [&](const QString &caption) {
         auto *window = new QWidget;

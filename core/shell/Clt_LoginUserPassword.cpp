@@ -1,0 +1,82 @@
+#include "core/shell/Clt_LoginUserPassword.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QStringList>
+
+namespace {
+const QString Scheme = QStringLiteral("pbkdf2-sha256");
+constexpr int SaltBytes = 16;
+constexpr int DigestBytes = 32;
+// A stored text is data of the file: an absurd iteration count must not hang the login.
+constexpr int MaxIterations = 10000000;
+
+QByteArray Derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              DigestBytes);
+}
+
+struct ParsedDigest {
+    bool ok = false;
+    int iterations = 0;
+    QByteArray salt;
+    QByteArray digest;
+};
+
+ParsedDigest Parse(const QString &stored)
+{
+    ParsedDigest parsed;
+    const QStringList parts = stored.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != Scheme)
+        return parsed;
+    bool number = false;
+    parsed.iterations = parts.at(1).toInt(&number);
+    const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto digest = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!number || parsed.iterations < 1 || parsed.iterations > MaxIterations || !salt || !digest
+        || salt.decoded.isEmpty() || digest.decoded.size() != DigestBytes)
+        return parsed;
+    parsed.salt = salt.decoded;
+    parsed.digest = digest.decoded;
+    parsed.ok = true;
+    return parsed;
+}
+
+bool SameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+} // namespace
+
+QString MakePasswordDigest(const QString &password)
+{
+    QByteArray salt(SaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
+    return QStringList{Scheme, QString::number(PasswordDigestIterations), QString::fromLatin1(salt.toBase64()),
+                       QString::fromLatin1(Derive(password, salt, PasswordDigestIterations).toBase64())}
+        .join(QLatin1Char('$'));
+}
+
+bool IsPasswordDigest(const QString &stored)
+{
+    return Parse(stored).ok;
+}
+
+PasswordCheck CheckPassword(const QVariant &stored, const QString &password)
+{
+    if (stored.isNull())
+        return PasswordCheck::Accepted;
+    const QString text = stored.toString();
+    const ParsedDigest parsed = Parse(text);
+    if (parsed.ok)
+        return SameBytes(Derive(password, parsed.salt, parsed.iterations), parsed.digest) ? PasswordCheck::Accepted
+                                                                                          : PasswordCheck::Rejected;
+    return text == password ? PasswordCheck::AcceptedPlainText : PasswordCheck::Rejected;
+}

@@ -1,0 +1,119 @@
+#include "core/shell/VersionCheck.h"
+
+#include "core/common/ErrorLog.h"
+#include "core/start/Clt_DM2.h"
+#include "platform/net/HttpClient.h"
+#include "platform/sys/Shell.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+QMutex updateInfoMutex;
+UpdateInfo lastUpdateInfo;
+
+void PublishUpdateInfo(const UpdateInfo &info)
+{
+    QMutexLocker lock(&updateInfoMutex);
+    lastUpdateInfo = info;
+}
+
+net::HttpGetRequest UpdateServerRequest(const QString &url)
+{
+    net::HttpGetRequest request;
+    request.url = url;
+    request.headers = {
+        {"Accept", "application/json;"},
+        {"Accept-Charset", "UTF-8"},
+        {"Accept-Encoding", "UTF-8"},
+        {"Accept-Language", "zh-CN"},
+        {"Content-Type", "application/json;UTF-8;"},
+    };
+    request.userAgent = "Embarcadero URI Client/1.0";
+    request.connectTimeoutMs = 3000;
+    request.responseTimeoutMs = 10000;
+    request.followRedirects = true;
+    request.cookies = true;
+    return request;
+}
+
+// A version code as the server writes it: a JSON string or number holding an integer.
+bool ReadVersionCode(const QJsonValue &value, qlonglong *code, QString *text)
+{
+    if (value.isString()) {
+        *text = value.toString();
+        bool ok = false;
+        *code = text->trimmed().toLongLong(&ok);
+        return ok;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number != double(qlonglong(number)))
+            return false;
+        *code = qlonglong(number);
+        *text = QString::number(*code);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString HttpGetText(const QString &url)
+{
+    const net::HttpGetResult answer = net::HttpGet(UpdateServerRequest(url));
+    if (!answer.transferred) {
+        WriteErrorLog(0, -1, -1, QStringLiteral("W_10001"), answer.error);
+        return QString();
+    }
+    // An error page is no answer, whatever words it holds.
+    if (answer.status != 200) {
+        WriteErrorLog(0, -1, -1, QStringLiteral("W_10001"), QStringLiteral("HTTP %1 %2").arg(answer.status).arg(url));
+        return QString();
+    }
+    return QString::fromUtf8(answer.body);
+}
+
+UpdateInfo LastUpdateInfo()
+{
+    QMutexLocker lock(&updateInfoMutex);
+    return lastUpdateInfo;
+}
+
+int CheckNewVersion()
+{
+    PublishUpdateInfo(UpdateInfo());
+    const QString text = HttpGetText(VersionInfoUrl);
+    if (!text.contains(QStringLiteral("version")))
+        return 0;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+    if (!document.isObject()) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("U_10000"),
+                      parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                                   : QStringLiteral("answer is no JSON object"));
+        return 0;
+    }
+    const QJsonObject object = document.object();
+    UpdateInfo info;
+    qlonglong code = 0;
+    if (!ReadVersionCode(object.value(QStringLiteral("version")), &code, &info.UpdateVersionText)) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("U_10000"), QStringLiteral("version is no integer: ") + text.left(200));
+        return 0;
+    }
+    info.UpdateTitle = object.value(QStringLiteral("title")).toString();
+    info.UpdateContent = object.value(QStringLiteral("content")).toString();
+    PublishUpdateInfo(info);
+    return code > UpdateVersionCode ? 2 : 1;
+}
+
+bool RunUpgrader()
+{
+    if (UpdateAbortFlag != 0 || !QFile::exists(UpdaterPath))
+        return false;
+    return StartDetachedProgram(UpdaterPath, {});
+}

@@ -1,0 +1,85 @@
+#include "core/start/UpgradeDatabase.h"
+
+#include "core/common/ErrorLog.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+
+#include <QList>
+
+namespace {
+struct UpgradeStatement {
+    int recid = 0;
+    QString content;
+    bool firstPass = true;
+};
+
+// The statements to run, in order: the first pass of every version, then the second pass.
+QList<UpgradeStatement> ReadStatements(int storedVersion)
+{
+    QList<UpgradeStatement> statements;
+    db::Connection update(UpdateCfgConnDefName);
+    for (const bool firstPass : {true, false}) {
+        for (int version = storedVersion + 1; version <= DbVersion; ++version) {
+            db::Statement query = update.prepare(QStringLiteral(
+                "select recid,content from detaildb where ifnull(flag,0)=?1 and versionno=?2 order by recid asc"));
+            query.bind(1, firstPass ? 1 : 0).bind(2, version);
+            while (query.next()) {
+                const QString content = query.value(1).toString();
+                if (!content.trimmed().isEmpty())
+                    statements.append({query.value(0).toInt(), content, firstPass});
+            }
+        }
+    }
+    return statements;
+}
+} // namespace
+
+QString UpgradeDatabase()
+{
+    // The statement that failed, for the log: its recid and pass.
+    int failedRecid = 0;
+    bool failedFirstPass = true;
+    bool statementFailed = false;
+    try {
+        db::Connection data(DataConnDefName);
+        int accountSetId = 0;
+        QString storedText;
+        {
+            db::Statement versionRow = data.prepare(
+                QStringLiteral("select accountsetid,cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"));
+            if (!versionRow.next())
+                return QString();
+            accountSetId = versionRow.value(0).toInt();
+            storedText = versionRow.value(1).toString().trimmed();
+        }
+        bool isNumber = false;
+        const int stored = storedText.toInt(&isNumber);
+        if (!isNumber)
+            throw std::runtime_error("stored schema version is not a number: " + storedText.toStdString());
+        if (stored >= DbVersion)
+            return QString();
+
+        const QList<UpgradeStatement> statements = ReadStatements(stored);
+        db::Transaction transaction(data);
+        for (const UpgradeStatement &statement : statements) {
+            failedRecid = statement.recid;
+            failedFirstPass = statement.firstPass;
+            statementFailed = true;
+            data.execScript(statement.content);
+            statementFailed = false;
+        }
+        data.exec(QStringLiteral("update xt_accountset set cfgvalues=?1 where accountsetid=?2"),
+                  {QString::number(DbVersion), accountSetId});
+        transaction.commit();
+        return QString();
+    } catch (const std::exception &e) {
+        const QString message = QString::fromUtf8(e.what());
+        if (statementFailed) {
+            WriteErrorLog(0, failedRecid, -1, failedFirstPass ? QStringLiteral("U_10000") : QStringLiteral("U_10001"),
+                          message);
+            return QStringLiteral("升级语句 %1 执行失败：%2").arg(failedRecid).arg(message);
+        }
+        WriteErrorLog(0, 0, -1, QStringLiteral("U_10002"), message);
+        return QStringLiteral("数据升级失败：") + message;
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Brings the main data file's schema from its stored version (xt_accountset, typeflag 1, cfgkey
+// "dbver") up to DbVersion with the statements of the update file's detaildb: for each version
+// from the stored one + 1 up, first every statement with flag 1, then, for the same versions, every
+// statement with flag 0, each in recid order, and then the new version number. All of it is one
+// transaction, so a failing statement leaves the file exactly at its old version (logged as U_10000
+// in the first pass, U_10001 in the second, with the statement's recid; U_10002 for anything
+// else). Nothing happens when the version row is missing or already at DbVersion or above.
+// Returns an empty text, or the reason the upgrade failed. Any thread.
+QString UpgradeDatabase();

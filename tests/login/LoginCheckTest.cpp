@@ -1,0 +1,164 @@
+#include "LoginFixture.h"
+
+#include "core/shell/Clt_LoginUserCheck.h"
+#include "core/shell/Clt_LoginUserPassword.h"
+#include "core/shell/Clt_UserChangePWD.h"
+
+namespace {
+
+const QString WrongLogin = QStringLiteral("操作员或密码有误，请重新输入！");
+
+LoginResult Login(const QString &name, int staffId, const QString &password)
+{
+    LoginRequest request;
+    request.name = name;
+    request.staffId = staffId;
+    request.password = password;
+    return CheckLogin(request);
+}
+
+class LoginCheckTest : public LoginFixture
+{
+};
+
+TEST_F(LoginCheckTest, PasswordsAcceptWhatTheyShould)
+{
+    addStaff(2, QStringLiteral("无密码"), QVariant());
+    addStaff(3, QStringLiteral("空密码"), MakePasswordDigest(QString()));
+    addStaff(4, QStringLiteral("O'Hara"), MakePasswordDigest(QStringLiteral("it's")));
+    addStaff(5, QStringLiteral("不可登陆"), MakePasswordDigest(QStringLiteral("pw")), false, 0, 0);
+    addStaff(6, QStringLiteral("已停用"), MakePasswordDigest(QStringLiteral("pw")), false, 1, 1);
+    const struct {
+        int staffId;
+        QString name;
+        QString password;
+        bool accepted;
+    } cases[] = {
+        {2, QStringLiteral("无密码"), QString(), true},
+        {2, QStringLiteral("无密码"), QStringLiteral("anything"), true},
+        {3, QStringLiteral("空密码"), QString(), true},
+        {3, QStringLiteral("空密码"), QStringLiteral("x"), false},
+        {4, QStringLiteral("O'Hara"), QStringLiteral("it's"), true},
+        {4, QStringLiteral("O'Hara"), QStringLiteral("its"), false},
+        {4, QStringLiteral("O'Hara"), QStringLiteral("' or '1'='1"), false},
+        {5, QStringLiteral("不可登陆"), QStringLiteral("pw"), false},
+        {6, QStringLiteral("已停用"), QStringLiteral("pw"), false},
+        {0, QStringLiteral("O'Hara"), QStringLiteral("it's"), true},  // a remembered name without a chosen row
+    };
+    for (const auto &c : cases) {
+        const LoginResult result = Login(c.name, c.staffId, c.password);
+        EXPECT_EQ(result.error.isEmpty(), c.accepted) << c.name.toStdString() << " / " << c.password.toStdString();
+        EXPECT_EQ(result.error, c.accepted ? QString() : WrongLogin) << c.name.toStdString();
+        if (c.accepted)
+            EXPECT_EQ(result.session.OperatorStaffId, c.staffId ? c.staffId : 4);
+    }
+}
+
+TEST_F(LoginCheckTest, ChosenRowDecidesBetweenTwoStaffOfOneName)
+{
+    addStaff(2, QStringLiteral("王芳"), MakePasswordDigest(QStringLiteral("first")), true);
+    addStaff(3, QStringLiteral("王芳"), MakePasswordDigest(QStringLiteral("second")));
+    EXPECT_EQ(Login(QStringLiteral("王芳"), 2, QStringLiteral("second")).error, WrongLogin)
+        << "the other 王芳's password does not open this row";
+    const LoginResult second = Login(QStringLiteral("王芳"), 3, QStringLiteral("second"));
+    ASSERT_TRUE(second.error.isEmpty());
+    EXPECT_EQ(second.session.OperatorStaffId, 3);
+    EXPECT_EQ(second.session.OperatorRole, QStringLiteral("其他权限")) << "never the namesake's administrator role";
+}
+
+TEST_F(LoginCheckTest, SessionHoldsTheRowAndTheRightsInOrder)
+{
+    addStaff(2, QStringLiteral("出纳"), QVariant());
+    exec(QStringLiteral("insert into xt_authoritydetail(authoritydetailid,staffid,tablecode) values"
+                        "(1,2,'0101207'),(2,2,'0101202'),(3,1,'0100103')"));
+    const LoginResult clerk = Login(QStringLiteral("出纳"), 2, QString());
+    ASSERT_TRUE(clerk.error.isEmpty());
+    EXPECT_EQ(clerk.session.OperatorName, QStringLiteral("出纳"));
+    EXPECT_EQ(clerk.session.OperatorRole, QStringLiteral("其他权限"));
+    EXPECT_EQ(clerk.session.OperatorRights, QStringLiteral("0101202-0101207"));
+    EXPECT_EQ(clerk.session.OperatorDepartment, QStringLiteral("财务部"));
+    EXPECT_EQ(clerk.session.IdleLockMinutes, 5);
+    EXPECT_TRUE(clerk.session.PrintPreviewFlag);
+    EXPECT_FALSE(clerk.session.PrintAfterSaveFlag);
+
+    const LoginResult admin = Login(QStringLiteral("管理员"), 1, QStringLiteral("whatever"));
+    ASSERT_TRUE(admin.error.isEmpty());
+    EXPECT_EQ(admin.session.OperatorRole, QStringLiteral("管理员权限"));
+    EXPECT_TRUE(admin.session.OperatorRights.isEmpty());
+}
+
+TEST_F(LoginCheckTest, OldPlainTextPasswordLogsInOnceAndBecomesADigest)
+{
+    addStaff(2, QStringLiteral("老用户"), QStringLiteral("old'pw"));
+    EXPECT_EQ(Login(QStringLiteral("老用户"), 2, QStringLiteral("wrong")).error, WrongLogin);
+    EXPECT_EQ(storedPassword(2).toString(), QStringLiteral("old'pw")) << "a refused login changes nothing";
+
+    const LoginResult result = Login(QStringLiteral("老用户"), 2, QStringLiteral("old'pw"));
+    ASSERT_TRUE(result.error.isEmpty());
+    const QString stored = storedPassword(2).toString();
+    EXPECT_TRUE(IsPasswordDigest(stored)) << stored.toStdString();
+    EXPECT_EQ(result.storedPassword.toString(), stored);
+    EXPECT_TRUE(Login(QStringLiteral("老用户"), 2, QStringLiteral("old'pw")).error.isEmpty());
+    EXPECT_EQ(Login(QStringLiteral("老用户"), 2, stored).error, WrongLogin) << "the digest itself is no password";
+}
+
+TEST_F(LoginCheckTest, DigestsAreSaltedAndNeverThePassword)
+{
+    const QString first = MakePasswordDigest(QStringLiteral("secret"));
+    const QString second = MakePasswordDigest(QStringLiteral("secret"));
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first.contains(QStringLiteral("secret")));
+    EXPECT_TRUE(first.startsWith(QStringLiteral("pbkdf2-sha256$100000$")));
+    EXPECT_EQ(CheckPassword(first, QStringLiteral("secret")), PasswordCheck::Accepted);
+    EXPECT_EQ(CheckPassword(first, QStringLiteral("Secret")), PasswordCheck::Rejected);
+    // A digest text damaged in the file is no password anyone can type, and no hang.
+    for (const QString &damaged : {QStringLiteral("pbkdf2-sha256$999999999$c2FsdA==$AAAA"),
+                                   QStringLiteral("pbkdf2-sha256$x$y$z")})
+        EXPECT_FALSE(IsPasswordDigest(damaged)) << damaged.toStdString();
+}
+
+TEST_F(LoginCheckTest, ChangeLoginPasswordStoresDigestsAndChecksTheOldOne)
+{
+    addStaff(2, QStringLiteral("会计"), QVariant());
+    EXPECT_EQ(ChangeLoginPassword(2, QStringLiteral("any"), QStringLiteral("new'1"), 2), QString())
+        << "no password set: any old password is accepted";
+    const QVariant stored = storedPassword(2);
+    EXPECT_NE(stored.toString(), QStringLiteral("new'1"));
+    EXPECT_TRUE(Login(QStringLiteral("会计"), 2, QStringLiteral("new'1")).error.isEmpty());
+
+    EXPECT_EQ(ChangeLoginPassword(2, QStringLiteral("wrong"), QStringLiteral("x"), 2), QStringLiteral("旧密码错误！"));
+    EXPECT_EQ(storedPassword(2), stored);
+    EXPECT_EQ(ChangeLoginPassword(2, QStringLiteral("new'1"), QStringLiteral("x"), 99), QStringLiteral("旧密码错误！"));
+
+    for (const int resetMode : {0, 1}) {
+        EXPECT_EQ(ChangeLoginPassword(resetMode, QString(), QString(), 2), QString());
+        EXPECT_TRUE(Login(QStringLiteral("会计"), 2, QString()).error.isEmpty());
+        EXPECT_EQ(Login(QStringLiteral("会计"), 2, QStringLiteral("new'1")).error, WrongLogin);
+        EXPECT_EQ(ChangeLoginPassword(resetMode, QString(), QString(), 99), QStringLiteral("操作员不存在！"));
+    }
+}
+
+TEST_F(LoginCheckTest, RememberedLoginKeepsTheDigestAndIsWrittenWhenMissing)
+{
+    addStaff(2, QStringLiteral("出纳"), MakePasswordDigest(QStringLiteral("pw")));
+    exec(QStringLiteral("delete from xt_userloginpwd"));
+    EXPECT_EQ(SaveRememberedLogin(true, QStringLiteral("出纳"), storedPassword(2)), QString());
+    const RememberedLogin remembered = LoadRememberedLogin();
+    EXPECT_EQ(remembered.name, QStringLiteral("出纳"));
+    EXPECT_EQ(remembered.pwd, storedPassword(2).toString());
+    EXPECT_EQ(remembered.staffId, 2);
+
+    LoginRequest request;
+    request.name = remembered.name;
+    request.staffId = remembered.staffId;
+    request.useRememberedDigest = true;
+    request.rememberedDigest = remembered.pwd;
+    EXPECT_TRUE(CheckLogin(request).error.isEmpty());
+    request.rememberedDigest = MakePasswordDigest(QStringLiteral("pw"));
+    EXPECT_EQ(CheckLogin(request).error, WrongLogin) << "only the stored digest itself counts";
+
+    EXPECT_EQ(SaveRememberedLogin(false, QStringLiteral("出纳"), storedPassword(2)), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_userloginpwd where name='' and pwd=''")).toInt(), 1);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "LoginFixture.h"
+
+#include "core/start/DataFiles.h"
+#include "core/start/UpgradeDatabase.h"
+#include "tests/support/ErrorLogText.h"
+
+namespace {
+
+class UpgradeDatabaseTest : public LoginFixture
+{
+protected:
+    UpgradeDatabaseTest()
+    {
+        // The program reads the update file read-only; the test writes its statements through a
+        // definition of its own.
+        db::DefineConnection(QStringLiteral("update_writer"), {UpdateFilePath(AppPath), DatabasePassword(), false});
+    }
+
+    void addStatement(int recid, const QString &content, bool firstPass, int version)
+    {
+        db::Connection update(QStringLiteral("update_writer"));
+        update.exec(QStringLiteral("insert into detaildb(recid,content,flag,versionno) values(?1,?2,?3,?4)"),
+                    {recid, content, firstPass ? 1 : 0, version});
+    }
+
+    void setStoredVersion(const QString &version)
+    {
+        exec(QStringLiteral("update xt_accountset set cfgvalues=?1 where typeflag=1 and cfgkey='dbver'"), {version});
+    }
+
+    QString storedVersion()
+    {
+        return scalar(QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'")).toString();
+    }
+
+    bool hasObject(const QString &name)
+    {
+        return scalar(QStringLiteral("select count(*) from sqlite_master where name=?1"), {name}).toInt() == 1;
+    }
+
+    QStringList steps()
+    {
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(QStringLiteral("select step from upgrade_steps order by rowid"));
+        QStringList result;
+        while (query.next())
+            result << query.value(0).toString();
+        return result;
+    }
+};
+
+TEST_F(UpgradeDatabaseTest, NothingRunsAtTheCurrentVersionOrAbove)
+{
+    addStatement(1000, QStringLiteral("insert into no_such_table values(1)"), true, 4);
+    addStatement(1001, QStringLiteral("insert into no_such_table values(1)"), true, 5);
+    for (const QString &version : {QStringLiteral("4"), QStringLiteral("5")}) {
+        setStoredVersion(version);
+        EXPECT_EQ(UpgradeDatabase(), QString()) << version.toStdString();
+        EXPECT_EQ(storedVersion(), version);
+    }
+    exec(QStringLiteral("delete from xt_accountset where cfgkey='dbver'"));
+    EXPECT_EQ(UpgradeDatabase(), QString()) << "no version row: nothing to upgrade";
+    EXPECT_TRUE(ErrorLogText().isEmpty());
+}
+
+TEST_F(UpgradeDatabaseTest, FirstPassesOfEveryVersionRunBeforeTheSecondPasses)
+{
+    setStoredVersion(QStringLiteral("2"));
+    addStatement(1001, QStringLiteral("create table upgrade_steps(step text)"), true, 3);
+    addStatement(1003, QStringLiteral("insert into upgrade_steps values('3 first b')"), true, 3);
+    addStatement(1002, QStringLiteral("insert into upgrade_steps values('3 first a')"), true, 3);
+    addStatement(1010, QStringLiteral("insert into upgrade_steps values('3 second')"), false, 3);
+    addStatement(1000, QStringLiteral("insert into upgrade_steps values('4 first')"), true, 4);
+    addStatement(1004, QStringLiteral("insert into upgrade_steps values('4 second')"), false, 4);
+    addStatement(1005, QString(), false, 4);
+    addStatement(1006, QStringLiteral("insert into upgrade_steps values('2 is done already')"), true, 2);
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(steps(), (QStringList{QStringLiteral("3 first a"), QStringLiteral("3 first b"), QStringLiteral("4 first"),
+                                    QStringLiteral("3 second"), QStringLiteral("4 second")}));
+    EXPECT_EQ(storedVersion(), QStringLiteral("4"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(steps().size(), 5) << "an upgraded file is not upgraded again";
+}
+
+TEST_F(UpgradeDatabaseTest, FailingStatementLeavesTheOldVersionAndSchema)
+{
+    setStoredVersion(QStringLiteral("2"));
+    addStatement(1001, QStringLiteral("create table upgrade_steps(step text)"), true, 3);
+    addStatement(1020, QStringLiteral("insert into no_such_table values(1)"), false, 4);
+    for (int run = 0; run < 2; ++run) {
+        const QString failure = UpgradeDatabase();
+        EXPECT_TRUE(failure.contains(QStringLiteral("1020"))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("no_such_table"))) << failure.toStdString();
+        EXPECT_EQ(storedVersion(), QStringLiteral("2"));
+        EXPECT_FALSE(hasObject(QStringLiteral("upgrade_steps"))) << "the first pass went back too";
+    }
+    const QString log = ErrorLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("[U_10001] [0_1020_-1]"))) << log.toStdString();
+}
+
+// A file of version 3, as the shipped schema made it before the lookup indexes, comes up to 4 with
+// the shipped statements.
+TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
+{
+    const QStringList indexes{QStringLiteral("aa_staff_name"), QStringLiteral("aa_company_name"),
+                              QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid")};
+    for (const QString &index : indexes)
+        exec(QStringLiteral("drop index ") + index);
+    setStoredVersion(QStringLiteral("3"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(storedVersion(), QStringLiteral("4"));
+    for (const QString &index : indexes)
+        EXPECT_TRUE(hasObject(index)) << index.toStdString();
+}
+
+} // namespace
