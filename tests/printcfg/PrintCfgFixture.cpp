@@ -6,13 +6,12 @@
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/ModalWatcher.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 PrintCfgFixture::PrintCfgFixture()
 {
@@ -104,21 +103,9 @@ QStringList PrintCfgFixture::shownNames() const
 void PrintCfgFixture::withEditor(const std::function<void()> &open,
                                  const std::function<void(TFrm_PR_PrintCfgEdit1 *)> &act)
 {
-    bool acted = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto *editor = qobject_cast<TFrm_PR_PrintCfgEdit1 *>(QApplication::activeModalWidget());
-        if (acted || !editor || !editor->isEnabled() || RunningWorkerCount() > 0)
-            return;
-        acted = true;
-        timer.stop();
-        act(editor);
-        if (editor->isVisible())
-            editor->done(0);
-    });
-    timer.start(20);
+    const ModalWatcher<TFrm_PR_PrintCfgEdit1> editor(act, ModalWatcher<TFrm_PR_PrintCfgEdit1>::NoWorkerRuns);
     open();
-    EXPECT_TRUE(acted) << "the editor did not open";
+    EXPECT_TRUE(editor.answered()) << "the editor did not open";
 }
 
 bool PrintCfgFixture::saveEditor(TFrm_PR_PrintCfgEdit1 *editor)

@@ -5,10 +5,12 @@
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/db/Connection.h"
 #include "core/start/Globals.h"
+#include "core/shell/ModuleRegistry.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewWindow.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/TypeText.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -19,7 +21,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -55,8 +56,7 @@ TEST_P(NewStyleTest, CreatesAStyleFromTheKindsDefaultTemplate)
                    EXPECT_EQ(editor->Edit2->text(), QStringLiteral("付款单"));
                    EXPECT_EQ(editor->Edit3->text(), QString::fromUtf8(c.newFile));
                    EXPECT_TRUE(editor->Edit1->hasFocus());
-                   QTest::keyClicks(editor->Edit1, QStringLiteral("Zhang's"));
-                   editor->Edit1->insert(QStringLiteral(" 样式"));  // as an input method commits it
+                   TypeText(editor->Edit1, QStringLiteral("Zhang's 样式"));
                    QTest::keyClick(editor->Edit1, Qt::Key_Return);
                    EXPECT_TRUE(editor->Edit2->hasFocus()) << "Enter moves on";
                    editor->CheckBox1->setChecked(true);
@@ -303,14 +303,8 @@ TEST_F(PrintCfgListTest, DeletesTickedStylesWithTheirFilesAndKeepsOneWhoseFileCa
         catalog->cxGrid1->setRowTicked(catalog->FDM_Master1.find(QStringLiteral("stylename"), QString::fromUtf8(name)), true);
 
     QStringList shownFailures;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *list = qobject_cast<TFrm_Clt_ShowBillInfo *>(QApplication::activeModalWidget())) {
-            shownFailures = list->Memo1->toPlainText().split(u'\n');
-            list->close();
-        }
-    });
-    closer.start(20);
+    const ModalWatcher<TFrm_Clt_ShowBillInfo> failureList(
+        [&](TFrm_Clt_ShowBillInfo *list) { shownFailures = list->Memo1->toPlainText().split(u'\n'); });
     script.answerYes();
     QTest::mouseClick(catalog->BitBtn7, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
@@ -334,14 +328,7 @@ TEST_F(PrintCfgListTest, PreviewsAStyleWithoutAnySlip)
     ASSERT_EQ(scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 0);
     openCatalog();
     int pages = -1;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *preview = qobject_cast<report::PreviewWindow *>(QApplication::activeModalWidget())) {
-            pages = preview->pageCount();
-            preview->close();
-        }
-    });
-    closer.start(20);
+    const ModalWatcher<report::PreviewWindow> preview([&](report::PreviewWindow *window) { pages = window->pageCount(); });
     QTest::mouseClick(catalog->BitBtn5, Qt::LeftButton);
     EXPECT_GE(pages, 1);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
@@ -400,4 +387,13 @@ TEST_F(PrintCfgListTest, AKindWithoutStylesShowsAnEmptyListWhereTheCommandsDoNot
         QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
     EXPECT_FALSE(catalog->BitBtn1->isEnabled());
+}
+
+TEST_F(PrintCfgListTest, TheMainWindowFindsTheCatalogByItsClassName)
+{
+    RegisterPrintCfgList();
+    std::unique_ptr<QWidget> form(CreateRegisteredForm(QStringLiteral("TFrm_PR_PrintCfgList"), nullptr));
+    auto *dialog = qobject_cast<TFrm_PR_PrintCfgList *>(form.get());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("打印配置"));
 }
