@@ -4,6 +4,8 @@
 //
 // Targets: first page + count of this month ≤ 5 ms; over the whole file ≤ 150 ms; the quick filters
 // "本月" and "今日" ≤ 5 ms each; BuildBillCode ≤ 0.1 ms.
+#include "MillionSlips.h"
+
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
@@ -13,9 +15,6 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"
-
-#define SQLITE_HAS_CODEC 1
-#include <sqlcipher/sqlite3.h>
 
 #include <QApplication>
 #include <QDir>
@@ -27,101 +26,11 @@
 
 namespace {
 
-constexpr int Slips = 1000000;
-constexpr int LinesPerSlip = 5;
-constexpr int SlipsPerDay = 1000;
-const QDate FirstDay(2021, 1, 1);
 // The last day of the file is "today": this month holds its 27 days, today 1,000 slips.
-const QDate LastDay = FirstDay.addDays(Slips / SlipsPerDay - 1);
+const QDate LastDay = MillionSlipsLastDay;
 const QString BillFrom = QStringLiteral("ss_sale a");
 const QString BillFields = QStringLiteral("a.*");
 const QString BillOrder = QStringLiteral("saleid desc");
-
-void check(int rc, sqlite3 *db, const char *what)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
-}
-
-// Every slip and line with bare prepared inserts in one transaction.
-void FillFile(sqlite3 *db)
-{
-    check(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), db, "begin");
-    sqlite3_stmt *slip = nullptr;
-    sqlite3_stmt *line = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "insert into ss_sale(saleid,billcode,billdate,billtype,billstate,kh_name,totalamt,op_name)"
-                             "values(?1,?2,?3,0,?4,?5,?6,'管理员')",
-                             -1, &slip, nullptr),
-          db, "prepare slip");
-    check(sqlite3_prepare_v2(db,
-                             "insert into ss_saledetail(saledetailid,saleid,tablecode,name,unit_name,qty,price,amt)"
-                             "values(?1,?2,?3,?4,'次',?5,12.5,?6)",
-                             -1, &line, nullptr),
-          db, "prepare line");
-    qint64 lineId = 0;
-    for (int i = 0; i < Slips; ++i) {
-        const QDate day = FirstDay.addDays(i / SlipsPerDay);
-        const QByteArray code = QStringLiteral("FK-%1-%2")
-                                    .arg(day.toString(QStringLiteral("yyyyMMdd")))
-                                    .arg(i % SlipsPerDay + 1, 4, 10, QLatin1Char('0'))
-                                    .toUtf8();
-        const QByteArray date = day.toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        const QByteArray payee = QStringLiteral("收款单位%1").arg(i % 997).toUtf8();
-        sqlite3_bind_int64(slip, 1, i + 1);
-        sqlite3_bind_text(slip, 2, code.constData(), int(code.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(slip, 3, date.constData(), int(date.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(slip, 4, i % 50 == 0 ? 2 : 0);
-        sqlite3_bind_text(slip, 5, payee.constData(), int(payee.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_double(slip, 6, LinesPerSlip * 25.0);
-        check(sqlite3_step(slip), db, "insert slip");
-        sqlite3_reset(slip);
-        for (int l = 0; l < LinesPerSlip; ++l) {
-            const QByteArray item = QStringLiteral("XM%1").arg(l, 4, 10, QLatin1Char('0')).toUtf8();
-            const QByteArray name = QStringLiteral("付款项目%1").arg(l).toUtf8();
-            sqlite3_bind_int64(line, 1, ++lineId);
-            sqlite3_bind_int64(line, 2, i + 1);
-            sqlite3_bind_text(line, 3, item.constData(), int(item.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_text(line, 4, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(line, 5, 2);
-            sqlite3_bind_double(line, 6, 25);
-            check(sqlite3_step(line), db, "insert line");
-            sqlite3_reset(line);
-        }
-    }
-    sqlite3_finalize(slip);
-    sqlite3_finalize(line);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-}
-
-// The program folder with the large data file, made on the first run.
-void PrepareFolder()
-{
-    InitFixedGlobals();
-    BuildConnDefNames(NewGuidText());
-    AppPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-lists-data"));
-    const QString dataFile = DataFilePath(AppPath);
-    const QString ready = QDir(AppPath).filePath(QStringLiteral("complete"));
-    if (!QFile::exists(ready)) {
-        QDir(AppPath).removeRecursively();
-        const QString reason = CreateMissingDataFiles(AppPath);
-        if (!reason.isEmpty())
-            throw std::runtime_error(reason.toStdString());
-        db::ReplaceConnections({{DataConnDefName, {dataFile, DatabasePassword(), false}}});
-        QElapsedTimer timer;
-        timer.start();
-        {
-            db::Connection connection(DataConnDefName);
-            FillFile(connection.handle());
-        }
-        std::printf("made %d slips with %d lines each in %.1f s\n", Slips, LinesPerSlip, timer.elapsed() / 1000.0);
-        QFile(ready).open(QIODevice::WriteOnly);
-    }
-    db::ReplaceConnections({{DataConnDefName, {dataFile, DatabasePassword(), false}}});
-    SystemSettings settings;
-    settings.PageSize = 30;
-    PublishSettings(settings);
-}
 
 QString BillCondition(const QString &choice)
 {
@@ -205,7 +114,7 @@ void NextBillNumberOfABusyDay(benchmark::State &state)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    PrepareFolder();
+    PrepareMillionSlipFolder();
     benchmark::RegisterBenchmark("FirstPageAndCount/本月", FirstPageAndCount, QStringLiteral("本月"), 5.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FirstPageAndCount/今日", FirstPageAndCount, QStringLiteral("今日"), 5.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FirstPageAndCount/本周", FirstPageAndCount, QStringLiteral("本周"), 0.0)->Unit(benchmark::kMillisecond);

@@ -126,7 +126,7 @@ void ListWindow::StartGridSetup()
     RunJob(
         this, {WaitGridCfgText, QStringLiteral("T_13001"), {}, cxGrid1}, [gridName] { return LoadGridConfig(gridName, 1); },
         [this](GridLayout layout) {
-            BuildGridColumns(cxGrid1, layout.rows, &FDM_Master1);
+            BuildGridColumns(cxGrid1, layout.rows, &FDM_Master1, ColumnOptions());
             StartPageLoad();
         });
 }
@@ -137,6 +137,7 @@ void ListWindow::StartPageLoad()
     const QString condition = ListCondition();
     const int mode = pager->pageMode();
     const int page = pager->page();
+    const quint64 request = ++m_loadRequest;
     RunJob(
         this, {WaitLoadingText, QStringLiteral("T_13002"), {}, cxGrid1, true},
         [query, condition, mode, page] {
@@ -144,7 +145,9 @@ void ListWindow::StartPageLoad()
             loaded.counts = LoadTableData(loaded.rows, mode, query.from, query.fields, query.order, page, condition);
             return loaded;
         },
-        [this](const LoadedPage &loaded) {
+        [this, request](const LoadedPage &loaded) {
+            if (request != m_loadRequest)
+                return;
             FDM_Master1 = loaded.rows;
             ClearGridSort(cxGrid1);
             pager->showLoaded(loaded.counts.totalRecords, loaded.counts.pageCount);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/grid/GridKit.h"
 #include "core/kit/ModuleWindow.h"
 #include "platform/db/MemTable.h"
 
@@ -95,9 +96,14 @@ protected:
     // The right checks of "删除" and "导出数据": a refused command shows the window's refusal and
     // returns false.
     virtual bool MayDelete() { return true; }
+    // How the grid's columns are built from the layout (summaries, per-column additions).
+    virtual GridBuildOptions ColumnOptions() const { return {}; }
     virtual bool MayExport() { return true; }
 
 private:
     QString m_gridName;
     QString m_searchCondition = QStringLiteral("1=1");
+    // Each page load carries a number; a load overtaken by a newer one drops its rows, so a slow
+    // old search never replaces the list of a newer one.
+    quint64 m_loadRequest = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "core/start/Clt_DM2.h"
 #include "core/shell/Clt_LoginUser.h"
+#include "core/shell/Clt_UserChangePWD.h"
 #include "core/start/DataFiles.h"
 #include "core/start/DefaultTemplates.h"
 #include "core/common/ErrorLog.h"
@@ -127,11 +128,19 @@ void OpenHelpFile()
     ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
 }
 
+// The core's own dialogs that the ribbon opens by name, beside those the subsystems register.
+static void RegisterCoreForms()
+{
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_UserChangePWD"),
+                        [](QWidget *owner) -> QWidget * { return new TFrm_Clt_UserChangePWD(owner); });
+}
+
 int StartProgram(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     try {
         InitGlobals();
+        RegisterCoreForms();
         AppPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
         QApplication::setApplicationName(AppTitle + VersionText());
         LoadQtTranslations(app);

@@ -51,9 +51,9 @@ protected:
 
 TEST_F(UpgradeDatabaseTest, NothingRunsAtTheCurrentVersionOrAbove)
 {
-    addStatement(1000, QStringLiteral("insert into no_such_table values(1)"), true, 4);
-    addStatement(1001, QStringLiteral("insert into no_such_table values(1)"), true, 5);
-    for (const QString &version : {QStringLiteral("4"), QStringLiteral("5")}) {
+    addStatement(1000, QStringLiteral("insert into no_such_table values(1)"), true, DbVersion);
+    addStatement(1001, QStringLiteral("insert into no_such_table values(1)"), true, DbVersion + 1);
+    for (const QString &version : {QString::number(DbVersion), QString::number(DbVersion + 1)}) {
         setStoredVersion(version);
         EXPECT_EQ(UpgradeDatabase(), QString()) << version.toStdString();
         EXPECT_EQ(storedVersion(), version);
@@ -77,7 +77,7 @@ TEST_F(UpgradeDatabaseTest, FirstPassesOfEveryVersionRunBeforeTheSecondPasses)
     EXPECT_EQ(UpgradeDatabase(), QString());
     EXPECT_EQ(steps(), (QStringList{QStringLiteral("3 first a"), QStringLiteral("3 first b"), QStringLiteral("4 first"),
                                     QStringLiteral("3 second"), QStringLiteral("4 second")}));
-    EXPECT_EQ(storedVersion(), QStringLiteral("4"));
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
     EXPECT_EQ(UpgradeDatabase(), QString());
     EXPECT_EQ(steps().size(), 5) << "an upgraded file is not upgraded again";
 }
@@ -98,17 +98,19 @@ TEST_F(UpgradeDatabaseTest, FailingStatementLeavesTheOldVersionAndSchema)
     EXPECT_TRUE(log.contains(QStringLiteral("[U_10001] [0_1020_-1]"))) << log.toStdString();
 }
 
-// A file of version 3, as the shipped schema made it before the lookup indexes, comes up to 4 with
-// the shipped statements.
+// A file of version 3, as the shipped schema made it before the lookup indexes and the indexes of
+// bill numbers and bill lists, comes up to the current version with the shipped statements.
 TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
 {
     const QStringList indexes{QStringLiteral("aa_staff_name"), QStringLiteral("aa_company_name"),
-                              QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid")};
+                              QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid"),
+                              QStringLiteral("ss_sale_billcode_length"), QStringLiteral("aa_staff_tablecode_length"),
+                              QStringLiteral("ss_sale_billdate_billstate")};
     for (const QString &index : indexes)
         exec(QStringLiteral("drop index ") + index);
     setStoredVersion(QStringLiteral("3"));
     EXPECT_EQ(UpgradeDatabase(), QString());
-    EXPECT_EQ(storedVersion(), QStringLiteral("4"));
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
     for (const QString &index : indexes)
         EXPECT_TRUE(hasObject(index)) << index.toStdString();
 }

@@ -101,6 +101,22 @@ QRectF InkBox(const QImage &image, const QRect &searchPx)
                   QPointF(area.left() + trailingEdge(columnInk), area.top() + trailingEdge(rowInk)));
 }
 
+// A CJK face draws a radical and its ideograph with one glyph, and the text layer of the PDF names
+// that glyph by the radical's code point (the lower one). Words are compared as a reader sees them,
+// so the radicals go back to their ideographs: the Kangxi ones by compatibility normalisation, the
+// supplementary ones that print forms use through this table.
+QString ReadableCjk(const QString &text)
+{
+    static const QHash<QChar, QChar> supplement{{QChar(0x2EA0), QChar(0x6C11)}, {QChar(0x2EC6), QChar(0x89D2)},
+                                                {QChar(0x2ED3), QChar(0x957F)}, {QChar(0x2ED4), QChar(0x95E8)},
+                                                {QChar(0x2EE2), QChar(0x9A6C)}, {QChar(0x2EC9), QChar(0x8D1D)},
+                                                {QChar(0x2ECB), QChar(0x8F66)}, {QChar(0x2EDA), QChar(0x9875)}};
+    QString readable = text.normalized(QString::NormalizationForm_KC);
+    for (QChar &c : readable)
+        c = supplement.value(c, c);
+    return readable;
+}
+
 QList<PdfWord> PdfWords(const QString &pdfPath, int page)
 {
     const QString xml = ExternalToolText(QStringLiteral("pdftotext"),
@@ -114,7 +130,7 @@ QList<PdfWord> PdfWords(const QString &pdfPath, int page)
             const auto a = reader.attributes();
             const QRectF box(QPointF(a.value(QLatin1String("xMin")).toDouble() * kMmPerPoint, a.value(QLatin1String("yMin")).toDouble() * kMmPerPoint),
                              QPointF(a.value(QLatin1String("xMax")).toDouble() * kMmPerPoint, a.value(QLatin1String("yMax")).toDouble() * kMmPerPoint));
-            words.append({reader.readElementText(), box});
+            words.append({ReadableCjk(reader.readElementText()), box});
         }
     }
     return words;

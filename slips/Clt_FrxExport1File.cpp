@@ -1,0 +1,53 @@
+#include "slips/Clt_FrxExport1File.h"
+
+#include "platform/sys/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cstdio>
+
+QString SafeFileNamePart(const QString &text)
+{
+    static const QString refused = QStringLiteral("/\\:*?\"<>|");
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text)
+        safe.append(c.category() == QChar::Other_Control || refused.contains(c) ? u'_' : c);
+    qsizetype start = 0;
+    while (start < safe.size() && (safe.at(start) == u'.' || safe.at(start).isSpace()))
+        ++start;
+    return safe.mid(start).trimmed();
+}
+
+QString ExportFilePath(const QString &folder, int pageNo, int rowNumber, const QString &baseName,
+                       report::ExportFormat format)
+{
+    QString base = SafeFileNamePart(baseName);
+    if (base.isEmpty())
+        base = Now().toString(QStringLiteral("yyyyMMddhhmmss"));
+    return QDir(folder).filePath(QStringLiteral("%1_%2_%3").arg(pageNo).arg(rowNumber).arg(base)
+                                 + report::ExportFileExtension(format));
+}
+
+QString WriteExportFile(const report::PreparedReport &pages, report::ExportFormat format, const QString &path)
+{
+    const QFileInfo target(path);
+    if (!QDir().mkpath(target.absolutePath()))
+        return QStringLiteral("无法创建导出路径");
+    const QString temporary = target.dir().filePath(
+        QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
+    report::ExportOptions options;
+    options.onePicture = true;
+    options.dotsPerInch = 96;
+    QString failure = report::ExportReport(pages, format, temporary, options);
+    // rename() replaces the target in one step; QFile::rename refuses an existing target.
+    if (failure.isEmpty()
+        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
+        failure = QStringLiteral("文件被占用或无法写入");
+    if (!failure.isEmpty())
+        QFile::remove(temporary);
+    return failure;
+}

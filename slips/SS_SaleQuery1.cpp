@@ -1,0 +1,438 @@
+#include "slips/SS_SaleQuery1.h"
+
+#include "core/data/BillState.h"
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridConfig.h"
+#include "core/grid/GridKit.h"
+#include "core/kit/Pager.h"
+#include "core/kit/RunJob.h"
+#include "core/shell/FormHelpers.h"
+#include "core/shell/Main.h"
+#include "core/shell/ModuleRegistry.h"
+#include "core/shell/Rights.h"
+#include "core/start/Globals.h"
+#include "core/work/Clt_ShowBillInfo.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/sys/Colors.h"
+#include "platform/ui/Worker.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString MasterGridName = QStringLiteral("单据查询主项");
+const QString LineGridName = QStringLiteral("单据查询明细1");
+const QString RightModule = QStringLiteral("单据查询");
+
+const QStringList SearchModes = {
+    QStringLiteral("模糊查询"),       QStringLiteral("按单据编号查询"), QStringLiteral("按开单日期查询"),
+    QStringLiteral("按开单人查询"),   QStringLiteral("按收款单位查询"), QStringLiteral("按主管查询"),
+    QStringLiteral("按会计查询"),     QStringLiteral("按付款人查询"),   QStringLiteral("按业务员查询"),
+    QStringLiteral("按业务部门查询"), QStringLiteral("按付款方式查询"), QStringLiteral("按作废日期查询"),
+    QStringLiteral("按作废人查询"),   QStringLiteral("按单据备注查询"), QStringLiteral("按项目编号查询"),
+    QStringLiteral("按项目名称查询"), QStringLiteral("按项目规格查询"), QStringLiteral("显示全部"),
+};
+
+const QStringList DateNodes = {
+    QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"), QStringLiteral("上周"), QStringLiteral("本月"),
+    QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年"), QStringLiteral("已作废"),
+};
+
+// "column like '%t%'" matching t literally: the search text arrives with its quotes doubled, and
+// its wildcards are escaped here, so "50%" finds only names that hold "50%".
+QString Contains(const QString &column, const QString &t)
+{
+    QString literal = t;
+    literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
+    return column + QStringLiteral(" like '%") + literal + QStringLiteral("%' escape '\\'");
+}
+
+QString AnyContains(const QStringList &columns, const QString &t)
+{
+    QStringList parts;
+    for (const QString &column : columns)
+        parts.append(Contains(column, t));
+    return QStringLiteral(" (") + parts.join(QStringLiteral(" or ")) + u')';
+}
+
+QString LineContains(const QString &column, const QString &t)
+{
+    return QStringLiteral(" exists (select 1 from ss_saledetail x where a.saleid=x.saleid and ") + Contains(column, t)
+           + u')';
+}
+
+// The select list of a grid: its keys first, then the fields of its columns, each once.
+QString SelectList(const QStringList &keys, const grid::DataGrid *grid)
+{
+    QStringList fields = keys;
+    for (int column = 0; column < grid->columnCount(); ++column) {
+        const QString field = grid->column(column).field;
+        if (!field.isEmpty() && !fields.contains(field, Qt::CaseInsensitive))
+            fields.append(field);
+    }
+    return fields.join(u',');
+}
+
+// What a state change did: the slips it changed (with their rows as they are now, for void and
+// un-void) and the failure lines of the others.
+struct StateOutcome {
+    QList<qint64> changed;
+    db::MemTable rows;
+    QString failures;
+};
+
+const QStringList StateNames = {QStringLiteral("作废"), QStringLiteral("反作废"), QStringLiteral("删除")};
+const QStringList StateRights = {QStringLiteral("0101208"), QStringLiteral("0101209"), QStringLiteral("0101205")};
+const QStringList StateQuestions
+    = {QStringLiteral("是否确定作废单据？"), QStringLiteral("是否确定反作废单据？"), QStringLiteral("是否确定删除？")};
+
+// Both grids show no summaries, and their calculator columns (kind 7) show numbers as the currency
+// columns do.
+GridBuildOptions QueryGridOptions()
+{
+    GridBuildOptions options;
+    options.countRow = -1;
+    options.customizeColumn = [](grid::GridColumn &column, const db::MemTable &gridCfg) {
+        column.footerSummary = {};
+        if (gridCfg.fieldValue(QStringLiteral("d_colproperties")).toInt() == 7) {
+            column.decimals = gridCfg.fieldValue(QStringLiteral("d_decimalplaces")).toInt();
+            column.displayFormat = ColumnDisplayFormat(gridCfg);
+        }
+    };
+    return options;
+}
+
+// Painting of the bill grid: quantities and amounts stand out, zeros are grey, normal states purple.
+void DrawBillCell(grid::CellAppearance &cell)
+{
+    const bool zero = cell.text.trimmed() == QStringLiteral("0") || cell.value.toDouble() == 0;
+    if (cell.field == QStringLiteral("totalqty") && !zero) {
+        cell.textColor = ColorFromBgr(HighlightColor1);
+        cell.font.setBold(true);
+    } else if (cell.field == QStringLiteral("totalamt") && !zero) {
+        cell.textColor = Qt::white;
+        cell.font.setBold(true);
+        cell.background = ColorFromBgr(HighlightColor3);
+    } else if (cell.field == QStringLiteral("billstate") && cell.value.toInt() == 0 && !cell.value.isNull()) {
+        cell.textColor = ColorFromBgr(0x9A35FF);
+        cell.font.setBold(true);
+    } else if (cell.field == QStringLiteral("totalqty") || cell.field == QStringLiteral("totalamt")) {
+        cell.textColor = ColorFromBgr(0x808080);
+    }
+}
+
+} // namespace
+
+TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
+    : ListWindow(QStringLiteral("单据查询"), MasterGridName, SearchModes, parent)
+{
+    setObjectName(QStringLiteral("TFrm_SS_SaleQuery1"));
+    cxGrid1->setCellPaintHook(DrawBillCell);
+    // Neither grid sums anything, so no footer takes room under them.
+    cxGrid1->setFooterVisible(false);
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    auto *root = new QTreeWidgetItem(TreeView1, {QStringLiteral("全部")});
+    for (const QString &node : DateNodes)
+        new QTreeWidgetItem(root, {node});
+    TreeView1->expandAll();
+    TreeView1->setCurrentItem(root->child(0));
+    auto *datePages = new QTabWidget(this);
+    datePages->addTab(TreeView1, QStringLiteral("日期范围"));
+    datePages->setMaximumWidth(180);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { ResetAndReload(); });
+
+    FDM_Detail1.setLogChanges(false);
+    cxGrid2 = new grid::DataGrid(this);
+    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
+    InitGridView(cxGrid2);
+    cxGrid2->setTable(&FDM_Detail1);
+    cxGrid2->setCheckBoxesVisible(true);
+    cxGrid2->setCellPaintHook(HighlightNumericCell);
+    cxGrid2->setFooterVisible(false);
+    cxGrid2->setToolTip(QStringLiteral("单击右键更多操作......"));
+    AID_Detail1 = new ActivityIndicator(cxGrid2);
+    AID_Detail1->hide();
+    auto *linePages = new QTabWidget(this);
+    linePages->addTab(cxGrid2, QStringLiteral("付款明细"));
+    auto *DetailPop1 = new QMenu(this);
+    DetailPop1->addAction(QStringLiteral("表格列配置"), this, &TFrm_SS_SaleQuery1::ConfigureLineGrid);
+    AttachGridPopupMenu(cxGrid2, DetailPop1);
+
+    // The bill grid and the lines share the right side, one above the other.
+    Body->removeWidget(cxGrid1);
+    auto *grids = new QSplitter(Qt::Vertical, this);
+    grids->addWidget(cxGrid1);
+    grids->addWidget(linePages);
+    grids->setStretchFactor(0, 3);
+    grids->setStretchFactor(1, 2);
+    Body->addWidget(datePages);
+    Body->addWidget(grids, 1);
+
+    ToolBar->insertWidget(ToolBar->indexOf(ComboBox1), new QLabel(QStringLiteral("字段名："), this));
+    ToolBar->insertWidget(ToolBar->indexOf(Edit1), new QLabel(QStringLiteral("条件："), this));
+    auto button = [this](const QString &name, const QString &text) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(name);
+        b->setText(text);
+        b->setAutoRaise(true);
+        ToolBar->addWidget(b);
+        return b;
+    };
+    SpBtDelete = button(QStringLiteral("SpBtDelete"), QStringLiteral("删除"));
+    SpBtClose = button(QStringLiteral("SpBtClose"), QStringLiteral("退出"));
+    connect(SpBtDelete, &QToolButton::clicked, this, [this] { ChangeSelectedBills(2); });
+    connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
+
+    // The kit's popup gets the query's commands in their places: the state changes after "刷新",
+    // the slip commands before "导出数据".
+    const QList<QAction *> kitActions = AutoResfreshPop1->actions();
+    QAction *exportAction = kitActions.value(2);
+    auto insert = [this](QAction *before, const QString &text, auto slot) {
+        auto *action = new QAction(text, AutoResfreshPop1);
+        connect(action, &QAction::triggered, this, slot);
+        AutoResfreshPop1->insertAction(before, action);
+        return action;
+    };
+    QAction *stateSeparator = AutoResfreshPop1->insertSeparator(exportAction);
+    insert(stateSeparator, QStringLiteral("作废"), [this] { ChangeSelectedBills(0); });
+    insert(stateSeparator, QStringLiteral("反作废"), [this] { ChangeSelectedBills(1); });
+    insert(exportAction, QStringLiteral("复制单据"), &TFrm_SS_SaleQuery1::CopyBill);
+    insert(exportAction, QStringLiteral("操作日志"), &TFrm_SS_SaleQuery1::ShowBillLog);
+    AutoResfreshPop1->insertSeparator(exportAction);
+
+    connect(cxGrid1, &grid::DataGrid::currentRowChanged, this, &TFrm_SS_SaleQuery1::FocusedBillChanged);
+
+    // The line grid's layout is loaded once the window shows, before the kit loads the first page.
+    OnFormShow(this, [this] {
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
+        BuildLineGrid();
+    });
+}
+
+ListQuery TFrm_SS_SaleQuery1::Query() const
+{
+    return {QStringLiteral("ss_sale a"), SelectList({QStringLiteral("saleid"), QStringLiteral("billtype")}, cxGrid1),
+            BillOrder, QStringLiteral("saleid"), QStringLiteral("ss_sale"),
+            QStringLiteral("saleid")};
+}
+
+std::optional<QString> TFrm_SS_SaleQuery1::SearchCondition(int choice, const QString &t) const
+{
+    const auto a = [](const char *column) { return QStringLiteral("a.") + QLatin1String(column); };
+    const QStringList payee = {a("kh_name"), a("bank_name"), a("bank_no"), a("tax_no")};
+    switch (choice) {
+    case 0:
+        return AnyContains(QStringList{a("billcode"), a("billdate")} + payee + QStringList{a("m_remark")}, t);
+    case 1: return u' ' + Contains(a("billcode"), t);
+    case 2: return u' ' + Contains(a("billdate"), t);
+    case 3: return u' ' + Contains(a("op_name"), t);
+    case 4: return AnyContains(payee, t);
+    case 5: return u' ' + Contains(a("zg_name"), t);
+    case 6: return u' ' + Contains(a("kj_name"), t);
+    case 7: return u' ' + Contains(a("skr_name"), t);
+    case 8: return u' ' + Contains(a("ywy_name"), t);
+    case 9: return u' ' + Contains(a("department_name"), t);
+    case 10: return u' ' + Contains(a("skfs_name"), t);
+    case 11: return u' ' + Contains(a("zfdate"), t);
+    case 12: return u' ' + Contains(a("zf_name"), t);
+    case 13: return u' ' + Contains(a("m_remark"), t);
+    case 14: return LineContains(QStringLiteral("x.tablecode"), t);
+    case 15: return LineContains(QStringLiteral("x.name"), t);
+    case 16: return LineContains(QStringLiteral("x.goodsmodal"), t);
+    default: return std::nullopt;
+    }
+}
+
+QString TFrm_SS_SaleQuery1::ListCondition() const
+{
+    QString condition = searchCondition();
+    const QTreeWidgetItem *node = TreeView1->currentItem();
+    if (node && node->parent())
+        condition += QStringLiteral(" and ") + BuildQuickFilterCondition(node->text(0), QStringLiteral("a.billdate"));
+    return condition;
+}
+
+GridBuildOptions TFrm_SS_SaleQuery1::ColumnOptions() const
+{
+    return QueryGridOptions();
+}
+
+bool TFrm_SS_SaleQuery1::MayExport()
+{
+    return CheckRight(QStringLiteral("0101206"), RightRefusalText(RefusalPathBaseData, RightModule, QStringLiteral("导出")));
+}
+
+void TFrm_SS_SaleQuery1::BuildLineGrid()
+{
+    RunJob(
+        this, {WaitGridCfgText, QStringLiteral("T_21101"), {}, cxGrid2}, [] { return LoadGridConfig(LineGridName, 1); },
+        [this](GridLayout layout) {
+            BuildGridColumns(cxGrid2, layout.rows, &FDM_Detail1, QueryGridOptions());
+            m_detailFields = SelectList({QStringLiteral("saleid"), QStringLiteral("saledetailid")}, cxGrid2);
+            m_detailBillId = 0;
+            FocusedBillChanged();
+        });
+}
+
+void TFrm_SS_SaleQuery1::FocusedBillChanged()
+{
+    // While the list loads or changes, its rows are not the operator's choice yet.
+    if (!isEnabled())
+        return;
+    const int row = cxGrid1->currentSourceRow();
+    const qint64 id = row < 0 ? 0 : FDM_Master1.value(row, QStringLiteral("saleid")).toLongLong();
+    if (id == m_detailBillId && id > 0)
+        return;
+    m_detailBillId = id;
+    LoadBillLines();
+}
+
+void TFrm_SS_SaleQuery1::LoadBillLines()
+{
+    const quint64 request = ++m_lineRequest;
+    const qint64 id = m_detailBillId;
+    if (id <= 0 || m_detailFields.isEmpty()) {
+        FDM_Detail1.clear();
+        ShowActivity(AID_Detail1, false);
+        return;
+    }
+    ShowActivity(AID_Detail1, true);
+    const QString fields = m_detailFields;
+    StartWorker(this, [this, request, id, fields] {
+        auto lines = std::make_shared<db::MemTable>();
+        LoadTableData(*lines, 0, QStringLiteral("ss_saledetail a"), fields, QStringLiteral("saledetailid asc"), 1,
+                      QStringLiteral("saleid=?1"), {id});
+        UiStep(this, [this, request, lines] {
+            if (request != m_lineRequest)
+                return;
+            FDM_Detail1 = *lines;
+            ShowActivity(AID_Detail1, false);
+        });
+    });
+}
+
+void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
+{
+    if (!CheckRight(StateRights[stateAction], RightRefusalText(RefusalPathStaff, RightModule, StateNames[stateAction])))
+        return;
+    if (stateAction == 2 && !CheckAdministrator())
+        return;
+    if (FDM_Master1.isEmpty())
+        return;
+    const QList<int> rows = cxGrid1->tickedRows();
+    if (rows.isEmpty()) {
+        ShowInfoBox(NoDataText);
+        return;
+    }
+    if (!AskYesNo(StateQuestions[stateAction]))
+        return;
+    // Each slip with the row number the operator sees, the last ticked first.
+    QList<QPair<qint64, int>> targets;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        targets.append({FDM_Master1.value(*row, QStringLiteral("saleid")).toLongLong(), cxGrid1->viewRowOfSourceRow(*row) + 1});
+    const QString fields = Query().fields;
+    RunJob(
+        this, {WaitSavingText, QStringLiteral("T_21102"), {}, cxGrid1},
+        [stateAction, targets, fields] {
+            StateOutcome outcome;
+            QVariantList changedIds;
+            for (const auto &[id, number] : targets) {
+                try {
+                    const QString reply = ChangeBillState(stateAction, id);
+                    if (reply.isEmpty()) {
+                        outcome.changed.append(id);
+                        changedIds.append(id);
+                    } else {
+                        outcome.failures += FailureLine(number, reply);
+                    }
+                } catch (const std::exception &error) {
+                    outcome.failures += FailureExceptionLine(QString::fromUtf8(error.what()));
+                    break;
+                }
+            }
+            // Voided and un-voided slips are read again, so their rows show the new state, the
+            // voiding operator and time without a reload of the page.
+            if (stateAction != 2 && !changedIds.isEmpty()) {
+                QStringList marks;
+                for (int i = 1; i <= changedIds.size(); ++i)
+                    marks.append(u'?' + QString::number(i));
+                LoadTableData(outcome.rows, 0, QStringLiteral("ss_sale a"), fields, QStringLiteral("saleid desc"), 1,
+                              QStringLiteral("saleid in (") + marks.join(u',') + u')', changedIds);
+            }
+            return outcome;
+        },
+        [this, stateAction](const StateOutcome &outcome) {
+            for (const qint64 id : outcome.changed) {
+                const int row = FDM_Master1.find(QStringLiteral("saleid"), id);
+                if (row < 0)
+                    continue;
+                if (stateAction == 2) {
+                    cxGrid1->setRowTicked(row, false);
+                    FDM_Master1.deleteRow(row);
+                    continue;
+                }
+                const int fresh = outcome.rows.find(QStringLiteral("saleid"), id);
+                if (fresh < 0)
+                    continue;
+                for (int field = 0; field < FDM_Master1.fieldCount(); ++field) {
+                    const QString name = FDM_Master1.fieldName(field);
+                    if (outcome.rows.hasField(name))
+                        FDM_Master1.setValue(row, field, outcome.rows.value(fresh, name));
+                }
+            }
+            if (FDM_Master1.isEmpty()) {
+                ++m_lineRequest;
+                m_detailBillId = 0;
+                FDM_Detail1.clear();
+            } else {
+                FocusedBillChanged();
+            }
+            ShowFailedRecords(this, outcome.failures);
+        });
+}
+
+void TFrm_SS_SaleQuery1::CopyBill()
+{
+    const int row = cxGrid1->currentSourceRow();
+    if (FDM_Master1.isEmpty() || row < 0)
+        return;
+    const int id = FDM_Master1.value(row, QStringLiteral("saleid")).toInt();
+    CopySourceMasterId = id;
+    CopySourceDetailId = id;
+    if (Frm_Main)
+        Frm_Main->CopyBillToNewSlip(FDM_Master1.value(row, QStringLiteral("billtype")).toInt());
+}
+
+void TFrm_SS_SaleQuery1::ShowBillLog()
+{
+    const int row = cxGrid1->currentSourceRow();
+    if (FDM_Master1.isEmpty() || row < 0)
+        return;
+    if (!ShowOperationLog(FDM_Master1.value(row, QStringLiteral("saleid")).toInt(), 0))
+        ShowInfoBox(QStringLiteral("操作日志窗口不可用！"));
+}
+
+void TFrm_SS_SaleQuery1::ConfigureLineGrid()
+{
+    if (OpenGridConfig(LineGridName) == 1)
+        BuildLineGrid();
+}
+
+void RegisterSaleQuery()
+{
+    RegisterFormFactory(QStringLiteral("TFrm_SS_SaleQuery1"),
+                        [](QWidget *owner) -> QWidget * { return new TFrm_SS_SaleQuery1(owner); });
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/kit/ListWindow.h"
+
+class ActivityIndicator;
+class QTreeWidget;
+
+// "单据查询": the stored payment slips page by page, newest first, narrowed by a fixed date tree and
+// the search box; the lines of the focused slip below. From the list the operator voids, un-voids
+// and deletes the ticked slips, opens the focused slip's operation log, exports the list and
+// changes the layout of either grid.
+class TFrm_SS_SaleQuery1 : public ListWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrm_SS_SaleQuery1(QWidget *parent = nullptr);
+
+    // Newest first: by date, and within a day by entry. The index on billdate (with the key behind
+    // it) gives this order for any date range without sorting the range.
+    static inline const QString BillOrder = QStringLiteral("a.billdate desc,a.saleid desc");
+
+    QTreeWidget *TreeView1;
+    grid::DataGrid *cxGrid2;
+    db::MemTable FDM_Detail1;
+    ActivityIndicator *AID_Detail1;
+    QToolButton *SpBtDelete;    // "删除"
+    QToolButton *SpBtClose;     // "退出"
+
+    // The state changes of the ticked slips: 0 "作废", 1 "反作废", 2 "删除".
+    void ChangeSelectedBills(int stateAction);
+    // "复制单据": the focused slip becomes a new unsaved slip in the entry window of its kind.
+    void CopyBill();
+    // "操作日志" of the focused slip.
+    void ShowBillLog();
+    // "表格列配置" of the line grid.
+    void ConfigureLineGrid();
+    // saleid of the slip whose lines the line grid shows or is loading; 0 for none.
+    qint64 DetailBillId() const { return m_detailBillId; }
+
+protected:
+    ListQuery Query() const override;
+    std::optional<QString> SearchCondition(int choice, const QString &t) const override;
+    QString ListCondition() const override;
+    bool MayExport() override;
+    GridBuildOptions ColumnOptions() const override;
+
+private:
+    void BuildLineGrid();
+    void LoadBillLines();
+    void FocusedBillChanged();
+
+    QString m_detailFields;
+    qint64 m_detailBillId = 0;
+    // Each line load carries a number; only the newest one may fill the line grid, so the grid
+    // ends up with the lines of the slip focused last however the loads overtake each other.
+    quint64 m_lineRequest = 0;
+};
+
+// Makes "TFrm_SS_SaleQuery1" known to the module registry, which the ribbon opens it through.
+void RegisterSaleQuery();
