@@ -55,6 +55,8 @@ TEST_P(NewStyleTest, CreatesAStyleFromTheKindsDefaultTemplate)
                    EXPECT_FALSE(editor->ComboBox1->isEnabled());
                    EXPECT_EQ(editor->Edit2->text(), QStringLiteral("付款单"));
                    EXPECT_EQ(editor->Edit3->text(), QString::fromUtf8(c.newFile));
+                   editor->activateWindow();
+                   ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
                    EXPECT_TRUE(editor->Edit1->hasFocus());
                    TypeText(editor->Edit1, QStringLiteral("Zhang's 样式"));
                    QTest::keyClick(editor->Edit1, Qt::Key_Return);
