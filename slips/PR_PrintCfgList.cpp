@@ -1,5 +1,7 @@
 #include "slips/PR_PrintCfgList.h"
 
+#include "core/print/ReportDesign.h"
+
 #include "slips/PR_PrintCfgEdit1.h"
 #include "slips/PR_PrintCfgListFiles.h"
 #include "slips/PrintBill.h"
@@ -98,8 +100,6 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
     BitBtn7 = button(QStringLiteral("删除样式"), "BitBtn7");
     BitBtn5 = button(QStringLiteral("预览样式"), "BitBtn5");
     BitBtn3 = button(QStringLiteral("退出(&C)"), "BitBtn3");
-    // The report designer is not part of this program yet; the command stays visible but unusable.
-    BitBtn1->setEnabled(false);
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn8, BitBtn10, BitBtn4, BitBtn9, BitBtn7, BitBtn5})
@@ -113,6 +113,7 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Click(); });
     connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { BitBtn8Click(); });
+    connect(BitBtn1, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn2Click);
     connect(BitBtn8, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn8Click);
     connect(BitBtn10, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::ImportPrintStyle);
@@ -190,6 +191,18 @@ void TFrm_PR_PrintCfgList::BitBtn2Click()
 {
     if (Allowed(QStringLiteral("0101503"), QStringLiteral("新增")))
         OpenEditor(0, QString(), QString());
+}
+
+void TFrm_PR_PrintCfgList::BitBtn1Click()
+{
+    if (!Allowed(QStringLiteral("0101504"), QStringLiteral("修改")) || CurrentStyleRow() < 0)
+        return;
+    const QString path = StyleFilePath(CurrentStyleText("PrintFile"));
+    if (path.isEmpty() || !QFile::exists(path)) {
+        ShowInfoBox(MissingStyleFileText);
+        return;
+    }
+    DesignPrintTemplate(path, this);
 }
 
 void TFrm_PR_PrintCfgList::BitBtn8Click()

@@ -45,6 +45,7 @@ public:
 
     void LoadStyleList();
     void TreeView1Click();
+    void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn8Click();
     void ImportPrintStyle();

@@ -8,6 +8,8 @@
 #include "core/shell/ModuleRegistry.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/designer/DesignerDocument.h"
+#include "platform/report/designer/DesignerWindow.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
 
@@ -385,10 +387,32 @@ TEST_F(PrintCfgListTest, AKindWithoutStylesShowsAnEmptyListWhereTheCommandsDoNot
     EXPECT_EQ(catalog->cxGrid1->viewRowCount(), 0);
     EXPECT_EQ(catalog->StyleWhere, QStringLiteral(" 1=1 and flag=1"));
     script.answerYes();
-    for (QPushButton *button : {catalog->BitBtn8, catalog->BitBtn4, catalog->BitBtn9, catalog->BitBtn7, catalog->BitBtn5})
+    for (QPushButton *button :
+         {catalog->BitBtn1, catalog->BitBtn8, catalog->BitBtn4, catalog->BitBtn9, catalog->BitBtn7, catalog->BitBtn5})
         QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
-    EXPECT_FALSE(catalog->BitBtn1->isEnabled());
+}
+
+TEST_F(PrintCfgListTest, EditStyleOpensTheDesignerOnTheStylesOwnTemplate)
+{
+    addStyle(12, QStringLiteral("设计用"), 1, 3, QStringLiteral("ss_payment_n3.fr3"));
+    writeFile(printPath(QStringLiteral("ss_payment_n3.fr3")), bytesOf(bakPath(QStringLiteral("Sample_Payment_N.fr3"))));
+    openCatalog();
+    catalog->TreeView1->setCurrentItem(catalog->TreeView1->topLevelItem(1));
+    ASSERT_TRUE(workersDone());
+    focusStyle(QStringLiteral("设计用"));
+
+    QString designedPath;
+    const ModalWatcher<report::DesignerWindow> designer(
+        [&designedPath](report::DesignerWindow *window) { designedPath = window->document()->path(); });
+    QTest::mouseClick(catalog->BitBtn1, Qt::LeftButton);
+    EXPECT_TRUE(designer.answered());
+    EXPECT_EQ(QFileInfo(designedPath).canonicalFilePath(),
+              QFileInfo(printPath(QStringLiteral("ss_payment_n3.fr3"))).canonicalFilePath());
+
+    QFile::remove(printPath(QStringLiteral("ss_payment_n3.fr3")));
+    QTest::mouseClick(catalog->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(script.lastText(), QStringLiteral("样式文件不存在或丢失！"));
 }
 
 TEST_F(PrintCfgListTest, TheMainWindowFindsTheCatalogByItsClassName)
