@@ -341,13 +341,9 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
         return;
     if (stateAction == 2 && !CheckAdministrator())
         return;
-    if (FDM_Master1.isEmpty())
+    const QList<int> rows = TickedRowsOrSay();
+    if (rows.isEmpty())
         return;
-    const QList<int> rows = cxGrid1->tickedRows();
-    if (rows.isEmpty()) {
-        ShowInfoBox(NoDataText);
-        return;
-    }
     if (!AskYesNo(StateQuestions[stateAction]))
         return;
     // Each slip with the row number the operator sees, the last ticked first.
@@ -442,12 +438,12 @@ void TFrm_SS_SaleQuery1::ConfigureLineGrid()
         BuildLineGrid();
 }
 
-QList<qint64> TFrm_SS_SaleQuery1::TickedBillIds() const
+QList<int> TFrm_SS_SaleQuery1::TickedRowsOrSay() const
 {
-    QList<qint64> ids;
-    for (const QVariant &id : cxGrid1->tickedValues(QStringLiteral("saleid")))
-        ids.append(id.toLongLong());
-    return ids;
+    const QList<int> rows = cxGrid1->tickedRows();
+    if (rows.isEmpty() && !FDM_Master1.isEmpty())
+        ShowInfoBox(NoDataText);
+    return rows;
 }
 
 qint64 TFrm_SS_SaleQuery1::FocusedBillId() const
@@ -476,11 +472,11 @@ void TFrm_SS_SaleQuery1::ShowPrintStyles()
 
 void TFrm_SS_SaleQuery1::PrintWithStyle(int styleId)
 {
-    const QList<qint64> ids = TickedBillIds();
-    if (ids.isEmpty()) {
-        ShowInfoBox(NoDataText);
+    QList<qint64> ids;
+    for (const int row : TickedRowsOrSay())
+        ids.append(FDM_Master1.value(row, QStringLiteral("saleid")).toLongLong());
+    if (ids.isEmpty())
         return;
-    }
     if (!CurrentSettings().PrintMergedFlag) {
         for (auto id = ids.crbegin(); id != ids.crend(); ++id)
             PrintBill(*id, &FDM_Master1, 1, styleId, this);
@@ -540,13 +536,9 @@ void TFrm_SS_SaleQuery1::ExportPrintImages()
 {
     if (!CheckRight(QStringLiteral("0101207"), RightRefusalText(RefusalPathStaff, RightModule, QStringLiteral("打印"))))
         return;
-    if (FDM_Master1.isEmpty())
+    const QList<int> rows = TickedRowsOrSay();
+    if (rows.isEmpty())
         return;
-    const QList<int> rows = cxGrid1->tickedRows();
-    if (rows.isEmpty()) {
-        ShowInfoBox(NoDataText);
-        return;
-    }
     ExportChoice choice;
     {
         TFrm_Clt_FrxExport1 dialog(this);

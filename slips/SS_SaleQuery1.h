@@ -60,8 +60,8 @@ private:
     void BuildLineGrid();
     void LoadBillLines();
     void FocusedBillChanged();
-    // saleid of the ticked rows in the order they were ticked.
-    QList<qint64> TickedBillIds() const;
+    // The ticked rows in view order. When a list with rows has none ticked, the operator is told so.
+    QList<int> TickedRowsOrSay() const;
     // saleid of the focused row; 0 for none.
     qint64 FocusedBillId() const;
 

@@ -10,7 +10,6 @@
 #include "tests/support/ExternalTool.h"
 #include "core/kit/Pager.h"
 #include "core/shell/Rights.h"
-#include "core/start/DefaultTemplates.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
@@ -40,12 +39,11 @@ class SaleQueryPrintTest : public SaleQueryFixture
 protected:
     SaleQueryPrintTest()
     {
-        const QDir source(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak"));
-        const QDir target(QDir(folder.path()).filePath(QStringLiteral("Print_bak")));
-        QDir().mkpath(target.path());
-        for (const QString &name : source.entryList(QDir::Files))
-            QFile::copy(source.filePath(name), target.filePath(name));
-        CopyMissingDefaultTemplates(folder.path());
+        // The shipped styles print through the shipped templates.
+        const QDir print(QDir(folder.path()).filePath(QStringLiteral("Print")));
+        QDir().mkpath(print.path());
+        for (const QString &name : {QStringLiteral("Sample_Payment_Y.fr3"), QStringLiteral("Sample_Payment_N.fr3")})
+            QFile::copy(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak/") + name, print.filePath(name));
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
         SetSlipPrinter(&printer);
