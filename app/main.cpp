@@ -1,5 +1,6 @@
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
+#include "slips/PR_PrintCfgList.h"
 #include "slips/SS_SaleQuery1.h"
 #include "slips/SlipForms.h"
 
@@ -8,5 +9,6 @@ int main(int argc, char *argv[])
     // The modules plug into the core before it starts; the ribbon enables what is registered.
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
+    RegisterPrintCfgList();
     return StartProgram(argc, argv);
 }

@@ -31,12 +31,8 @@ struct StyleRow {
 // leads out of the Print folder is refused like a missing one.
 QString TemplatePathOf(const QString &printFile)
 {
-    const QString name = printFile.trimmed();
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == u".."
-        || name == u".")
-        return QString();
-    const QString path = QDir(AppPath).filePath(QStringLiteral("Print/") + name);
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString path = StyleFilePath(printFile);
+    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
 }
 
 bool LoadStyle(int styleId, StyleRow &style)
@@ -67,6 +63,15 @@ bool LoadPrintTables(qint64 billId, db::MemTable &header, db::MemTable &lines)
 }
 
 } // namespace
+
+QString StyleFilePath(const QString &printFile)
+{
+    const QString name = printFile.trimmed();
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == u".."
+        || name == u".")
+        return QString();
+    return QDir(AppPath).filePath(QStringLiteral("Print/") + name);
+}
 
 PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)
 {

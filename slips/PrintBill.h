@@ -21,6 +21,10 @@ class MemTable;
 // The message of a style whose template file is missing.
 inline const QString MissingStyleFileText = QStringLiteral("样式文件不存在或丢失！");
 
+// Where the template file printFile of a style lives: inside the Print folder, or an empty text when
+// the name is empty or leads out of that folder (a path, ".."), which no style may name.
+QString StyleFilePath(const QString &printFile);
+
 // One slip of a prepared print job.
 struct PrintedBill {
     qint64 billId = 0;

@@ -7,12 +7,15 @@
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridKit.h"
+#include "core/lookup/AA_OneQuery.h"
+#include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 
 #include <QApplication>
@@ -205,8 +208,11 @@ void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const Lists &lists)
     }
     GridBuildOptions options;
     options.countRow = 0;
-    options.customizeColumn = [&lists](grid::GridColumn &column, const db::MemTable &gridCfg) {
+    options.customizeColumn = [this, &lists](grid::GridColumn &column, const db::MemTable &gridCfg) {
         switch (gridCfg.fieldValue(QStringLiteral("d_colproperties")).toInt()) {
+        case 5:
+            column.popupHandler = LineCellLookup(column.field);
+            break;
         case 7:
             column.displayFormat = ColumnDisplayFormat(gridCfg);
             break;
@@ -219,6 +225,33 @@ void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const Lists &lists)
     };
     BuildGridColumns(cxGrid2, layout, &FDM_Detail1, options);
     ListsReady = true;
+}
+
+std::function<void(QLineEdit *, int)> TFrm_SS_SaleInfo1::LineCellLookup(const QString &field)
+{
+    if (field == u"tablecode") {
+        return [this](QLineEdit *cellEditor, int sourceRow) {
+            FDM_Detail1.setCurrentRow(sourceRow);
+            SetupTwoQuery(Frm_AA_TwoQuery1, 1, &FDM_Detail1, cxGrid2, QStringLiteral("tablecode"), PL_TwoQuery, nullptr,
+                          nullptr, nullptr, nullptr, nullptr, QStringLiteral("aa_goods"), QStringLiteral("goodsid"),
+                          QStringLiteral("*"), QStringLiteral("goodsid"), QString());
+            ShowPopupPanel(PL_TwoQuery, cellEditor);
+        };
+    }
+    QString table;
+    if (field == u"unit_name")
+        table = QStringLiteral("aa_unit");
+    else if (field == u"d_skfs_name")
+        table = QStringLiteral("aa_chargetype");
+    else
+        return {};
+    return [this, field, table](QLineEdit *cellEditor, int sourceRow) {
+        FDM_Detail1.setCurrentRow(sourceRow);
+        const QString key = table.mid(3) + QStringLiteral("id");
+        SetupOneQuery(Frm_AA_OneQuery1, 1, &FDM_Detail1, cxGrid2, field, PL_OneQuery, nullptr, table, key,
+                      QStringLiteral("*"), key, QString());
+        ShowPopupPanel(PL_OneQuery, cellEditor);
+    };
 }
 
 void TFrm_SS_SaleInfo1::CopySlipLines(const db::MemTable &copy)

@@ -2,6 +2,7 @@
 
 #include "slips/SlipFrame.h"
 
+#include <functional>
 #include <memory>
 
 class AmountStrip;
@@ -59,6 +60,8 @@ protected:
 private:
     struct Lists;
     void BuildLineGrid(db::MemTable layout, const Lists &lists);
+    // The drop-down of a popup column of the line grid (none for a field without a lookup).
+    std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field);
     void CopySlipLines(const db::MemTable &copy);
     void PostPendingLine();
 

@@ -5,10 +5,12 @@
 #include "core/data/AmountText.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
+#include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/FormHelpers.h"
 #include "core/start/Globals.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 
 #include <QApplication>
@@ -39,9 +41,10 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     auto *grid = new QGridLayout(panel);
     LB_GoodsItem = RedLabel(panel, QStringLiteral("LB_GoodsItem"), QStringLiteral("付款项目："));
     LB_GoodsItem->setStyleSheet(QStringLiteral("color: red;"));
-    Box_Goods = new QLineEdit(panel);
+    Box_Goods = new PopupEdit(panel);
     Box_Goods->setObjectName(QStringLiteral("Box_Goods"));
     Box_Goods->setReadOnly(true);
+    Box_Goods->setDownKeyOpensPopup(true);
     Box_Goods->setStyleSheet(QStringLiteral("color: red;"));
     Label11 = RedLabel(panel, QStringLiteral("Label11"), QStringLiteral("总金额："));
     Edit6 = new QLineEdit(panel);
@@ -79,6 +82,14 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     N8 = DetailPop1->addAction(QStringLiteral("导出付款信息到粘贴板"), this, &TFrm_SS_SaleInfo2::CopyPaymentNotice);
     AttachGridPopupMenu(panel, DetailPop1);
 
+    // A picked item fills the slip's one line and puts its price into the amount box.
+    SetPriceEdit(Frm_AA_TwoQuery1, Edit6);
+    Box_Goods->setPopupPanel(PL_TwoQuery);
+    connect(Box_Goods, &PopupEdit::initPopup, this, [this] {
+        SetupTwoQuery(Frm_AA_TwoQuery1, 0, &FDM_Detail1, nullptr, QString(), PL_TwoQuery, Box_Goods, nullptr, nullptr,
+                      nullptr, nullptr, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("*"),
+                      QStringLiteral("goodsid"), QString());
+    });
     connect(Edit6, &QLineEdit::textChanged, this, &TFrm_SS_SaleInfo2::Edit6PropertiesChange);
     connect(Box_Goods, &QLineEdit::returnPressed, this, [this] { Edit6->setFocus(); });
     connect(Edit6, &QLineEdit::returnPressed, this, [this] { Edit_CnAmt->setFocus(); });

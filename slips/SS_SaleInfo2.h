@@ -14,7 +14,7 @@ public:
     explicit TFrm_SS_SaleInfo2(QWidget *host);
 
     QLabel *LB_GoodsItem;
-    QLineEdit *Box_Goods;
+    PopupEdit *Box_Goods;
     QLabel *Label11;
     QLineEdit *Edit6;
     QLabel *Label12;

@@ -6,6 +6,8 @@
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
+#include "core/lookup/AA_OneQuery.h"
+#include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "core/work/WaitLoading1.h"
@@ -13,6 +15,7 @@
 #include "platform/sys/DateTexts.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 
 #include <QCheckBox>
@@ -40,13 +43,30 @@ QLineEdit *NewEdit(QWidget *parent, const QString &name, int maxLength)
     return edit;
 }
 
-// A box filled by picking from a lookup.
-QLineEdit *NewLookupBox(QWidget *parent, const QString &name)
+// A box filled by picking from a lookup; Down drops the list.
+PopupEdit *NewLookupBox(QWidget *parent, const QString &name)
 {
-    QLineEdit *box = NewEdit(parent, name, 0);
+    auto *box = new PopupEdit(parent);
+    box->setObjectName(name);
     box->setReadOnly(true);
+    box->setDownKeyOpensPopup(true);
     box->setToolTip(QStringLiteral("下拉选择"));
     return box;
+}
+
+// A panel that pops up under a box and holds one lookup frame.
+template<typename Frame>
+QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
+{
+    auto *panel = new QWidget(owner, Qt::Popup);
+    panel->setObjectName(name);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame = new Frame(panel);
+    layout->addWidget(frame);
+    // Room for a page of rows under the search box.
+    panel->setMinimumHeight(280);
+    return panel;
 }
 
 QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption)
@@ -79,6 +99,7 @@ SlipFrame::SlipFrame(int billType, QWidget *host)
     auto *grid = new QGridLayout(header);
     grid->setContentsMargins(0, 0, 0, 0);
     BuildHeader(grid);
+    BuildLookups();
     layout->addWidget(header);
     m_middle = new QVBoxLayout;
     layout->addLayout(m_middle, 1);
@@ -196,6 +217,13 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
 
 bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    // Esc in a lookup closes the lookup only: the window's own Esc shortcut would otherwise see the
+    // panel as part of the window and close the slip with everything typed.
+    if (event->type() == QEvent::ShortcutOverride && (watched == PL_OneQuery || watched == PL_TwoQuery)
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -241,6 +269,45 @@ void SlipFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     BoxPrintStyle->setFixedWidth(std::max(180, Box_Company->width()));
+}
+
+void SlipFrame::BuildLookups()
+{
+    PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
+    PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
+    PL_OneQuery->installEventFilter(this);
+    PL_TwoQuery->installEventFilter(this);
+
+    Box_Company->setPopupPanel(PL_TwoQuery);
+    connect(Box_Company, &PopupEdit::initPopup, this, [this] {
+        SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, Box_Company, Edit5, Edit3, Edit4,
+                      Box_Department, QStringLiteral("aa_company"), QStringLiteral("companyid"),
+                      QStringLiteral("companyid,tablecode,name,bank_name,bank_no,tax_no"), QStringLiteral("companyid"),
+                      QString());
+    });
+    const QPair<PopupEdit *, QString> staff[] = {{Box_ZG, QStringLiteral("zg_flag=1")},
+                                                 {Box_KJ, QStringLiteral("kj_flag=1")},
+                                                 {Box_SKR, QStringLiteral("sk_flag=1")},
+                                                 {Box_YWY, QStringLiteral("ywy_flag=1")}};
+    for (const auto &[box, condition] : staff) {
+        box->setPopupPanel(PL_TwoQuery);
+        connect(box, &PopupEdit::initPopup, this, [this, box, condition] {
+            SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, box, Edit5, Edit3, Edit4,
+                          Box_Department, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
+                          QStringLiteral("staffid,tablecode,name,namecode,department_name"), QStringLiteral("staffid"),
+                          condition);
+        });
+    }
+    const QPair<PopupEdit *, QString> dictionaries[] = {{Box_Department, QStringLiteral("aa_department")},
+                                                        {Box_SKFS, QStringLiteral("aa_chargetype")}};
+    for (const auto &[box, table] : dictionaries) {
+        box->setPopupPanel(PL_OneQuery);
+        connect(box, &PopupEdit::initPopup, this, [this, box, table] {
+            const QString key = table.mid(3) + QStringLiteral("id");
+            SetupOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, QString(), PL_OneQuery, box, table, key,
+                          QStringLiteral("*"), key, QString());
+        });
+    }
 }
 
 void SlipFrame::BuildBottomBar(QVBoxLayout *layout)
@@ -289,6 +356,8 @@ void SlipFrame::ResetSlip()
 {
     const SystemSettings settings = CurrentSettings();
     const SessionInfo session = CurrentSession();
+    // A freely typed payee has no list to drop down.
+    Box_Company->setPopupPanel(settings.FreePayeeNameFlag ? nullptr : PL_TwoQuery);
     if (settings.FreePayeeNameFlag) {
         Box_Company->setReadOnly(false);
         Box_Company->setPlaceholderText(QStringLiteral("请输入") + DropLastChar(Label1->text()));
@@ -365,7 +434,7 @@ void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable 
     DateTimePicker1->setDate(Today());
     EditOP->setText(session.OperatorName);
     Box_Company->clear();
-    Box_Company->setProperty("companyid", 0);
+    Box_Company->setTag(0);
     Edit5->clear();
     Edit3->clear();
     Edit4->clear();

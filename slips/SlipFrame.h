@@ -7,6 +7,9 @@
 #include <QWidget>
 
 class ActivityIndicator;
+class PopupEdit;
+class TFrm_AA_OneQuery;
+class TFrm_AA_TwoQuery;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -53,7 +56,7 @@ public:
     QLabel *Label31;
     QLineEdit *EditOP;
     QLabel *Label1;
-    QLineEdit *Box_Company;
+    PopupEdit *Box_Company;
     QLabel *Label4;
     QLineEdit *Edit5;
     QLabel *Label5;
@@ -61,19 +64,25 @@ public:
     QLabel *Label2;
     QLineEdit *Edit4;
     QLabel *Label3;
-    QLineEdit *Box_ZG;
+    PopupEdit *Box_ZG;
     QLabel *Label6;
-    QLineEdit *Box_KJ;
+    PopupEdit *Box_KJ;
     QLabel *Label7;
-    QLineEdit *Box_SKR;
+    PopupEdit *Box_SKR;
     QLabel *Label19;
-    QLineEdit *Box_YWY;
+    PopupEdit *Box_YWY;
     QLabel *Label18;
-    QLineEdit *Box_Department;
+    PopupEdit *Box_Department;
     QLabel *Label8;
-    QLineEdit *Box_SKFS;
+    PopupEdit *Box_SKFS;
     QLabel *Label9;
     QComboBox *Edit2;
+
+    // One panel per lookup frame, shared by every box (and line cell) of the frame.
+    QWidget *PL_OneQuery;
+    TFrm_AA_OneQuery *Frm_AA_OneQuery1;
+    QWidget *PL_TwoQuery;
+    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1;
 
     QLabel *Label29;
     QComboBox *BoxPrintStyle;
@@ -144,6 +153,7 @@ protected:
 private:
     void BuildHeader(QGridLayout *grid);
     void BuildBottomBar(QVBoxLayout *layout);
+    void BuildLookups();
     void PrepareNewSlip(int generation, qint64 copySourceId);
     void LoadSlipHeader(int generation, qint64 slipId);
     void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const db::MemTable &remarks);

@@ -5,13 +5,12 @@
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ModalWatcher.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -158,14 +157,8 @@ TEST_F(ListWindowTest, DeletesTheTickedRowsAndListsTheOneThatWasRefused)
         grid->setRowTicked(grid->sourceRowOfViewRow(viewRow), true);
 
     QStringList shownFailures;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto *list = qobject_cast<TFrm_Clt_ShowBillInfo *>(QApplication::activeModalWidget())) {
-            shownFailures = list->Memo1->toPlainText().split(u'\n');
-            list->close();
-        }
-    });
-    closer.start(20);
+    const ModalWatcher<TFrm_Clt_ShowBillInfo> failureList(
+        [&](TFrm_Clt_ShowBillInfo *list) { shownFailures = list->Memo1->toPlainText().split(u'\n'); });
     m_script.answerYes();
     m_window->DeleteSelectedRows();
     ASSERT_TRUE(workersDone());

@@ -8,10 +8,14 @@
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
 #include "core/start/Globals.h"
+#include "core/lookup/AA_TwoQuery.h"
+#include "platform/db/Connection.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
+#include "platform/ui/PopupEdit.h"
+#include "tests/support/TypeText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,11 +60,23 @@ protected:
         return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000);
     }
 
+    // Picks the payee through the payee lookup as an operator does (Down, the name typed, Enter);
+    // the payee is listed with its bank first.
     static void FillPayee(SlipFrame *frame, const QString &payee)
     {
-        frame->Box_Company->setText(payee);
-        frame->Edit5->setText(QStringLiteral("中国银行杭州分行"));
-        frame->Edit3->setText(QStringLiteral("6216 6100 0000 1234"));
+        db::Connection(DataConnDefName)
+            .exec(QStringLiteral("insert into aa_company(companyid,name,bank_name,bank_no,useflag) "
+                                 "select ifnull(max(companyid),0)+1,?,'中国银行杭州分行','6216 6100 0000 1234',0 "
+                                 "from aa_company where not exists (select 1 from aa_company where name=?)"),
+                  {payee, payee});
+        LookupFrame *lookup = frame->Frm_AA_TwoQuery1;
+        frame->Box_Company->setFocus();
+        QTest::keyClick(frame->Box_Company, Qt::Key_Down);
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        TypeText(lookup->Edit1, payee);
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        QTest::keyClick(lookup->Edit1, Qt::Key_Return);
+        ASSERT_EQ(frame->Box_Company->text(), payee);
     }
 
     // Types a line into the grid as an operator does: add, then the cells one after another.

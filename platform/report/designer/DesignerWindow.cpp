@@ -1,0 +1,465 @@
+#include "platform/report/designer/DesignerWindow.h"
+
+#include "platform/report/PreviewWindow.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/designer/Arrange.h"
+#include "platform/report/designer/DesignerCanvas.h"
+#include "platform/report/designer/DesignerDocument.h"
+#include "platform/report/designer/ExpressionCheck.h"
+#include "platform/report/designer/FieldTree.h"
+#include "platform/report/designer/ObjectClipboard.h"
+#include "platform/report/designer/PropertyPanel.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace report {
+
+namespace {
+
+constexpr double kNewBandGapPx = 20;    // bands are stacked with a gap, as the file keeps them
+constexpr double kNewBandHeightMm = 10;
+const QList<double> kZoomSteps = {0.5, 0.75, 1.0, 1.5, 2.0, 4.0};
+const QList<double> kGridSteps = {0, 0.5, 1, 2};
+
+QString BandPrefix(BandKind kind)
+{
+    switch (kind) {
+    case BandKind::ReportTitle: return QStringLiteral("ReportTitle");
+    case BandKind::PageHeader: return QStringLiteral("PageHeader");
+    case BandKind::MasterData: return QStringLiteral("MasterData");
+    case BandKind::DetailData: return QStringLiteral("DetailData");
+    case BandKind::ReportSummary: return QStringLiteral("ReportSummary");
+    case BandKind::PageFooter: return QStringLiteral("PageFooter");
+    default: return QStringLiteral("Band");
+    }
+}
+
+void AddMenuButton(QToolBar *bar, const QString &text, QMenu *menu)
+{
+    auto *button = new QToolButton(bar);
+    button->setText(text);
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+    bar->addWidget(button);
+}
+
+} // namespace
+
+DesignerWindow::DesignerWindow(const DesignerSources &sources, QWidget *parent)
+    : QDialog(parent), m_sources(sources)
+{
+    m_doc = new DesignerDocument(this);
+    buildUi();
+    connect(m_doc, &DesignerDocument::changed, this, &DesignerWindow::updateStatus);
+    connect(&m_doc->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
+    connect(m_canvas, &DesignerCanvas::selectionChanged, this, &DesignerWindow::updateStatus);
+    updateTitle();
+    updateStatus();
+}
+
+DesignerWindow::~DesignerWindow()
+{
+    // The undo stack goes with the document, after this window; its last signals find no one here.
+    m_doc->undoStack().disconnect(this);
+    m_doc->disconnect(this);
+}
+
+QString DesignerWindow::open(const QString &path)
+{
+    const QString error = m_doc->open(path);
+    m_canvas->setSelection({});
+    updateTitle();
+    return error;
+}
+
+void DesignerWindow::buildUi()
+{
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    resize(1280, 860);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    layout->addWidget(bar);
+
+    m_canvas = new DesignerCanvas(m_doc, this);
+    m_tree = new FieldTree(m_sources, this);
+    m_panel = new PropertyPanel(m_doc, m_canvas, m_sources, this);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(m_canvas);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    auto *split = new QSplitter(this);
+    split->addWidget(m_tree);
+    split->addWidget(m_scroll);
+    split->addWidget(m_panel);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 760, 300});
+    layout->addWidget(split, 1);
+    m_status = new QLabel(this);
+    m_status->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(m_status);
+
+    auto add = [this, bar](const QString &text, const QKeySequence &key, auto slot) {
+        QAction *a = bar->addAction(text);
+        a->setShortcut(key);
+        a->setToolTip(key.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add(QStringLiteral("保存"), QKeySequence::Save, [this] { save(); });
+    add(QStringLiteral("另存为"), QKeySequence(), [this] { saveAs(); });
+    add(QStringLiteral("预览"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { preview(); });
+    bar->addSeparator();
+    QAction *undo = m_doc->undoStack().createUndoAction(this, QStringLiteral("撤销"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_doc->undoStack().createRedoAction(this, QStringLiteral("重做"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    bar->addAction(undo);
+    bar->addAction(redo);
+    bar->addSeparator();
+
+    auto *insertMenu = new QMenu(this);
+    const QList<QPair<QString, ObjectKind>> kinds = {
+        {QStringLiteral("文本"), ObjectKind::Memo},   {QStringLiteral("线条"), ObjectKind::Line},
+        {QStringLiteral("矩形"), ObjectKind::Shape},  {QStringLiteral("图片"), ObjectKind::Picture},
+        {QStringLiteral("复选框"), ObjectKind::CheckBox}, {QStringLiteral("条码"), ObjectKind::Barcode}};
+    for (const auto &k : kinds) {
+        const ObjectKind kind = k.second;
+        connect(insertMenu->addAction(k.first), &QAction::triggered, this, [this, kind] { m_canvas->insertObject(kind); });
+    }
+    AddMenuButton(bar, QStringLiteral("插入"), insertMenu);
+
+    auto *bandMenu = new QMenu(this);
+    for (BandKind kind : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::MasterData, BandKind::DetailData,
+                          BandKind::ReportSummary, BandKind::PageFooter})
+        connect(bandMenu->addAction(BandKindCaption(kind)), &QAction::triggered, this, [this, kind] { addBand(kind); });
+    bandMenu->addSeparator();
+    connect(bandMenu->addAction(QStringLiteral("删除当前带区")), &QAction::triggered, this, &DesignerWindow::removeBand);
+    AddMenuButton(bar, QStringLiteral("带区"), bandMenu);
+
+    auto *arrangeMenu = new QMenu(this);
+    auto arrange = [this, arrangeMenu](const QString &text, const std::function<void(ReportTemplate &, const QList<ObjectRef> &)> &fn) {
+        connect(arrangeMenu->addAction(text), &QAction::triggered, this, [this, text, fn] {
+            const QList<ObjectRef> sel = m_canvas->selection();
+            m_doc->edit(text, [&](ReportTemplate &t) { fn(t, sel); });
+        });
+    };
+    const QList<QPair<QString, AlignEdge>> edges = {
+        {QStringLiteral("左对齐"), AlignEdge::Left}, {QStringLiteral("右对齐"), AlignEdge::Right},
+        {QStringLiteral("顶端对齐"), AlignEdge::Top}, {QStringLiteral("底端对齐"), AlignEdge::Bottom},
+        {QStringLiteral("水平居中对齐"), AlignEdge::HorizontalCentre}, {QStringLiteral("垂直居中对齐"), AlignEdge::VerticalCentre}};
+    for (const auto &e : edges) {
+        const AlignEdge edge = e.second;
+        arrange(e.first, [edge](ReportTemplate &t, const QList<ObjectRef> &s) { AlignObjects(t, s, edge); });
+    }
+    arrangeMenu->addSeparator();
+    arrange(QStringLiteral("同宽"), [](ReportTemplate &t, const QList<ObjectRef> &s) { MatchSize(t, s, SizeMatch::Width); });
+    arrange(QStringLiteral("同高"), [](ReportTemplate &t, const QList<ObjectRef> &s) { MatchSize(t, s, SizeMatch::Height); });
+    arrange(QStringLiteral("水平等距分布"), [](ReportTemplate &t, const QList<ObjectRef> &s) { DistributeObjects(t, s, Spread::Horizontal); });
+    arrange(QStringLiteral("垂直等距分布"), [](ReportTemplate &t, const QList<ObjectRef> &s) { DistributeObjects(t, s, Spread::Vertical); });
+    arrangeMenu->addSeparator();
+    auto restack = [this](bool front) {
+        const QList<ObjectRef> sel = m_canvas->selection();
+        QList<ObjectRef> placed;
+        m_doc->edit(front ? QStringLiteral("置于顶层") : QStringLiteral("置于底层"),
+                    [&](ReportTemplate &t) { placed = RestackObjects(t, sel, front); });
+        m_canvas->setSelection(placed);
+    };
+    connect(arrangeMenu->addAction(QStringLiteral("置于顶层")), &QAction::triggered, this, [restack] { restack(true); });
+    connect(arrangeMenu->addAction(QStringLiteral("置于底层")), &QAction::triggered, this, [restack] { restack(false); });
+    AddMenuButton(bar, QStringLiteral("排列"), arrangeMenu);
+    bar->addSeparator();
+
+    // The clipboard keys belong to the canvas: in a text box they copy and paste text.
+    auto canvasKey = [this](const QString &text, const QKeySequence &key, auto slot) {
+        auto *a = new QAction(text, m_canvas);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, slot);
+        m_canvas->addAction(a);
+        return a;
+    };
+    bar->addAction(canvasKey(QStringLiteral("复制"), QKeySequence::Copy, [this] { copy(); }));
+    bar->addAction(canvasKey(QStringLiteral("剪切"), QKeySequence::Cut, [this] { cut(); }));
+    bar->addAction(canvasKey(QStringLiteral("粘贴"), QKeySequence::Paste, [this] { paste(); }));
+    canvasKey(QStringLiteral("全选"), QKeySequence::SelectAll, [this] { selectAll(); });
+    bar->addAction(QStringLiteral("删除"), this, [this] { m_canvas->deleteSelection(); });
+    bar->addSeparator();
+
+    bar->addWidget(new QLabel(QStringLiteral(" 缩放 "), bar));
+    m_zoomBox = new QComboBox(bar);
+    m_zoomBox->addItems({QStringLiteral("适合宽度"), QStringLiteral("适合页面")});
+    for (double z : kZoomSteps)
+        m_zoomBox->addItem(QStringLiteral("%1%").arg(int(z * 100)));
+    m_zoomBox->setCurrentIndex(2 + int(kZoomSteps.indexOf(1.0)));
+    connect(m_zoomBox, &QComboBox::activated, this, &DesignerWindow::setZoomChoice);
+    bar->addWidget(m_zoomBox);
+    bar->addWidget(new QLabel(QStringLiteral(" 网格 "), bar));
+    m_gridBox = new QComboBox(bar);
+    m_gridBox->addItems({QStringLiteral("关"), QStringLiteral("0.5 mm"), QStringLiteral("1 mm"), QStringLiteral("2 mm")});
+    m_gridBox->setCurrentIndex(2);
+    connect(m_gridBox, &QComboBox::activated, this, [this](int i) { m_canvas->setGridMm(kGridSteps.value(i)); });
+    bar->addWidget(m_gridBox);
+
+    connect(m_tree, &FieldTree::insertRequested, this, [this](const QString &text) { m_panel->insertIntoText(text); });
+}
+
+void DesignerWindow::setZoomChoice(int index)
+{
+    m_zoomBox->setCurrentIndex(index);
+    if (index < 2)
+        m_canvas->setZoom(m_canvas->fitZoom(m_scroll->viewport()->size(), index == 1));
+    else
+        m_canvas->setZoom(kZoomSteps.value(index - 2, 1.0));
+}
+
+void DesignerWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_zoomBox && m_zoomBox->currentIndex() < 2)
+        setZoomChoice(m_zoomBox->currentIndex());
+}
+
+void DesignerWindow::updateTitle()
+{
+    const QString name = m_doc->path().isEmpty() ? QStringLiteral("新模板") : QDir::toNativeSeparators(m_doc->path());
+    setWindowTitle(QStringLiteral("报表设计 - %1%2").arg(name, m_doc->isModified() ? QStringLiteral(" *") : QString()));
+}
+
+void DesignerWindow::updateStatus()
+{
+    const QList<ObjectRef> &sel = m_canvas->selection();
+    if (sel.isEmpty()) {
+        const ReportPageSpec &p = m_doc->page();
+        const QRectF area = m_doc->printableRectMm();
+        m_status->setText(QStringLiteral("纸张 %1 × %2 mm，边距 左 %3 上 %4 右 %5 下 %6 mm")
+                              .arg(area.width() + p.leftMarginMm + p.rightMarginMm, 0, 'f', 1)
+                              .arg(area.height() + p.topMarginMm + p.bottomMarginMm, 0, 'f', 1)
+                              .arg(p.leftMarginMm, 0, 'f', 1).arg(p.topMarginMm, 0, 'f', 1)
+                              .arg(p.rightMarginMm, 0, 'f', 1).arg(p.bottomMarginMm, 0, 'f', 1));
+        return;
+    }
+    const ReportObject *o = m_doc->object(sel.first());
+    // Positions as the operator measures them on the paper: from its top-left corner.
+    const QRectF r = m_doc->objectRectMm(sel.first());
+    m_status->setText(QStringLiteral("%1：距纸张左边 %2 mm，上边 %3 mm，宽 %4 mm，高 %5 mm%6")
+                          .arg(o->name).arg(r.left(), 0, 'f', 1).arg(r.top(), 0, 'f', 1)
+                          .arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1)
+                          .arg(sel.size() > 1 ? QStringLiteral("（共选中 %1 个）").arg(sel.size()) : QString()));
+}
+
+QStringList DesignerWindow::expressionProblems() const
+{
+    QStringList problems;
+    const ReportPageSpec &page = m_doc->page();
+    for (int b = -1; b < page.bands.size(); ++b) {
+        for (const ReportObject &o : m_doc->objectsOf(b)) {
+            QString problem;
+            if (o.kind == ObjectKind::Memo && o.allowExpressions && o.brackets.size() >= 3)
+                problem = CheckTemplateText(o.text, m_sources, o.brackets.front(), o.brackets.back());
+            else if ((o.kind == ObjectKind::CheckBox || o.kind == ObjectKind::Barcode) && !o.expression.isEmpty())
+                problem = CheckExpression(o.expression, m_sources);
+            if (!problem.isEmpty())
+                problems << QStringLiteral("%1：%2").arg(o.name, problem);
+        }
+    }
+    return problems;
+}
+
+bool DesignerWindow::save()
+{
+    if (m_doc->path().isEmpty())
+        return saveAs();
+    m_panel->commitText();
+    const QStringList problems = expressionProblems();
+    if (!problems.isEmpty()
+        && !AskYesNo(QStringLiteral("下列对象的表达式有错误，打印时将显示“#错误”：\r\n%1\r\n仍要保存吗？").arg(problems.join(QStringLiteral("\r\n")))))
+        return false;
+    if (const QString error = m_doc->save(); !error.isEmpty()) {
+        ShowInfoBox(error);
+        return false;
+    }
+    m_saved = true;
+    updateTitle();
+    return true;
+}
+
+bool DesignerWindow::saveAs()
+{
+    QString path = ChooseSaveFile(this, QStringLiteral("另存为"), m_doc->path(), QStringLiteral("报表模板 (*.fr3)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().compare(QLatin1String("fr3"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".fr3");
+    if (QFileInfo(path) != QFileInfo(m_doc->path()) && QFileInfo::exists(path)
+        && !AskYesNo(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path))))
+        return false;
+    m_panel->commitText();
+    const QString error = m_doc->saveAs(path);
+    if (!error.isEmpty()) {
+        ShowInfoBox(error);
+        return false;
+    }
+    m_saved = true;
+    updateTitle();
+    return true;
+}
+
+QString DesignerWindow::prepare(PreparedReport &out) const
+{
+    Report report;
+    report.setReportTemplate(m_doc->reportTemplate());
+    for (const DataSet &ds : m_sources.dataSets)
+        report.setDataSet(ds);
+    for (const RegisteredFunction &f : m_sources.functions)
+        report.registerFunction(f.declaration, f.category, f.description, f.callback);
+    if (const QString error = report.prepare(); !error.isEmpty())
+        return error;
+    out = report.prepared();
+    return QString();
+}
+
+void DesignerWindow::preview()
+{
+    m_panel->commitText();
+    PreparedReport prepared;
+    if (const QString error = prepare(prepared); !error.isEmpty()) {
+        ShowInfoBox(error);
+        return;
+    }
+    ShowPreview(prepared, this);
+}
+
+void DesignerWindow::copy()
+{
+    QList<ReportObject> objects;
+    for (const ObjectRef &ref : m_canvas->selection())
+        objects << *m_doc->object(ref);
+    if (!objects.isEmpty())
+        CopyObjectsToClipboard(objects);
+}
+
+void DesignerWindow::cut()
+{
+    copy();
+    m_canvas->deleteSelection();
+}
+
+void DesignerWindow::paste()
+{
+    QList<ReportObject> objects = ObjectsFromClipboard();
+    if (objects.isEmpty())
+        return;
+    const int band = m_canvas->currentBand() >= 0 ? m_canvas->currentBand() : m_doc->page().bands.isEmpty() ? -1 : 0;
+    // Pasted over itself, a copy is set off by a step so it can be seen and grabbed.
+    const QList<ReportObject> &existing = m_doc->objectsOf(band);
+    const bool overlaps = std::any_of(objects.cbegin(), objects.cend(), [&](const ReportObject &o) {
+        return std::any_of(existing.cbegin(), existing.cend(), [&](const ReportObject &e) { return e.geometry == o.geometry; });
+    });
+    const double offset = overlaps ? MmToPx(m_canvas->gridMm() > 0 ? 2 * m_canvas->gridMm() : 2) : 0;
+    QList<ObjectRef> placed;
+    m_doc->edit(QStringLiteral("粘贴"), [&](ReportTemplate &t) {
+        QList<ReportObject> &list = ObjectListOf(t, band);
+        for (ReportObject o : objects) {
+            // Names are unique in a template; the check runs against what is being built.
+            QString prefix = o.name;
+            while (!prefix.isEmpty() && prefix.back().isDigit())
+                prefix.chop(1);
+            o.name = UniqueName(t, prefix.isEmpty() ? QStringLiteral("Object") : prefix);
+            o.geometry.translate(offset, offset);
+            list.append(o);
+            placed.append({band, int(list.size()) - 1});
+        }
+    });
+    m_canvas->setSelection(placed);
+}
+
+void DesignerWindow::selectAll()
+{
+    QList<ObjectRef> all;
+    for (int b = -1; b < m_doc->page().bands.size(); ++b) {
+        for (int i = 0; i < m_doc->objectsOf(b).size(); ++i)
+            all.append({b, i});
+    }
+    m_canvas->setSelection(all);
+}
+
+void DesignerWindow::addBand(BandKind kind)
+{
+    Band band;
+    band.kind = kind;
+    band.name = m_doc->uniqueName(BandPrefix(kind));
+    double top = 0;
+    for (const Band &b : m_doc->page().bands)
+        top = qMax(top, b.geometry.bottom() + kNewBandGapPx);
+    band.geometry = QRectF(0, top, MmToPx(m_doc->printableRectMm().width()), MmToPx(kNewBandHeightMm));
+    if (kind == BandKind::MasterData && !m_sources.dataSets.isEmpty())
+        band.dataSetName = m_sources.dataSets.first().name;
+    if (kind == BandKind::DetailData && m_sources.dataSets.size() > 1)
+        band.dataSetName = m_sources.dataSets.at(1).name;
+    int index = 0;
+    m_doc->edit(QStringLiteral("添加带区"), [&](ReportTemplate &t) {
+        EditedPage(t).bands.append(band);
+        index = int(EditedPage(t).bands.size()) - 1;
+    });
+    m_canvas->setCurrentBand(index);
+}
+
+void DesignerWindow::removeBand()
+{
+    const int band = m_canvas->currentBand();
+    if (band < 0) {
+        ShowInfoBox(QStringLiteral("请先点击要删除的带区！"));
+        return;
+    }
+    const Band &b = m_doc->page().bands.at(band);
+    if (!b.objects.isEmpty()
+        && !AskYesNo(QStringLiteral("删除带区“%1”及其中的 %2 个对象吗？").arg(b.name).arg(b.objects.size())))
+        return;
+    m_canvas->setCurrentBand(-1);
+    m_doc->edit(QStringLiteral("删除带区"), [&](ReportTemplate &t) { EditedPage(t).bands.removeAt(band); });
+}
+
+void DesignerWindow::reject()
+{
+    close();
+}
+
+void DesignerWindow::closeEvent(QCloseEvent *event)
+{
+    m_panel->commitText();
+    if (m_doc->isModified() && AskYesNo(QStringLiteral("模板已修改，是否保存？")) && !save()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::reject();
+}
+
+bool DesignTemplate(const QString &path, const DesignerSources &sources, QWidget *parent)
+{
+    DesignerWindow window(sources, parent);
+    if (const QString error = window.open(path); !error.isEmpty()) {
+        ShowInfoBox(error);
+        return false;
+    }
+    window.exec();
+    return window.saved();
+}
+
+} // namespace report

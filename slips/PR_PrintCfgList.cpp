@@ -1,0 +1,321 @@
+#include "slips/PR_PrintCfgList.h"
+
+#include "slips/PR_PrintCfgEdit1.h"
+#include "slips/PR_PrintCfgListFiles.h"
+#include "slips/PrintBill.h"
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridKit.h"
+#include "core/kit/RunJob.h"
+#include "core/shell/FormHelpers.h"
+#include "core/shell/ModuleRegistry.h"
+#include "core/shell/Rights.h"
+#include "core/start/Globals.h"
+#include "core/work/Clt_ShowBillInfo.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString TemplateFileFilter = QStringLiteral("样式文件 (*.fr3 *.FR3)");
+
+bool Allowed(const QString &code, const QString &operation)
+{
+    return CheckRight(code, RightRefusalText(RefusalPathStaff, QStringLiteral("打印配置"), operation));
+}
+
+grid::GridColumn Column(const QString &field, const QString &caption, int width,
+                        grid::EditorKind editor = grid::EditorKind::Default)
+{
+    grid::GridColumn column;
+    column.field = field;
+    column.caption = caption;
+    column.width = width;
+    column.editor = editor;
+    column.readOnly = true;
+    return column;
+}
+
+struct StyleToDelete {
+    qint64 id = 0;
+    QString printFile;
+    int number = 0;  // the row's number as the operator sees it
+};
+
+struct DeleteOutcome {
+    QList<qint64> deletedIds;
+    QString failures;
+};
+
+} // namespace
+
+TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("Frm_PR_PrintCfgList"));
+    setWindowTitle(QStringLiteral("打印配置"));
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("有明细样式")}));
+    TreeView1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("无明细样式")}));
+    TreeView1->setFixedWidth(140);
+
+    cxGrid1 = new grid::DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    InitGridView(cxGrid1);
+    cxGrid1->setColumns({Column(QStringLiteral("stylename"), QStringLiteral("样式名称"), 160),
+                         Column(QStringLiteral("MydefineName"), QStringLiteral("自定义抬头"), 160),
+                         Column(QStringLiteral("remark"), QStringLiteral("说明"), 260),
+                         Column(QStringLiteral("defaultstyle"), QStringLiteral("默认"), 80, grid::EditorKind::CheckBox),
+                         Column(QStringLiteral("PrintFile"), QStringLiteral("打印文件名称"), 130)});
+    cxGrid1->setTable(&FDM_Master1);
+    cxGrid1->setEditable(false);
+    cxGrid1->setCheckBoxesVisible(true);
+    cxGrid1->setFooterVisible(false);
+
+    const auto button = [this](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        b->setMinimumHeight(30);
+        return b;
+    };
+    BitBtn1 = button(QStringLiteral("编辑样式"), "BitBtn1");
+    BitBtn2 = button(QStringLiteral("新增样式"), "BitBtn2");
+    BitBtn8 = button(QStringLiteral("修改抬头"), "BitBtn8");
+    BitBtn10 = button(QStringLiteral("导入样式"), "BitBtn10");
+    BitBtn4 = button(QStringLiteral("导出样式"), "BitBtn4");
+    BitBtn9 = button(QStringLiteral("恢复默认样式"), "BitBtn9");
+    BitBtn7 = button(QStringLiteral("删除样式"), "BitBtn7");
+    BitBtn5 = button(QStringLiteral("预览样式"), "BitBtn5");
+    BitBtn3 = button(QStringLiteral("退出(&C)"), "BitBtn3");
+    // The report designer is not part of this program yet; the command stays visible but unusable.
+    BitBtn1->setEnabled(false);
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn8, BitBtn10, BitBtn4, BitBtn9, BitBtn7, BitBtn5})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(BitBtn3);
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(TreeView1);
+    layout->addWidget(cxGrid1, 1);
+    layout->addLayout(buttons);
+
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Click(); });
+    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { BitBtn8Click(); });
+    connect(BitBtn2, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn2Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn8Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::ImportPrintStyle);
+    connect(BitBtn4, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn4Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn9Click);
+    connect(BitBtn7, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn7Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn5Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
+
+    SetupGridDialog(this);
+    OnFormShow(this, [this] { FormShow(); });
+}
+
+void TFrm_PR_PrintCfgList::FormShow()
+{
+    StyleKind = 0;
+    StyleBaseFilter = QStringLiteral(" 1=1");
+    {
+        const QSignalBlocker quiet(TreeView1);
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+    }
+    LoadStyleList();
+}
+
+void TFrm_PR_PrintCfgList::TreeView1Click()
+{
+    const int index = TreeView1->indexOfTopLevelItem(TreeView1->currentItem());
+    if (index < 0)
+        return;
+    StyleKind = index;
+    StyleBaseFilter = QStringLiteral(" 1=1");
+    LoadStyleList();
+}
+
+void TFrm_PR_PrintCfgList::LoadStyleList()
+{
+    StyleWhere = StyleBaseFilter + QStringLiteral(" and flag=") + QString::number(StyleKind);
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("T_21090"), QString(), cxGrid1, true},
+        [where = StyleWhere] {
+            db::MemTable styles;
+            LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("*"),
+                          QStringLiteral("defaultstyle desc,curno asc"), 1, where);
+            return styles;
+        },
+        [this](const db::MemTable &styles) {
+            FDM_Master1 = styles;
+            ClearGridSort(cxGrid1);
+        });
+}
+
+int TFrm_PR_PrintCfgList::CurrentStyleRow() const
+{
+    return FDM_Master1.rowCount() > 0 ? cxGrid1->currentSourceRow() : -1;
+}
+
+QString TFrm_PR_PrintCfgList::CurrentStyleText(const char *field) const
+{
+    return FDM_Master1.value(CurrentStyleRow(), QString::fromLatin1(field)).toString();
+}
+
+void TFrm_PR_PrintCfgList::OpenEditor(int editMode, const QString &importFile, const QString &styleName)
+{
+    TFrm_PR_PrintCfgEdit1 editor(this);
+    editor.EditMode = editMode;
+    editor.StyleKind = StyleKind;
+    editor.ImportFile = importFile;
+    editor.ListView = cxGrid1;
+    if (!styleName.isEmpty())
+        editor.Edit1->setText(styleName);
+    editor.exec();
+}
+
+void TFrm_PR_PrintCfgList::BitBtn2Click()
+{
+    if (Allowed(QStringLiteral("0101503"), QStringLiteral("新增")))
+        OpenEditor(0, QString(), QString());
+}
+
+void TFrm_PR_PrintCfgList::BitBtn8Click()
+{
+    if (Allowed(QStringLiteral("0101504"), QStringLiteral("修改")) && CurrentStyleRow() >= 0)
+        OpenEditor(1, QString(), QString());
+}
+
+void TFrm_PR_PrintCfgList::ImportPrintStyle()
+{
+    if (!Allowed(QStringLiteral("0101503"), QStringLiteral("新增")))
+        return;
+    const QString file = ChooseOpenFile(this, QStringLiteral("导入样式"), QString(), TemplateFileFilter);
+    if (file.isEmpty())
+        return;
+    // Only a file the report engine can load becomes a style; the editor copies it when it saves.
+    QByteArray bytes;
+    const QString invalid = ReadTemplateBytes(file, bytes) ? CheckTemplateBytes(bytes, file) : InvalidTemplateText;
+    if (!invalid.isEmpty()) {
+        ShowInfoBox(invalid);
+        return;
+    }
+    OpenEditor(0, file, QFileInfo(file).completeBaseName());
+}
+
+void TFrm_PR_PrintCfgList::BitBtn4Click()
+{
+    if (!Allowed(QStringLiteral("0101506"), QStringLiteral("导出")) || CurrentStyleRow() < 0)
+        return;
+    QString proposed = CurrentStyleText("stylename") + QStringLiteral(".fr3");
+    proposed.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    const QString target = ChooseSaveFile(this, QStringLiteral("导出样式"), proposed, TemplateFileFilter);
+    if (target.isEmpty())
+        return;
+    const QString source = StyleFilePath(CurrentStyleText("PrintFile"));
+    QByteArray bytes;
+    if (source.isEmpty() || !ReadTemplateBytes(source, bytes)) {
+        ShowInfoBox(MissingStyleFileText);
+        return;
+    }
+    ShowInfoBox(WriteTemplateFile(target, bytes) ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"));
+}
+
+void TFrm_PR_PrintCfgList::BitBtn9Click()
+{
+    if (!Allowed(QStringLiteral("0101504"), QStringLiteral("修改")) || CurrentStyleRow() < 0)
+        return;
+    if (!AskYesNo(QStringLiteral("是否确定恢复默认样式？")))
+        return;
+    const QString printFile = CurrentStyleText("PrintFile");
+    if (printFile.trimmed().isEmpty()) {
+        ShowInfoBox(QStringLiteral("请选择您要恢复的样式！"));
+        return;
+    }
+    const QString target = StyleFilePath(printFile);
+    if (target.isEmpty()) {
+        ShowInfoBox(InvalidStyleFileNameText);
+        return;
+    }
+    const QString source = DefaultTemplatePath(StyleKind);
+    QByteArray bytes;
+    if (!ReadTemplateBytes(source, bytes)) {
+        ShowInfoBox(MissingStyleFileText);
+        return;
+    }
+    // The old template is replaced in one step, so a failed restore leaves it as it was.
+    const bool restored = CheckTemplateBytes(bytes, source).isEmpty() && WriteTemplateFile(target, bytes);
+    ShowInfoBox(restored ? QStringLiteral("恢复成功！") : QStringLiteral("恢复失败！"));
+}
+
+void TFrm_PR_PrintCfgList::BitBtn7Click()
+{
+    if (!Allowed(QStringLiteral("0101505"), QStringLiteral("删除")) || CurrentStyleRow() < 0)
+        return;
+    const QList<int> rows = cxGrid1->tickedRows();
+    if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？")))
+        return;
+    QList<StyleToDelete> targets;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        targets.append({FDM_Master1.value(*row, QStringLiteral("printcfgid")).toLongLong(),
+                        FDM_Master1.value(*row, QStringLiteral("PrintFile")).toString(),
+                        cxGrid1->viewRowOfSourceRow(*row) + 1});
+    RunJob(
+        this, {WaitDeletingText, QStringLiteral("T_21091"), QStringLiteral("删除失败！"), cxGrid1},
+        [targets] {
+            DeleteOutcome outcome;
+            for (const StyleToDelete &style : targets) {
+                try {
+                    const QString failure = DeleteStyleWithFile(style.id, style.printFile);
+                    if (failure.isEmpty())
+                        outcome.deletedIds.append(style.id);
+                    else
+                        outcome.failures += FailureLine(style.number, failure);
+                } catch (const std::exception &error) {
+                    outcome.failures += FailureExceptionLine(QString::fromUtf8(error.what()));
+                    break;
+                }
+            }
+            return outcome;
+        },
+        [this](const DeleteOutcome &outcome) {
+            for (const qint64 id : outcome.deletedIds) {
+                const int row = FDM_Master1.find(QStringLiteral("printcfgid"), id);
+                if (row < 0)
+                    continue;
+                cxGrid1->setRowTicked(row, false);
+                FDM_Master1.deleteRow(row);
+            }
+            ShowFailedRecords(this, outcome.failures);
+        });
+}
+
+void TFrm_PR_PrintCfgList::BitBtn5Click()
+{
+    if (CurrentStyleRow() < 0)
+        return;
+    if (CurrentStyleText("PrintFile").trimmed().isEmpty()) {
+        ShowInfoBox(QStringLiteral("请选择您要预览的样式！"));
+        return;
+    }
+    // Without a slip the template shows over empty print tables that still know every field.
+    PrintBill(0, nullptr, 0, FDM_Master1.value(CurrentStyleRow(), QStringLiteral("printcfgid")).toInt(), this);
+}
+
+void RegisterPrintCfgList()
+{
+    RegisterFormFactory(QStringLiteral("TFrm_PR_PrintCfgList"),
+                        [](QWidget *owner) -> QWidget * { return new TFrm_PR_PrintCfgList(owner); });
+}

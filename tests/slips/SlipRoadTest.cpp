@@ -1,0 +1,246 @@
+#include "SlipFixture.h"
+#include "slips/AA_ModalAdd1.h"
+#include "slips/AmountStrip.h"
+#include "slips/PrintBill.h"
+#include "slips/SS_SaleInfo1.h"
+#include "slips/SS_SaleInfo2.h"
+#include "slips/SlipForms.h"
+#include "core/data/AmountText.h"
+#include "core/lookup/AA_OneQuery.h"
+#include "core/lookup/AA_TwoQuery.h"
+#include "core/shell/Main.h"
+#include "core/shell/MainCommands.h"
+#include "core/start/Globals.h"
+#include "core/work/WaitLoading1.h"
+#include "platform/db/Connection.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/DialogScript.h"
+#include "platform/ui/PopupEdit.h"
+#include "platform/ui/Worker.h"
+#include "tests/support/TypeText.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+// The road of a slip as an operator walks it: the ribbon of the real main window opens the slip
+// window, the header and the lines are filled through the lookups, the slip is saved and printed.
+class SlipRoadTest : public SlipFixture
+{
+protected:
+    SlipRoadTest()
+    {
+        RegisterSlipForms([] { return SlipKind.load(); });
+        CreateSharedWaitWindow();
+        TFrm_Main::SetLoginRunner([](int) { return true; });
+        exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,bank_name,bank_no,tax_no,useflag) "
+                            "values(1,'DW0001','杭州西湖建材有限公司','HZXHJCYXGS','中国银行杭州分行','6216610000001234',"
+                            "'91330100A',0),(2,'DW0002','南方木业','NFMY','建设银行','6217002','91440000B',0)"));
+        exec(QStringLiteral("insert into aa_goods(goodsid,tablecode,name,namecode,goodsmodal,unit_name,price,useflag) "
+                            "values(1,'XM0001','运输费','YSF','长途','次',120.5,0),(2,'XM0002','装卸费','ZXF','','吨',300,0),"
+                            "(3,'XM0003','仓储费','CCF','月结','月',80,0)"));
+        main = std::make_unique<TFrm_Main>();
+        Frm_Main = main.get();
+        main->show();
+        EXPECT_TRUE(WorkersDone());
+    }
+
+    ~SlipRoadTest() override
+    {
+        WaitForAllWorkers();
+        main.reset();
+        Frm_Main = nullptr;
+        TFrm_Main::SetLoginRunner({});
+    }
+
+    static void exec(const QString &sql)
+    {
+        db::Connection connection(DataConnDefName);
+        connection.exec(sql, {});
+    }
+
+    static bool WorkersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000); }
+
+    // Runs the ribbon command and returns the slip frame of the window it brought to the front.
+    template <class Frame>
+    Frame *OpenFromRibbon(const QString &caption)
+    {
+        main->RunCommand(caption);
+        QMdiSubWindow *active = main->mdiArea()->activeSubWindow();
+        auto *window = active ? qobject_cast<TFrm_AA_ModalAdd1 *>(active->widget()) : nullptr;
+        EXPECT_TRUE(window) << caption.toStdString();
+        if (!window)
+            return nullptr;
+        auto *frame = qobject_cast<Frame *>(window->Frame());
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+        return frame;
+    }
+
+    // Down in the box drops the list; the typed text searches it and Enter takes the first row.
+    static void Pick(LookupFrame *lookup, QWidget *from, const QString &typed, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::keyClick(from, Qt::Key_Down, modifiers);
+        ASSERT_TRUE(lookup->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        TypeText(lookup->Edit1, typed);
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        QTest::keyClick(lookup->Edit1, Qt::Key_Return);
+    }
+
+    static QLineEdit *OpenCellEditor(grid::DataGrid *grid)
+    {
+        for (QLineEdit *editor : grid->view()->viewport()->findChildren<QLineEdit *>()) {
+            if (editor->isVisible())
+                return editor;
+        }
+        return nullptr;
+    }
+
+    static bool SaveAndWait(SlipFrame *frame)
+    {
+        QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+        return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000);
+    }
+
+    std::unique_ptr<TFrm_Main> main;
+};
+
+} // namespace
+
+TEST_F(SlipRoadTest, ASlipWithLinesIsWrittenThroughTheLookupsSavedAndPrinted)
+{
+    auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0001"));
+
+    frame->Box_Company->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("hzxh"));
+    EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("杭州西湖建材有限公司"));
+    EXPECT_EQ(frame->Box_Company->tag(), 1);
+    EXPECT_EQ((QStringList{frame->Edit5->text(), frame->Edit3->text(), frame->Edit4->text()}),
+              (QStringList{QStringLiteral("中国银行杭州分行"), QStringLiteral("6216610000001234"), QStringLiteral("91330100A")}));
+
+    frame->Box_SKFS->setFocus();
+    Pick(frame->Frm_AA_OneQuery1, frame->Box_SKFS, QStringLiteral("xj"));
+    EXPECT_EQ(frame->Box_SKFS->text(), QStringLiteral("现金"));
+
+    for (const QString &initials : {QStringLiteral("ysf"), QStringLiteral("zxf"), QStringLiteral("ccf")}) {
+        QTest::mouseClick(frame->SpBtAdd, Qt::LeftButton);
+        QLineEdit *cell = OpenCellEditor(frame->cxGrid2);
+        ASSERT_TRUE(cell) << "adding a line opens the item cell";
+        Pick(frame->Frm_AA_TwoQuery1, cell, initials, Qt::AltModifier);
+        EXPECT_EQ(frame->cxGrid2->currentColumn(), 1) << "the focus moves on from the item cell";
+    }
+    ASSERT_EQ(frame->FDM_Detail1.rowCount(), 3);
+    EXPECT_EQ(frame->FDM_Detail1.value(2, QStringLiteral("unit_name")).toString(), QStringLiteral("月"));
+    EXPECT_EQ(frame->LB_FixedAmountStrip->capitalsText(), QStringLiteral("伍佰元伍角"));
+
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath(QStringLiteral("road.pdf")));
+    SetSlipPrinter(&printer);
+    frame->CheckBox1->setChecked(true);
+    DialogScript script;
+    ASSERT_TRUE(SaveAndWait(frame));
+    SetSlipPrinter(nullptr);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select billcode||'|'||kh_name||'|'||bank_no||'|'||totalamt||'|'||cnamt||'|'||printqty "
+                                    "from ss_sale")).toString(),
+              QStringLiteral("FK-20240506-0001|杭州西湖建材有限公司|6216610000001234|500.5|伍佰元伍角|1"));
+    EXPECT_EQ(Scalar(QStringLiteral("select group_concat(tablecode||':'||name||':'||amt, ',') from "
+                                    "(select * from ss_saledetail order by saledetailid)")).toString(),
+              QStringLiteral("XM0001:运输费:120.5,XM0002:装卸费:300.0,XM0003:仓储费:80.0"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where billcode='FK-20240506-0001'")).toInt(), 2)
+        << "the save and the print";
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where opcontent='【打印】单据【默认样式】'")).toInt(), 1);
+    EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0002"));
+    EXPECT_TRUE(frame->Box_Company->text().isEmpty());
+    EXPECT_EQ(frame->Box_Company->tag(), 0);
+    EXPECT_EQ(frame->Box_SKFS->text(), QStringLiteral("转账")) << "the default payment way again";
+}
+
+TEST_F(SlipRoadTest, ASlipWithoutLinesTakesItsItemAndAmountFromTheLookup)
+{
+    auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo2>(QStringLiteral("无明细付款开单"));
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FW-20240506-0001"));
+    frame->Box_Company->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("nfmy"));
+    EXPECT_EQ(frame->Edit5->text(), QStringLiteral("建设银行"));
+    frame->Box_Goods->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Goods, QStringLiteral("zxf"));
+    EXPECT_EQ(frame->Box_Goods->text(), QStringLiteral("装卸费"));
+    EXPECT_EQ(frame->Edit6->text(), QStringLiteral("300"));
+    EXPECT_EQ(frame->Edit_CnAmt->text(), AmountToCapitals(300));
+
+    DialogScript script;
+    ASSERT_TRUE(SaveAndWait(frame));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select billcode||'|'||kh_name||'|'||totalamt from ss_sale")).toString(),
+              QStringLiteral("FW-20240506-0001|南方木业|300.0"));
+    EXPECT_EQ(Scalar(QStringLiteral("select tablecode||'|'||unit_name||'|'||amt from ss_saledetail")).toString(),
+              QStringLiteral("XM0002|吨|300.0"));
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FW-20240506-0002"));
+}
+
+// A staff pick fills only its own box; a cleared payee takes its bank data along.
+TEST_F(SlipRoadTest, StaffPicksLeaveTheBankBoxesAndAClearedPayeeEmptiesThem)
+{
+    exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name,namecode,department_name,kj_flag,useflag) "
+                        "values(501,'YG0501','钱会计','QKJ','财务部',1,0)"));
+    auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单"));
+    ASSERT_TRUE(frame);
+    frame->Box_Company->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("nfmy"));
+    frame->Box_KJ->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_KJ, QStringLiteral("qkj"));
+    EXPECT_EQ(frame->Box_KJ->text(), QStringLiteral("钱会计"));
+    EXPECT_EQ(frame->Edit5->text(), QStringLiteral("建设银行"));
+
+    frame->Box_Company->setFocus();
+    QTest::keyClick(frame->Box_Company, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Frm_AA_TwoQuery1->isLoading(); }, 20000));
+    QTest::mouseClick(frame->Frm_AA_TwoQuery1->SpBtClear, Qt::LeftButton);
+    EXPECT_TRUE(frame->Box_Company->text().isEmpty());
+    EXPECT_EQ((QStringList{frame->Edit5->text(), frame->Edit3->text(), frame->Edit4->text()}),
+              (QStringList{QString(), QString(), QString()}));
+}
+
+TEST_F(SlipRoadTest, ASecondRibbonCommandBringsBackTheOpenWindowWithItsTypedContents)
+{
+    auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单"));
+    ASSERT_TRUE(frame);
+    frame->Box_Company->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("nfmy"));
+    ASSERT_TRUE(OpenFromRibbon<TFrm_SS_SaleInfo2>(QStringLiteral("无明细付款开单")));
+    EXPECT_EQ(OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单")), frame);
+    EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("南方木业"));
+    EXPECT_EQ(main->childCaptions().count(QStringLiteral("有明细付款开单")), 1);
+}
+
+TEST_F(SlipRoadTest, EscInALookupClosesTheListButNeverTheSlip)
+{
+    auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单"));
+    ASSERT_TRUE(frame);
+    frame->Box_Company->setFocus();
+    Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("nfmy"));
+    QTest::keyClick(frame->Box_Company, Qt::Key_Down);
+    ASSERT_TRUE(frame->PL_TwoQuery->isVisible());
+    QTest::keyClick(frame->Frm_AA_TwoQuery1->Edit1, Qt::Key_Escape);
+    EXPECT_FALSE(frame->PL_TwoQuery->isVisible());
+    EXPECT_TRUE(main->childCaptions().contains(QStringLiteral("有明细付款开单")));
+    EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("南方木业"));
+}
