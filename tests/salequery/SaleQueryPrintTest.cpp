@@ -14,6 +14,7 @@
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
+#include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 
 #include <QApplication>
