@@ -1,5 +1,9 @@
 #include "slips/SS_SaleQuery1.h"
 
+#include "slips/Clt_FrxExport1.h"
+#include "slips/Clt_FrxExport1Run.h"
+#include "slips/PrintBill.h"
+
 #include "core/data/BillState.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
@@ -192,6 +196,10 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
         return b;
     };
     SpBtDelete = button(QStringLiteral("SpBtDelete"), QStringLiteral("删除"));
+    SpeedButton19 = button(QStringLiteral("SpeedButton19"), QStringLiteral("打印"));
+    PM_Print = new QMenu(this);
+    PM_Print->setObjectName(QStringLiteral("PM_Print"));
+    connect(SpeedButton19, &QToolButton::clicked, this, &TFrm_SS_SaleQuery1::ShowPrintStyles);
     SpBtClose = button(QStringLiteral("SpBtClose"), QStringLiteral("退出"));
     connect(SpBtDelete, &QToolButton::clicked, this, [this] { ChangeSelectedBills(2); });
     connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
@@ -210,8 +218,11 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
     insert(stateSeparator, QStringLiteral("作废"), [this] { ChangeSelectedBills(0); });
     insert(stateSeparator, QStringLiteral("反作废"), [this] { ChangeSelectedBills(1); });
     insert(exportAction, QStringLiteral("复制单据"), &TFrm_SS_SaleQuery1::CopyBill);
+    insert(exportAction, QStringLiteral("修改单据"), &TFrm_SS_SaleQuery1::ModifyBill);
     insert(exportAction, QStringLiteral("操作日志"), &TFrm_SS_SaleQuery1::ShowBillLog);
     AutoResfreshPop1->insertSeparator(exportAction);
+    insert(kitActions.value(3), QStringLiteral("导出打印图片"), &TFrm_SS_SaleQuery1::ExportPrintImages);
+    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &TFrm_SS_SaleQuery1::ModifyBill);
 
     connect(cxGrid1, &grid::DataGrid::currentRowChanged, this, &TFrm_SS_SaleQuery1::FocusedBillChanged);
 
@@ -330,13 +341,9 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
         return;
     if (stateAction == 2 && !CheckAdministrator())
         return;
-    if (FDM_Master1.isEmpty())
+    const QList<int> rows = TickedRowsOrSay();
+    if (rows.isEmpty())
         return;
-    const QList<int> rows = cxGrid1->tickedRows();
-    if (rows.isEmpty()) {
-        ShowInfoBox(NoDataText);
-        return;
-    }
     if (!AskYesNo(StateQuestions[stateAction]))
         return;
     // Each slip with the row number the operator sees, the last ticked first.
@@ -429,6 +436,129 @@ void TFrm_SS_SaleQuery1::ConfigureLineGrid()
 {
     if (OpenGridConfig(LineGridName) == 1)
         BuildLineGrid();
+}
+
+QList<int> TFrm_SS_SaleQuery1::TickedRowsOrSay() const
+{
+    const QList<int> rows = cxGrid1->tickedRows();
+    if (rows.isEmpty() && !FDM_Master1.isEmpty())
+        ShowInfoBox(NoDataText);
+    return rows;
+}
+
+qint64 TFrm_SS_SaleQuery1::FocusedBillId() const
+{
+    const int row = cxGrid1->currentSourceRow();
+    return FDM_Master1.isEmpty() || row < 0 ? 0 : FDM_Master1.value(row, QStringLiteral("saleid")).toLongLong();
+}
+
+void TFrm_SS_SaleQuery1::ShowPrintStyles()
+{
+    if (!CheckRight(QStringLiteral("0101207"), RightRefusalText(RefusalPathStaff, RightModule, QStringLiteral("打印"))))
+        return;
+    PM_Print->clear();
+    db::MemTable styles;
+    LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+                  QStringLiteral("defaultstyle,flag,curno asc"), 1, QString());
+    for (int row = 0; row < styles.rowCount(); ++row) {
+        const int styleId = styles.value(row, QStringLiteral("printcfgid")).toInt();
+        QAction *item = PM_Print->addAction(styles.value(row, QStringLiteral("stylename")).toString(), this,
+                                            [this, styleId] { PrintWithStyle(styleId); });
+        item->setObjectName(QStringLiteral("DefaultName_") + QString::number(styleId));
+        item->setData(styleId);
+    }
+    PopupBelow(SpeedButton19, PM_Print);
+}
+
+void TFrm_SS_SaleQuery1::PrintWithStyle(int styleId)
+{
+    QList<qint64> ids;
+    for (const int row : TickedRowsOrSay())
+        ids.append(FDM_Master1.value(row, QStringLiteral("saleid")).toLongLong());
+    if (ids.isEmpty())
+        return;
+    if (!CurrentSettings().PrintMergedFlag) {
+        for (auto id = ids.crbegin(); id != ids.crend(); ++id)
+            PrintBill(*id, &FDM_Master1, 1, styleId, this);
+        return;
+    }
+    RunJob(
+        this, {QStringLiteral("正在加载打印报表，请稍候......"), QStringLiteral("T_21103"), {}, cxGrid1},
+        [ids, styleId] { return PrintSelectedBills(ids, styleId); },
+        [this](const PreparedSlips &job) {
+            if (!job.failure.isEmpty()) {
+                ShowInfoBox(job.failure);
+                return;
+            }
+            if (!OutputSlipPrint(job, this))
+                return;
+            const QString recorded = RecordSlipPrints(job, false);
+            if (!recorded.isEmpty()) {
+                ShowInfoBox(recorded);
+                return;
+            }
+            for (const PrintedBill &bill : job.bills)
+                RaiseListPrintCount(&FDM_Master1, bill.billId);
+        });
+}
+
+void TFrm_SS_SaleQuery1::ModifyBill()
+{
+    if (!CheckAdministrator())
+        return;
+    const qint64 id = FocusedBillId();
+    if (id <= 0)
+        return;
+    db::MemTable bill;
+    LoadTableData(bill, 0, QStringLiteral("ss_sale a"), QStringLiteral("saleid,billtype,printqty"),
+                  QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?1"), {id});
+    if (bill.isEmpty()) {
+        ShowInfoBox(NoDataText);
+        return;
+    }
+    if (bill.value(0, QStringLiteral("printqty")).toInt() > 0 && !AskYesNo(QStringLiteral("单据已被打印，是否确定再次修改？")))
+        return;
+    std::unique_ptr<QWidget> editor(CreateRegisteredForm(QStringLiteral("TFrm_AA_ModalEdit1"), this));
+    auto *dialog = qobject_cast<QDialog *>(editor.get());
+    if (!dialog) {
+        ShowInfoBox(QStringLiteral("修改单据窗口不可用！"));
+        return;
+    }
+    dialog->setWindowTitle(QStringLiteral("修改单据"));
+    dialog->setProperty("BillId", static_cast<int>(id));
+    dialog->setProperty("BillType", bill.value(0, QStringLiteral("billtype")).toInt());
+    dialog->exec();
+    if (dialog->property("SlipSaved").toBool())
+        StartPageLoad();
+}
+
+void TFrm_SS_SaleQuery1::ExportPrintImages()
+{
+    if (!CheckRight(QStringLiteral("0101207"), RightRefusalText(RefusalPathStaff, RightModule, QStringLiteral("打印"))))
+        return;
+    const QList<int> rows = TickedRowsOrSay();
+    if (rows.isEmpty())
+        return;
+    ExportChoice choice;
+    {
+        TFrm_Clt_FrxExport1 dialog(this);
+        dialog.exec();
+        if (!dialog.ExportConfirmed)
+            return;
+        choice = {dialog.ExportStyleId, static_cast<report::ExportFormat>(dialog.ExportTypeIndex), dialog.ExportFolder,
+                  pager->page(), CurrentSettings().PrintMergedFlag, {}};
+    }
+    // Each ticked slip with the row number the operator sees, the last ticked first.
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        choice.bills.append({FDM_Master1.value(*row, QStringLiteral("saleid")).toLongLong(), cxGrid1->viewRowOfSourceRow(*row) + 1});
+    RunJob(
+        this, {QStringLiteral("正在导出打印图片，请稍候......"), QStringLiteral("T_21104"), {}, cxGrid1},
+        [choice] { return RunPrintExport(choice); },
+        [this, folder = choice.folder](const ExportOutcome &outcome) {
+            for (const qint64 id : outcome.recorded)
+                RaiseListPrintCount(&FDM_Master1, id);
+            ShowInfoBox(ExportResultText(outcome, folder));
+        });
 }
 
 void RegisterSaleQuery()

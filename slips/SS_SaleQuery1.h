@@ -3,6 +3,7 @@
 #include "core/kit/ListWindow.h"
 
 class ActivityIndicator;
+class QMenu;
 class QTreeWidget;
 
 // "单据查询": the stored payment slips page by page, newest first, narrowed by a fixed date tree and
@@ -24,10 +25,21 @@ public:
     db::MemTable FDM_Detail1;
     ActivityIndicator *AID_Detail1;
     QToolButton *SpBtDelete;    // "删除"
+    QToolButton *SpeedButton19; // "打印"
+    QMenu *PM_Print;
     QToolButton *SpBtClose;     // "退出"
 
     // The state changes of the ticked slips: 0 "作废", 1 "反作废", 2 "删除".
     void ChangeSelectedBills(int stateAction);
+    // "打印": the print styles as a popup under the button.
+    void ShowPrintStyles();
+    // Prints the ticked slips with the style: one merged job when the merged switch is on, else one
+    // job per slip from the last ticked to the first.
+    void PrintWithStyle(int styleId);
+    // "修改单据": the focused slip in the modal edit window; the list reloads once it was saved.
+    void ModifyBill();
+    // "导出打印图片": the export dialog, then the ticked slips written to files.
+    void ExportPrintImages();
     // "复制单据": the focused slip becomes a new unsaved slip in the entry window of its kind.
     void CopyBill();
     // "操作日志" of the focused slip.
@@ -48,6 +60,10 @@ private:
     void BuildLineGrid();
     void LoadBillLines();
     void FocusedBillChanged();
+    // The ticked rows in view order. When a list with rows has none ticked, the operator is told so.
+    QList<int> TickedRowsOrSay() const;
+    // saleid of the focused row; 0 for none.
+    qint64 FocusedBillId() const;
 
     QString m_detailFields;
     qint64 m_detailBillId = 0;

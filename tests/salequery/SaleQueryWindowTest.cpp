@@ -73,7 +73,8 @@ TEST_F(SaleQueryWindowTest, OpensOnTodaysSlipsNewestFirstWithTheLinesOfTheFirst)
     QStringList commands;
     for (QAction *action : window->AutoResfreshPop1->actions())
         commands.append(action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(commands, (QStringList{"刷新", "-", "作废", "反作废", "-", "复制单据", "操作日志", "-", "导出数据", "-", "表格列配置"}));
+    EXPECT_EQ(commands, (QStringList{"刷新", "-", "作废", "反作废", "-", "复制单据", "修改单据", "操作日志", "-", "导出数据",
+                                     "导出打印图片", "-", "表格列配置"}));
 }
 
 TEST_F(SaleQueryWindowTest, DateNodesNarrowTheListAndPagesFollow)
