@@ -6,7 +6,6 @@
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
 #include "core/data/SaveEngine.h"
-#include "core/data/StatementSet.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 
@@ -44,8 +43,8 @@ void RunCatalogStep(db::Connection &connection, Step step)
 
 } // namespace
 
-CatalogFromBill::CatalogFromBill(StatementSet &statements)
-    : m_statements(statements)
+CatalogFromBill::CatalogFromBill(db::Connection &connection)
+    : m_connection(connection)
 {
 }
 
@@ -61,7 +60,7 @@ void CatalogFromBill::remember(const QString &kind, const QString &name)
 
 std::optional<QStringList> CatalogFromBill::rowTexts(const QString &sql, qint64 key)
 {
-    db::Statement &statement = m_statements.get(sql);
+    db::Statement statement = m_connection.prepare(sql);
     statement.bind(1, key);
     if (!statement.next())
         return std::nullopt;
@@ -76,13 +75,13 @@ void CatalogFromBill::ensureName(const QString &name, const QString &table, cons
 {
     if (isKnown(table, name))
         return;
-    if (EnsureNamedRecord(m_statements.connection(), name, table, keyColumn))
+    if (EnsureNamedRecord(m_connection, name, table, keyColumn))
         remember(table, name);
 }
 
 void CatalogFromBill::addPayee(qint64 saleId)
 {
-    db::Connection &connection = m_statements.connection();
+    db::Connection &connection = m_connection;
     RunCatalogStep(connection, [&] {
         const std::optional<QStringList> slip =
             rowTexts(QStringLiteral("select kh_name,bank_name,bank_no,tax_no,skfs_name from ss_sale where saleid=?1"), saleId);
@@ -94,7 +93,7 @@ void CatalogFromBill::addPayee(qint64 saleId)
         const QString &taxNo = slip->at(3);
         const QString &payWay = slip->at(4);
         if (!name.isEmpty()) {
-            db::Statement &lookup = m_statements.get(QStringLiteral("select companyid from aa_company where name=?1"));
+            db::Statement lookup = m_connection.prepare(QStringLiteral("select companyid from aa_company where name=?1"));
             lookup.bind(1, name);
             const QVariant companyId = lookup.next() ? lookup.value(0) : QVariant();
             lookup.reset();
@@ -126,7 +125,7 @@ void CatalogFromBill::addPayee(qint64 saleId)
 
 void CatalogFromBill::addItem(qint64 lineId)
 {
-    db::Connection &connection = m_statements.connection();
+    db::Connection &connection = m_connection;
     RunCatalogStep(connection, [&] {
         const std::optional<QStringList> line = rowTexts(
             QStringLiteral("select tablecode,name,unit_name,d_skfs_name from ss_saledetail where saledetailid=?1"), lineId);
@@ -141,8 +140,8 @@ void CatalogFromBill::addItem(qint64 lineId)
             const QString kind = byName ? QStringLiteral("item name") : QStringLiteral("item code");
             const QString &key = byName ? name : itemCode;
             if (!isKnown(kind, key)) {
-                db::Statement &lookup =
-                    m_statements.get(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
+                db::Statement lookup =
+                    m_connection.prepare(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
                                             : QStringLiteral("select goodsid from aa_goods where tablecode=?1"));
                 lookup.bind(1, key);
                 const bool found = lookup.next();
@@ -175,8 +174,7 @@ void CatalogFromBill::addItem(qint64 lineId)
 
 void SavePayeeFromBill(db::Connection &connection, int mode, qint64 key)
 {
-    StatementSet statements(connection);
-    CatalogFromBill catalog(statements);
+    CatalogFromBill catalog(connection);
     if (mode == 0)
         catalog.addPayee(key);
     else

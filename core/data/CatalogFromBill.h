@@ -6,7 +6,9 @@
 
 #include <optional>
 
-class StatementSet;
+namespace db {
+class Connection;
+}
 
 // Adds to the catalogs what the slips of one save name and the catalogs lack: the payee of a slip,
 // the payment item of a slip line, and the unit and payment-way names they use. A name is looked
@@ -16,7 +18,7 @@ class StatementSet;
 class CatalogFromBill
 {
 public:
-    explicit CatalogFromBill(StatementSet &statements);
+    explicit CatalogFromBill(db::Connection &connection);
 
     void addPayee(qint64 saleId);
     void addItem(qint64 lineId);
@@ -28,6 +30,6 @@ private:
     void remember(const QString &kind, const QString &name);
     void ensureName(const QString &name, const QString &table, const QString &keyColumn);
 
-    StatementSet &m_statements;
+    db::Connection &m_connection;
     QSet<QString> m_known;
 };

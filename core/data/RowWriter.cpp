@@ -2,7 +2,6 @@
 
 #include "core/common/TextHelpers.h"
 #include "core/data/SqlLiterals.h"
-#include "core/data/StatementSet.h"
 #include "platform/db/Connection.h"
 
 namespace {
@@ -85,8 +84,8 @@ void BindExtras(db::Statement &statement, const QVariantList &extraValues)
 
 } // namespace
 
-RowWriter::RowWriter(StatementSet &statements)
-    : m_statements(statements)
+RowWriter::RowWriter(db::Connection &connection)
+    : m_connection(connection)
 {
 }
 
@@ -103,8 +102,8 @@ void RowWriter::insert(const QString &table, const QString &columns, const QStri
         QStringList placeholders = list.placeholders;
         for (qsizetype i = 0; i < extraValues.size(); ++i)
             placeholders << QStringLiteral("?%1").arg(literals.size() + i + 1);
-        db::Statement &statement =
-            m_statements.get(QStringLiteral("insert into %1(%2)values(%3)").arg(table, allColumns, placeholders.join(u',')));
+        db::Statement statement =
+            m_connection.prepare(QStringLiteral("insert into %1(%2)values(%3)").arg(table, allColumns, placeholders.join(u',')));
         statement.bindAll(list.values + extraValues);
         statement.exec();
         return;
@@ -113,7 +112,7 @@ void RowWriter::insert(const QString &table, const QString &columns, const QStri
     parts << ExtraNames(int(extraValues.size()));
     const QString columnText = (columns.isEmpty() ? extraColumns : QStringList{columns} + extraColumns).join(u',');
     db::Statement statement =
-        m_statements.connection().prepare(QStringLiteral("insert into %1(%2)values(%3)").arg(table, columnText, parts.join(u',')));
+        m_connection.prepare(QStringLiteral("insert into %1(%2)values(%3)").arg(table, columnText, parts.join(u',')));
     BindExtras(statement, extraValues);
     statement.exec();
 }
@@ -134,14 +133,14 @@ void RowWriter::update(const QString &table, const QString &setList, const QStri
         QStringList pairs;
         for (qsizetype i = 0; i < columns.size(); ++i)
             pairs << columns[i] + QLatin1Char('=') + list.placeholders[i];
-        db::Statement &statement = m_statements.get(QStringLiteral("update %1 set %2 where %3=?%4")
+        db::Statement statement = m_connection.prepare(QStringLiteral("update %1 set %2 where %3=?%4")
                                                 .arg(table, pairs.join(u','), keyColumn)
                                                 .arg(columns.size() + 1));
         statement.bindAll(list.values + QVariantList{key});
         statement.exec();
         return;
     }
-    db::Statement statement = m_statements.connection().prepare(
+    db::Statement statement = m_connection.prepare(
         QStringLiteral("update %1 set %2 where %3=%4").arg(table, setList, keyColumn, ExtraNames(1).constFirst()));
     BindExtras(statement, {key});
     statement.exec();
@@ -159,5 +158,5 @@ void RowWriter::update(const QString &table, const QString &setList, const QStri
         if (assignment.value.kind == SqlLiteral::NotFinite)
             RefuseNotFinite(table, assignment.column, assignment.value.value);
     }
-    m_statements.connection().exec(QStringLiteral("update %1 set %2 where %3").arg(table, setList, condition));
+    m_connection.exec(QStringLiteral("update %1 set %2 where %3").arg(table, setList, condition));
 }

@@ -7,7 +7,6 @@
 #include "core/data/CatalogFromBill.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/RowWriter.h"
-#include "core/data/StatementSet.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
@@ -241,16 +240,16 @@ struct DetailCounters {
     int deleteNumber = 0;  // delete entries counted, run or skipped
 };
 
-// What one save writes with: its connection, the statements it runs again, its row writer and
-// the catalog names it has already checked.
+// What one save writes with: its connection (which keeps the statements the save runs again
+// compiled), its row writer and the catalog names it has already checked.
 struct SaveContext {
     explicit SaveContext(db::Connection &connection)
-        : statements(connection)
-        , rows(statements)
-        , catalog(statements)
+        : connection(connection)
+        , rows(connection)
+        , catalog(connection)
     {
     }
-    StatementSet statements;
+    db::Connection &connection;
     RowWriter rows;
     CatalogFromBill catalog;
 };
@@ -258,7 +257,7 @@ struct SaveContext {
 void SaveDetailTable(SaveContext &save, const RequestReader &reader, const MasterPart &master, qint64 key, int index,
                      DetailCounters &taken)
 {
-    db::Connection &connection = save.statements.connection();
+    db::Connection &connection = save.connection;
     const QString table = reader.identifier(QStringLiteral("detailtbname%1").arg(index));
     const bool slipLines = IsSlip(master) && table.compare(QLatin1String("ss_saledetail"), Qt::CaseInsensitive) == 0;
     const qint64 deleteCount = reader.integer(QStringLiteral("delcnt%1").arg(index));
