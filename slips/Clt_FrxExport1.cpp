@@ -1,4 +1,5 @@
 #include "slips/Clt_FrxExport1.h"
+#include "slips/PrintBill.h"
 
 #include "core/data/DataHelpers.h"
 #include "core/kit/RunJob.h"
@@ -99,12 +100,7 @@ void TFrm_Clt_FrxExport1::showEvent(QShowEvent *event)
             return styles;
         },
         [this](const db::MemTable &styles) {
-            BoxPrintStyle->clear();
-            for (int row = 0; row < styles.rowCount(); ++row)
-                BoxPrintStyle->addItem(styles.value(row, QStringLiteral("stylename")).toString(),
-                                       styles.value(row, QStringLiteral("printcfgid")));
-            if (BoxPrintStyle->count() > 0)
-                BoxPrintStyle->setCurrentIndex(0);
+            FillStyleBox(BoxPrintStyle, styles);
             BoxExportStyle->setCurrentIndex(0);
             Edit_OldPath->setText(QDir(AppPath).filePath(QStringLiteral("导出打印图片")) + u'/');
             Edit_OldPath->setFocus();

@@ -13,6 +13,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
@@ -208,4 +209,13 @@ PreparedSlips PrintSelectedBills(const QList<qint64> &billIds, int styleId)
 {
     const QList<qint64> pageOrder(billIds.crbegin(), billIds.crend());
     return PrepareSlipPrint(styleId, pageOrder);
+}
+
+void FillStyleBox(QComboBox *box, const db::MemTable &styles)
+{
+    box->clear();
+    for (int row = 0; row < styles.rowCount(); ++row)
+        box->addItem(styles.value(row, QStringLiteral("stylename")).toString(), styles.value(row, QStringLiteral("printcfgid")));
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
 }

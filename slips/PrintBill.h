@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class QComboBox;
 class QPrinter;
 class QWidget;
 
@@ -72,3 +73,7 @@ bool OutputSlipPrint(const PreparedSlips &job, QWidget *parent);
 
 // Where direct prints go: printer (kept by the caller) or, when null, the system's default printer.
 void SetSlipPrinter(QPrinter *printer);
+
+// Lists the styles of a loaded pr_printcfg table (printcfgid, stylename) in a style box, the text
+// the name and the data the id, and chooses the first.
+void FillStyleBox(QComboBox *box, const db::MemTable &styles);

@@ -7,6 +7,7 @@
 #include "core/data/BillState.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
+#include "core/common/TextHelpers.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/Pager.h"
 #include "core/kit/RunJob.h"
@@ -56,9 +57,7 @@ const QStringList DateNodes = {
 // its wildcards are escaped here, so "50%" finds only names that hold "50%".
 QString Contains(const QString &column, const QString &t)
 {
-    QString literal = t;
-    literal.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("\\%")).replace(u'_', QStringLiteral("\\_"));
-    return column + QStringLiteral(" like '%") + literal + QStringLiteral("%' escape '\\'");
+    return column + QStringLiteral(" like '") + LikeContainsPattern(t) + QStringLiteral("' escape '\\'");
 }
 
 QString AnyContains(const QStringList &columns, const QString &t)

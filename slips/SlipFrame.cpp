@@ -449,12 +449,7 @@ void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable 
         Edit2->addItem(remarks.value(row, 0).toString());
     Edit2->setEditText(QString());
     Edit1->setText(billCode);
-    BoxPrintStyle->clear();
-    for (int row = 0; row < styles.rowCount(); ++row)
-        BoxPrintStyle->addItem(styles.value(row, QStringLiteral("stylename")).toString(),
-                               styles.value(row, QStringLiteral("printcfgid")));
-    if (BoxPrintStyle->count() > 0)
-        BoxPrintStyle->setCurrentIndex(0);
+    FillStyleBox(BoxPrintStyle, styles);
 }
 
 void SlipFrame::SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate)

@@ -1,5 +1,6 @@
 // The save engine against the bare library doing the same writes, and the bill number on a large
 // slip table. Each case works on fresh data files in a temporary program folder.
+#include "bench/support/BenchProgramFolder.h"
 #include "core/data/BillCode.h"
 #include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
@@ -11,7 +12,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,32 +27,6 @@ constexpr int LargeSlipTable = 1000000;
 const QString MasterFields = QStringLiteral("billdate,billtype,kh_name,bank_name,skfs_name,totalamt,cnamt");
 const QStringList LineColumns = {QStringLiteral("tablecode"), QStringLiteral("name"), QStringLiteral("unit_name"),
                                  QStringLiteral("qty"), QStringLiteral("price"), QStringLiteral("amt")};
-
-// A program folder with fresh data files and the connection definitions pointing at them.
-class BenchFolder
-{
-public:
-    BenchFolder()
-    {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        InitFixedGlobals();
-        BuildConnDefNames(NewGuidText());
-        AppPath = m_dir.path();
-        const QString reason = CreateMissingDataFiles(AppPath);
-        if (!reason.isEmpty())
-            throw std::runtime_error(reason.toStdString());
-        db::ClearConnections();
-        db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
-        SessionInfo session;
-        session.OperatorName = QStringLiteral("管理员");
-        PublishSession(session);
-    }
-    ~BenchFolder() { db::ClearConnections(); }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 QVariantList LineValues(int slip, int line)
 {
@@ -243,7 +217,7 @@ void BM_SaveEngineVsBareInserts(benchmark::State &state)
         for (int slip = 0; slip < SlipCount; ++slip)
             requests << SlipRequest(slip);
         const auto onFreshFiles = [](const auto &save) {
-            BenchFolder folder;
+            BenchProgramFolder folder;
             FillCatalogs();
             return save();
         };
@@ -288,7 +262,7 @@ void FillLargeSlipTable()
 // The number of the 1,001st slip of a day, on a table of 1,000,000 slips.
 void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
 {
-    BenchFolder folder;
+    BenchProgramFolder folder;
     FillLargeSlipTable();
     // The last day of the table: its 1,000 slips are the ones the rule counts.
     FixedClock clock(QDateTime(QDate(2021, 1, 1).addDays(999), QTime(10, 0)));

@@ -1,6 +1,7 @@
 // The slip windows on a data file of a company that has worked with the program for years: opening
 // the new-slip window until it is ready for typing, and a save through the window's path against the
 // save engine alone doing the same write.
+#include "bench/support/BenchProgramFolder.h"
 #include "slips/AA_ModalAdd1.h"
 #include "slips/SlipFrame.h"
 #include "slips/SlipSave.h"
@@ -15,11 +16,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -27,33 +26,18 @@ constexpr int SlipCount = 100000;
 constexpr int PayeeCount = 10000;
 constexpr int LinesPerSlip = 20;
 
-class BenchFolder
+// The program folder of a company that has worked with the program for years.
+class BenchFolder : public BenchProgramFolder
 {
 public:
     BenchFolder()
     {
-        if (!m_dir.isValid())
-            throw std::runtime_error("no temporary folder");
-        InitFixedGlobals();
-        BuildConnDefNames(NewGuidText());
-        AppPath = m_dir.path();
-        const QString reason = CreateMissingDataFiles(AppPath);
-        if (!reason.isEmpty())
-            throw std::runtime_error(reason.toStdString());
-        db::ClearConnections();
-        db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
-        db::DefineConnection(GridCfgConnDefName, {GridFilePath(AppPath), DatabasePassword(), true});
-        SessionInfo session;
-        session.OperatorName = QStringLiteral("管理员");
-        session.OperatorRole = QStringLiteral("管理员权限");
-        PublishSession(session);
         SystemSettings settings;
         settings.AmountDecimals = 2;
         settings.AmountUnitText = QStringLiteral("¥");
         PublishSettings(settings);
         Fill();
     }
-    ~BenchFolder() { db::ClearConnections(); }
 
 private:
     static void Fill()
@@ -78,8 +62,6 @@ private:
                         {SlipCount, PayeeCount});
         transaction.commit();
     }
-
-    QTemporaryDir m_dir;
 };
 
 BenchFolder &Folder()
