@@ -108,8 +108,18 @@ double threadSeconds()
     return double(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-// CPU seconds to load the rows into a shown grid's table and paint it the first time.
-double fillAndPaintGrid(const QList<QVariantList> &rows)
+// The rows as a worker hands them over: loaded into a table of its own.
+db::MemTable loadedTable()
+{
+    db::MemTable loaded;
+    addFields(loaded);
+    loaded.loadRows(makeRows());
+    return loaded;
+}
+
+// CPU seconds to fill a shown grid's table with the loaded rows, by assignment as the list windows
+// take a worker's table, and paint it the first time.
+double fillAndPaintGrid(const db::MemTable &loaded)
 {
     db::MemTable table;
     addFields(table);
@@ -120,7 +130,7 @@ double fillAndPaintGrid(const QList<QVariantList> &rows)
     grid.show();
     QApplication::processEvents();
     const double start = threadSeconds();
-    table.loadRows(rows);
+    table = loaded;
     grid.repaint();
     grid.view()->viewport()->repaint();
     const double seconds = threadSeconds() - start;
@@ -129,7 +139,7 @@ double fillAndPaintGrid(const QList<QVariantList> &rows)
 }
 
 // The same on a bare table view over the table model.
-double fillAndPaintBare(const QList<QVariantList> &rows)
+double fillAndPaintBare(const db::MemTable &loaded)
 {
     db::MemTable table;
     addFields(table);
@@ -140,7 +150,7 @@ double fillAndPaintBare(const QList<QVariantList> &rows)
     view.show();
     QApplication::processEvents();
     const double start = threadSeconds();
-    table.loadRows(rows);
+    table = loaded;
     view.repaint();
     view.viewport()->repaint();
     return threadSeconds() - start;
@@ -148,17 +158,17 @@ double fillAndPaintBare(const QList<QVariantList> &rows)
 
 void BM_DataGridFillAndFirstPaint(benchmark::State &state)
 {
-    const QList<QVariantList> rows = makeRows();
+    const db::MemTable loaded = loadedTable();
     for (auto _ : state)
-        state.SetIterationTime(fillAndPaintGrid(rows));
+        state.SetIterationTime(fillAndPaintGrid(loaded));
 }
 BENCHMARK(BM_DataGridFillAndFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_BareTableViewFillAndFirstPaint(benchmark::State &state)
 {
-    const QList<QVariantList> rows = makeRows();
+    const db::MemTable loaded = loadedTable();
     for (auto _ : state)
-        state.SetIterationTime(fillAndPaintBare(rows));
+        state.SetIterationTime(fillAndPaintBare(loaded));
 }
 BENCHMARK(BM_BareTableViewFillAndFirstPaint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -171,12 +181,12 @@ double median(std::vector<double> values)
 // Runs both sides in turn, so that a busy machine slows them alike, and compares their medians.
 void printFillRatio()
 {
-    const QList<QVariantList> rows = makeRows();
+    const db::MemTable loaded = loadedTable();
     std::vector<double> grid;
     std::vector<double> bare;
     for (int i = 0; i < 7; ++i) {
-        grid.push_back(fillAndPaintGrid(rows));
-        bare.push_back(fillAndPaintBare(rows));
+        grid.push_back(fillAndPaintGrid(loaded));
+        bare.push_back(fillAndPaintBare(loaded));
     }
     const double gridMedian = median(grid);
     const double bareMedian = median(bare);

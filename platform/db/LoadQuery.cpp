@@ -1,5 +1,7 @@
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteSupport.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace db {
@@ -26,14 +28,14 @@ FieldType typeFromDeclaration(const QString &declared)
     return FieldType::Float;  // real, float, double, numeric, decimal, money, currency
 }
 
-FieldType typeFromValue(const QVariant &value)
+FieldType typeFromStorageClass(int storageClass)
 {
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
+    switch (storageClass) {
+    case SQLITE_INTEGER:
         return FieldType::Integer;
-    case QMetaType::Double:
+    case SQLITE_FLOAT:
         return FieldType::Float;
-    case QMetaType::QByteArray:
+    case SQLITE_BLOB:
         return FieldType::Blob;
     default:
         return FieldType::Text;
@@ -57,57 +59,83 @@ int LoadQuery(Statement &statement, MemTable &table)
                 names.append(name);
             }
         } else {
-            target[size_t(column)] = table.fieldIndex(name);
+            // Filling a given table, the last column of a name is the one kept.
+            const int field = table.fieldIndex(name);
+            for (int earlier = 0; field >= 0 && earlier < column; ++earlier) {
+                if (target[size_t(earlier)] == field)
+                    target[size_t(earlier)] = -1;
+            }
+            target[size_t(column)] = field;
         }
     }
     const int width = makeFields ? int(names.size()) : table.fieldCount();
 
-    QList<QVariantList> rows;
-    while (statement.next()) {
-        QVariantList values;
-        values.resize(width);
-        for (int column = 0; column < columns; ++column) {
-            const int field = target[size_t(column)];
-            if (field >= 0)
-                values[field] = statement.value(column);
+    // A declared column's type is known before the first row; any other takes the type of its
+    // first value, since expressions and aggregates declare none.
+    std::vector<FieldType> types(size_t(width), FieldType::Text);
+    std::vector<bool> typed(size_t(width), !makeFields);
+    for (int field = 0; !makeFields && field < width; ++field)
+        types[size_t(field)] = table.fieldType(field);
+    for (int column = 0; makeFields && column < columns; ++column) {
+        const int field = target[size_t(column)];
+        const QString declared = field >= 0 ? statement.columnDeclType(column) : QString();
+        if (!declared.isEmpty()) {
+            types[size_t(field)] = typeFromDeclaration(declared);
+            typed[size_t(field)] = true;
         }
-        rows.append(std::move(values));
+    }
+    std::vector<int> unfilled;
+    for (int field = 0; field < width; ++field) {
+        if (std::find(target.begin(), target.end(), field) == target.end())
+            unfilled.push_back(field);
     }
 
-    if (makeFields) {
+    ColumnStore values;
+    for (int field = 0; field < width; ++field)
+        values.addColumn();
+    sqlite3_stmt *const stmt = statement.handle();
+    while (statement.next()) {
         for (int column = 0; column < columns; ++column) {
             const int field = target[size_t(column)];
             if (field < 0)
                 continue;
-            const QString declared = statement.columnDeclType(column);
-            FieldType type = FieldType::Text;
-            if (!declared.isEmpty()) {
-                type = typeFromDeclaration(declared);
-            } else {
-                for (const QVariantList &row : rows) {
-                    if (!row.at(field).isNull()) {
-                        type = typeFromValue(row.at(field));
-                        break;
-                    }
-                }
+            const int storageClass = sqlite3_column_type(stmt, column);
+            if (!typed[size_t(field)] && storageClass != SQLITE_NULL) {
+                types[size_t(field)] = typeFromStorageClass(storageClass);
+                typed[size_t(field)] = true;
             }
-            table.addField(names.at(field), type);
+            switch (storageClass) {
+            case SQLITE_INTEGER:
+                // Numeric affinity stores whole amounts as integers; a Float field always holds doubles.
+                if (types[size_t(field)] == FieldType::Float)
+                    values.pushFloat(field, double(sqlite3_column_int64(stmt, column)));
+                else
+                    values.pushInteger(field, sqlite3_column_int64(stmt, column));
+                break;
+            case SQLITE_FLOAT:
+                values.pushFloat(field, sqlite3_column_double(stmt, column));
+                break;
+            case SQLITE_TEXT:
+                values.pushText(field, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                                                         sqlite3_column_bytes(stmt, column)));
+                break;
+            case SQLITE_NULL:
+                values.pushNull(field);
+                break;
+            default:
+                values.pushValue(field, statement.value(column));
+                break;
+            }
         }
+        for (int field : unfilled)
+            values.pushNull(field);
+        values.endRow();
     }
 
-    // Numeric affinity stores whole amounts as integers; a Float field always holds doubles.
-    for (int field = 0; field < width; ++field) {
-        if (table.fieldType(field) != FieldType::Float)
-            continue;
-        for (QVariantList &row : rows) {
-            QVariant &value = row[field];
-            if (value.typeId() == QMetaType::LongLong)
-                value = value.toDouble();
-        }
-    }
-
-    const int count = int(rows.size());
-    table.loadRows(std::move(rows));
+    for (int field = 0; makeFields && field < width; ++field)
+        table.addField(names.at(field), types[size_t(field)]);
+    const int count = values.rowCount();
+    table.loadColumns(std::move(values));
     return count;
 }
 

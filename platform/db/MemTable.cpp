@@ -1,5 +1,6 @@
 #include "platform/db/MemTable.h"
 
+#include "platform/db/ColumnStore.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/VariantValues.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 enum class EditMode { Browse, Appending, Editing };
 
+// What the change log keeps of a row; its values are in the table's column store.
 struct Row {
-    QVariantList values;
     QVariantList oldValues;  // as loaded; kept only while the row is Modified
     RowState state = RowState::Unchanged;
     quint64 sequence = 0;    // when the row entered the change log
@@ -38,6 +39,7 @@ QVariantList nullRow(int fieldCount)
 
 struct MemTable::Data {
     QList<Field> fields;
+    ColumnStore store;
     std::vector<Row> rows;
     std::vector<DeletedRow> deleted;
     int current = -1;
@@ -83,7 +85,12 @@ struct MemTable::Data {
 
     bool isPending(int row) const { return mode != EditMode::Browse && row == current; }
 
-    const QVariantList &visibleValues(int row) const { return isPending(row) ? buffer : rows[size_t(row)].values; }
+    QVariant visibleValue(int row, int field) const
+    {
+        return isPending(row) ? buffer.at(field) : store.value(row, field);
+    }
+
+    QVariantList visibleValues(int row) const { return isPending(row) ? buffer : store.rowValues(row); }
 
     // Resets the loaded state: every row as it stands now, no pending change.
     void acceptRows()
@@ -101,17 +108,22 @@ struct MemTable::Data {
     }
 
     // Rows as loaded: no pending edit, no change log, the first row current.
-    void replaceRows(QList<QVariantList> &&loaded)
+    void replaceRows(const QList<QVariantList> &loaded)
     {
-        const int width = int(fields.size());
+        ColumnStore values;
+        for (qsizetype field = 0; field < fields.size(); ++field)
+            values.addColumn();
+        values.reserve(int(loaded.size()));
+        for (const QVariantList &row : loaded)
+            values.appendRow(row);
+        replaceStore(std::move(values));
+    }
+
+    void replaceStore(ColumnStore &&values)
+    {
         dropEdit();
-        rows.clear();
-        rows.reserve(size_t(loaded.size()));
-        for (QVariantList &values : loaded) {
-            if (values.size() != width)
-                values.resize(width);
-            rows.push_back(Row{std::move(values), {}, RowState::Unchanged, 0, 0});
-        }
+        store = std::move(values);
+        rows.assign(size_t(store.rowCount()), Row{});
         acceptRows();
         current = rows.empty() ? -1 : 0;
     }
@@ -127,6 +139,9 @@ struct MemTable::Data {
     {
         notify([](MemTableObserver *o) { o->tableAboutToReset(); });
         fields = newFields;
+        store.clear();
+        for (qsizetype field = 0; field < fields.size(); ++field)
+            store.addColumn();
         rows.clear();
         dropEdit();
         acceptRows();
@@ -189,8 +204,8 @@ void MemTable::addField(const QString &name, FieldType type)
         throw Error(QStringLiteral("Field %1 exists already").arg(name));
     d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
     d->fields.append({name, type});
+    d->store.addColumn();
     for (Row &row : d->rows) {
-        row.values.append(QVariant());
         if (!row.oldValues.isEmpty())
             row.oldValues.append(QVariant());
     }
@@ -253,7 +268,7 @@ QVariant MemTable::value(int row, int field) const
 {
     if (row < 0 || row >= rowCount() || field < 0 || field >= fieldCount())
         return QVariant();
-    return d->visibleValues(row).at(field);
+    return d->visibleValue(row, field);
 }
 
 QVariant MemTable::value(int row, const QString &field) const
@@ -275,14 +290,15 @@ void MemTable::setValue(int row, int field, const QVariant &value)
         d->buffer[field] = value;
     } else {
         Row &stored = d->rows[size_t(row)];
-        if (stored.values.at(field) == value && stored.values.at(field).typeId() == value.typeId())
+        const QVariant current = d->store.value(row, field);
+        if (current == value && current.typeId() == value.typeId())
             return;
         if (d->logChanges && stored.state == RowState::Unchanged) {
-            stored.oldValues = stored.values;
+            stored.oldValues = d->store.rowValues(row);
             stored.state = RowState::Modified;
             stored.sequence = d->nextSequence++;
         }
-        stored.values[field] = value;
+        d->store.setValue(row, field, value);
     }
     d->notify([row](MemTableObserver *o) { o->rowChanged(row); });
 }
@@ -304,9 +320,45 @@ RowState MemTable::rowState(int row) const
 void MemTable::loadRows(QList<QVariantList> rows)
 {
     d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
-    d->replaceRows(std::move(rows));
+    d->replaceRows(rows);
     d->notify([](MemTableObserver *o) { o->tableReset(); });
     d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+void MemTable::loadColumns(ColumnStore values)
+{
+    if (values.columnCount() != fieldCount())
+        throw Error(QStringLiteral("Loaded %1 columns into a table of %2 fields").arg(values.columnCount()).arg(fieldCount()));
+    d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
+    d->replaceStore(std::move(values));
+    d->notify([](MemTableObserver *o) { o->tableReset(); });
+    d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
+}
+
+void MemTable::collectNumbers(int field, const std::vector<int> *rows, std::vector<double> &numbers) const
+{
+    if (field < 0 || field >= fieldCount())
+        return;
+    if (d->mode == EditMode::Browse) {
+        d->store.collectNumbers(field, rows, numbers);
+        return;
+    }
+    const auto collect = [&](int row) {
+        double number = 0;
+        const bool read = d->isPending(row) ? ReadNumber(d->buffer.at(field), number)
+                                            : d->store.readNumber(row, field, number);
+        if (read)
+            numbers.push_back(number);
+    };
+    if (rows) {
+        for (int row : *rows) {
+            if (row >= 0 && row < rowCount())
+                collect(row);
+        }
+    } else {
+        for (int row = 0; row < rowCount(); ++row)
+            collect(row);
+    }
 }
 
 void MemTable::emptyRows()
@@ -318,13 +370,12 @@ void MemTable::copyFrom(const MemTable &other)
 {
     if (this == &other)
         return;
-    QList<QVariantList> rows;
-    rows.reserve(other.rowCount());
-    for (int row = 0; row < other.rowCount(); ++row)
-        rows.append(other.d->visibleValues(row));
+    ColumnStore values = other.d->store;
+    if (other.d->mode != EditMode::Browse)
+        values.setRow(other.d->current, other.d->buffer);
     d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
     d->fields = other.d->fields;
-    d->replaceRows(std::move(rows));
+    d->replaceStore(std::move(values));
     d->notify([](MemTableObserver *o) { o->tableReset(); });
     d->notify([this](MemTableObserver *o) { o->currentRowChanged(d->current); });
 }
@@ -358,7 +409,8 @@ void MemTable::append()
     post();
     const int row = rowCount();
     d->notify([row](MemTableObserver *o) { o->rowsAboutToBeInserted(row, row); });
-    d->rows.push_back(Row{nullRow(fieldCount()), {}, RowState::Inserted, 0, -1});
+    d->store.appendRow({});
+    d->rows.push_back(Row{{}, RowState::Inserted, 0, -1});
     d->currentBeforeAppend = d->current;
     d->current = row;
     d->mode = EditMode::Appending;
@@ -374,7 +426,7 @@ void MemTable::edit()
     if (d->current < 0)
         throw Error(QStringLiteral("No current row to edit"));
     d->mode = EditMode::Editing;
-    d->buffer = d->rows[size_t(d->current)].values;
+    d->buffer = d->store.rowValues(d->current);
 }
 
 void MemTable::setFieldValue(const QString &field, const QVariant &value)
@@ -406,20 +458,23 @@ void MemTable::post()
     const int row = d->current;
     Row &stored = d->rows[size_t(row)];
     if (d->mode == EditMode::Appending) {
-        stored.values = std::move(d->buffer);
+        d->store.setRow(row, d->buffer);
         if (d->logChanges) {
             stored.sequence = d->nextSequence++;
         } else {
             stored.state = RowState::Unchanged;
             stored.ordinal = d->nextOrdinal++;
         }
-    } else if (stored.values != d->buffer) {
-        if (d->logChanges && stored.state == RowState::Unchanged) {
-            stored.oldValues = stored.values;
-            stored.state = RowState::Modified;
-            stored.sequence = d->nextSequence++;
+    } else {
+        QVariantList before = d->store.rowValues(row);
+        if (before != d->buffer) {
+            if (d->logChanges && stored.state == RowState::Unchanged) {
+                stored.oldValues = std::move(before);
+                stored.state = RowState::Modified;
+                stored.sequence = d->nextSequence++;
+            }
+            d->store.setRow(row, d->buffer);
         }
-        stored.values = std::move(d->buffer);
     }
     d->dropEdit();
     d->notify([row](MemTableObserver *o) { o->rowChanged(row); });
@@ -437,6 +492,7 @@ void MemTable::cancel()
     }
     d->dropEdit();
     d->notify([row](MemTableObserver *o) { o->rowsAboutToBeRemoved(row, row); });
+    d->store.removeRow(row);
     d->rows.erase(d->rows.begin() + row);
     d->current = std::min(d->currentBeforeAppend, rowCount() - 1);
     d->notify([](MemTableObserver *o) { o->rowsRemoved(); });
@@ -469,9 +525,11 @@ void MemTable::deleteRow(int row)
     d->notify([row](MemTableObserver *o) { o->rowsAboutToBeRemoved(row, row); });
     Row &stored = d->rows[size_t(row)];
     if (d->logChanges && stored.state != RowState::Inserted) {
-        QVariantList asLoaded = stored.state == RowState::Modified ? std::move(stored.oldValues) : stored.values;
-        d->deleted.push_back({std::move(stored.values), std::move(asLoaded), d->nextSequence++, stored.ordinal});
+        QVariantList values = d->store.rowValues(row);
+        QVariantList asLoaded = stored.state == RowState::Modified ? std::move(stored.oldValues) : values;
+        d->deleted.push_back({std::move(values), std::move(asLoaded), d->nextSequence++, stored.ordinal});
     }
+    d->store.removeRow(row);
     d->rows.erase(d->rows.begin() + row);
     const int previous = d->current;
     if (d->current > row || d->current >= rowCount())
@@ -507,7 +565,7 @@ int MemTable::find(const QString &field, const QVariant &value, bool caseInsensi
         return -1;
     const Qt::CaseSensitivity sensitivity = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
     for (int row = 0; row < rowCount(); ++row) {
-        if (sameValue(d->visibleValues(row).at(index), value, sensitivity))
+        if (sameValue(d->visibleValue(row, index), value, sensitivity))
             return row;
     }
     return -1;
@@ -533,9 +591,9 @@ QList<Change> MemTable::changes() const
         if (row.state == RowState::Unchanged || (d->mode == EditMode::Appending && int(i) == d->current))
             continue;
         if (row.state == RowState::Inserted)
-            logged.push_back({row.sequence, Change{Change::Inserted, row.values, {}}});
+            logged.push_back({row.sequence, Change{Change::Inserted, d->store.rowValues(int(i)), {}}});
         else
-            logged.push_back({row.sequence, Change{Change::Modified, row.values, row.oldValues}});
+            logged.push_back({row.sequence, Change{Change::Modified, d->store.rowValues(int(i)), row.oldValues}});
     }
     for (const DeletedRow &row : d->deleted)
         logged.push_back({row.sequence, Change{Change::Deleted, row.values, row.oldValues}});
@@ -568,20 +626,23 @@ void MemTable::revertChanges()
     if (changeCount() == 0)
         return;
     d->notify([](MemTableObserver *o) { o->tableAboutToReset(); });
-    std::vector<Row> restored;
+    std::vector<std::pair<qint64, QVariantList>> restored;
     restored.reserve(d->rows.size() + d->deleted.size());
-    for (Row &row : d->rows) {
+    for (size_t i = 0; i < d->rows.size(); ++i) {
+        Row &row = d->rows[i];
         if (row.state == RowState::Inserted)
             continue;
-        if (row.state == RowState::Modified)
-            row.values = std::move(row.oldValues);
-        restored.push_back(std::move(row));
+        restored.emplace_back(row.ordinal, row.state == RowState::Modified ? std::move(row.oldValues)
+                                                                           : d->store.rowValues(int(i)));
     }
     for (DeletedRow &row : d->deleted)
-        restored.push_back(Row{std::move(row.oldValues), {}, RowState::Unchanged, 0, row.ordinal});
+        restored.emplace_back(row.ordinal, std::move(row.oldValues));
     std::stable_sort(restored.begin(), restored.end(),
-                     [](const Row &a, const Row &b) { return a.ordinal < b.ordinal; });
-    d->rows = std::move(restored);
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    d->store.removeAllRows();
+    for (const auto &entry : restored)
+        d->store.appendRow(entry.second);
+    d->rows.assign(restored.size(), Row{});
     d->acceptRows();
     d->current = std::min(std::max(d->current, 0), rowCount() - 1);
     d->notify([](MemTableObserver *o) { o->tableReset(); });

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "platform/db/ColumnStore.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
-// An in-memory table: named typed fields, rows of QVariant (null = NULL), a current row, editing by
-// field name and a change log. Windows fill it from queries, views show it through MemTableModel,
+// An in-memory table: named typed fields, rows of values (a null QVariant = NULL) kept column by
+// column, a current row, editing by field name and a change log. Windows fill it from queries, views show it through MemTableModel,
 // and the save engine reads its change log. Not thread-safe: a worker fills a table of its own and
 // hands it over; only the GUI thread changes a table that a view shows.
 namespace db {
@@ -95,6 +98,12 @@ public:
 
     // Replaces the rows with loaded ones (not logged; the change log is cleared).
     void loadRows(QList<QVariantList> rows);
+    // The same from values gathered column by column, one column per field.
+    void loadColumns(ColumnStore values);
+    // Appends the numbers the values of one field read as (see ReadNumber), in the order of rows
+    // (every row when rows is null); values that read as none are left out. Columns of numbers are
+    // read in place, for footers over many rows.
+    void collectNumbers(int field, const std::vector<int> *rows, std::vector<double> &numbers) const;
     // Removes every row without logging (change log cleared).
     void emptyRows();
     // Copies structure and rows of other (not logged).

@@ -1,7 +1,6 @@
 #include "platform/grid/SummaryPass.h"
 
 #include "platform/db/MemTable.h"
-#include "platform/sys/VariantValues.h"
 
 #include <algorithm>
 
@@ -13,38 +12,6 @@ struct Accumulator {
     double best = 0;
     int counted = 0;
 };
-
-// The number a stored value adds to a summary; false when it adds nothing. The stored types of
-// numeric fields are read in place: the variant's own null flag and type, rather than the library
-// calls (isNull, typeId, toDouble) that would otherwise run for every value of every row.
-bool Summand(const QVariant &value, double &number)
-{
-    const QVariant::Private &stored = value.data_ptr();
-    if (stored.is_null)
-        return false;
-    switch (stored.typeId()) {
-    case QMetaType::Double:
-        number = *static_cast<const double *>(value.constData());
-        return true;
-    case QMetaType::LongLong:
-        number = double(*static_cast<const qlonglong *>(value.constData()));
-        return true;
-    case QMetaType::Int:
-        number = *static_cast<const int *>(value.constData());
-        return true;
-    default:
-        break;
-    }
-    if (value.isNull())
-        return false;
-    if (IsNumericValue(value)) {
-        number = value.toDouble();
-        return true;
-    }
-    bool ok = false;
-    number = value.toString().trimmed().toDouble(&ok);
-    return ok;
-}
 
 } // namespace
 
@@ -61,25 +28,24 @@ std::vector<QVariant> Summarize(const db::MemTable *table, const std::vector<Sum
             && request.field < fieldCount)
             reading.push_back(i);
     }
+    // Column by column: each field's numbers sit together in the table, and every total still adds
+    // its values in row order.
     std::vector<Accumulator> totals(requests.size());
-    if (!reading.empty()) {
-        for (int i = 0; i < rowCount; ++i) {
-            // One reference to the row's values serves every column.
-            const QVariantList values = table->rowValues(rows ? (*rows)[size_t(i)] : i);
-            for (size_t at : reading) {
-                double x = 0;
-                if (!Summand(values.at(requests[at].field), x))
-                    continue;
-                Accumulator &total = totals[at];
-                if (total.counted == 0)
-                    total.best = x;
-                else if (requests[at].kind == SummaryKind::Maximum)
-                    total.best = std::max(total.best, x);
-                else if (requests[at].kind == SummaryKind::Minimum)
-                    total.best = std::min(total.best, x);
-                total.sum += x;
-                ++total.counted;
-            }
+    std::vector<double> numbers;
+    for (size_t at : reading) {
+        numbers.clear();
+        table->collectNumbers(requests[at].field, rows, numbers);
+        Accumulator &total = totals[at];
+        const SummaryKind kind = requests[at].kind;
+        for (double x : numbers) {
+            if (total.counted == 0)
+                total.best = x;
+            else if (kind == SummaryKind::Maximum)
+                total.best = std::max(total.best, x);
+            else if (kind == SummaryKind::Minimum)
+                total.best = std::min(total.best, x);
+            total.sum += x;
+            ++total.counted;
         }
     }
 

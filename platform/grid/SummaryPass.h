@@ -9,7 +9,7 @@ namespace db {
 class MemTable;
 }
 
-// The footer and group summaries of a grid, every column of them in one pass over the rows.
+// The footer and group summaries of a grid, each column read where the table keeps it.
 namespace grid {
 
 struct SummaryRequest {

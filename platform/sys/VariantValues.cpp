@@ -32,3 +32,35 @@ bool IsFlagSet(const QVariant &value)
     }
     return value.toDouble() != 0;
 }
+
+bool ReadNumber(const QVariant &value, double &number)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+        number = *static_cast<const double *>(value.constData());
+        return true;
+    case QMetaType::LongLong:
+        number = double(*static_cast<const qlonglong *>(value.constData()));
+        return true;
+    case QMetaType::QString:
+        return ReadNumber(*static_cast<const QString *>(value.constData()), number);
+    default:
+        break;
+    }
+    if (IsNumericValue(value)) {
+        number = value.toDouble();
+        return true;
+    }
+    return ReadNumber(value.toString(), number);
+}
+
+bool ReadNumber(const QString &text, double &number)
+{
+    bool ok = false;
+    const double read = text.trimmed().toDouble(&ok);
+    if (ok)
+        number = read;
+    return ok;
+}
