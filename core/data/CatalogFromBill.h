@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <unordered_set>
 
 class HeldStatements;
 
@@ -33,5 +33,7 @@ private:
     void ensureName(Kind kind, const QString &name, const QString &table, const QString &keyColumn);
 
     HeldStatements &m_statements;
-    QSet<QString> m_known[KindCount];
+    // Not QSet: its first name allocates a whole block of 128 entries, which costs more than the
+    // few names of a save are ever looked up.
+    std::unordered_set<QString> m_known[KindCount];
 };

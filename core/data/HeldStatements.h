@@ -17,12 +17,8 @@ public:
 
     db::Connection &connection() const { return m_connection; }
 
-    // The statement held under key, reset for a new run with the last bindings still in place, or
-    // nullptr when none is.
-    db::Statement *find(const QString &key);
-    // Prepares sql and holds it under key; the reference stays valid until the set is destroyed.
-    db::Statement &hold(const QString &key, const QString &sql);
-    // The statement of sql, held under its own text.
+    // The statement of sql, prepared the first time and reset for a new run after that (its last
+    // bindings still in place). The reference stays valid until the set is destroyed.
     db::Statement &statement(const QString &sql);
 
 private:

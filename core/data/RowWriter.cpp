@@ -4,7 +4,6 @@
 #include "core/data/HeldStatements.h"
 #include "platform/db/Connection.h"
 
-#include <QVarLengthArray>
 
 namespace {
 
@@ -25,15 +24,15 @@ QString Placeholder(SqlLiteral::Kind kind, int index)
 
 // What of a literal shapes its statement: the reals are bound through a cast, every other literal
 // as it is.
-QChar ShapeMark(SqlLiteral::Kind kind)
+char ShapeMark(SqlLiteral::Kind kind)
 {
     switch (kind) {
     case SqlLiteral::Real:
-        return u'r';
+        return 'r';
     case SqlLiteral::NegativeReal:
-        return u'n';
+        return 'n';
     default:
-        return u'.';
+        return '.';
     }
 }
 
@@ -115,11 +114,29 @@ RowWriter::RowWriter(HeldStatements &statements)
 {
 }
 
+db::Statement *RowWriter::held(const Shape &shape)
+{
+    for (const auto &[known, statement] : m_shapes) {
+        if (known == shape) {
+            statement->reset();
+            return statement;
+        }
+    }
+    return nullptr;
+}
+
+db::Statement &RowWriter::hold(const Shape &shape, const QString &sql)
+{
+    db::Statement &statement = m_statements.statement(sql);
+    m_shapes.emplace_back(shape, &statement);
+    return statement;
+}
+
 void RowWriter::insert(const QString &table, const QString &columns, const QString &values,
                        const QStringList &extraColumns, const QVariantList &extraValues)
 {
     m_literals.resize(0);
-    QVarLengthArray<QChar, 64> marks;
+    Shape shape{table, columns, extraColumns, {}, false};
     bool bindable = true;
     for (const QStringView item : SplitSqlList(values)) {
         const SqlLiteral literal = ReadSqlLiteral(item);
@@ -130,15 +147,9 @@ void RowWriter::insert(const QString &table, const QString &columns, const QStri
         }
         bindable = bindable && literal.kind != SqlLiteral::Expression;
         m_literals << literal;
-        marks << ShapeMark(literal.kind);
+        shape.marks += ShapeMark(literal.kind);
     }
-    // Rebuilt in place row after row: the text keeps its capacity.
-    m_shape.resize(0);
-    m_shape.append(u"insert\n").append(table).append(u'\n').append(columns);
-    for (const QString &column : extraColumns)
-        m_shape.append(u',').append(column);
-    m_shape.append(u'\n').append(marks.constData(), marks.size());
-    db::Statement *statement = bindable ? m_statements.find(m_shape) : nullptr;
+    db::Statement *statement = bindable ? held(shape) : nullptr;
     if (bindable && !statement) {
         // A shape is checked once per save, when its statement is compiled.
         const QStringList names = ColumnNames(columns);
@@ -148,9 +159,8 @@ void RowWriter::insert(const QString &table, const QString &columns, const QStri
                 placeholders << Placeholder(m_literals[i].kind, int(i) + 1);
             for (qsizetype i = 0; i < extraValues.size(); ++i)
                 placeholders << QStringLiteral("?%1").arg(m_literals.size() + i + 1);
-            statement = &m_statements.hold(m_shape, QStringLiteral("insert into %1(%2)values(%3)")
-                                                        .arg(table, (names + extraColumns).join(u','),
-                                                             placeholders.join(u',')));
+            statement = &hold(shape, QStringLiteral("insert into %1(%2)values(%3)")
+                                         .arg(table, (names + extraColumns).join(u','), placeholders.join(u',')));
         }
     }
     if (statement) {
@@ -172,25 +182,26 @@ void RowWriter::update(const QString &table, const QString &setList, const QStri
 {
     const QList<SqlAssignment> assignments = ReadSqlAssignments(setList);
     m_literals.resize(0);
-    m_shape.resize(0);
-    m_shape.append(u"update\n").append(table).append(u'\n').append(keyColumn).append(u'\n');
+    Shape shape{table, {}, {}, {}, true};
     bool bindable = !assignments.isEmpty();
     for (const SqlAssignment &assignment : assignments) {
         if (assignment.value.kind == SqlLiteral::NotFinite)
             RefuseNotFinite(table, assignment.column, assignment.value.text);
         bindable = bindable && !assignment.column.isEmpty() && assignment.value.kind != SqlLiteral::Expression;
         m_literals << assignment.value;
-        m_shape.append(assignment.column).append(ShapeMark(assignment.value.kind)).append(u',');
+        shape.extraColumns << assignment.column;
+        shape.marks += ShapeMark(assignment.value.kind);
     }
+    shape.extraColumns << keyColumn;
     if (bindable) {
-        db::Statement *statement = m_statements.find(m_shape);
+        db::Statement *statement = held(shape);
         if (!statement) {
             QStringList pairs;
             for (qsizetype i = 0; i < assignments.size(); ++i)
                 pairs << assignments[i].column + u'=' + Placeholder(m_literals[i].kind, int(i) + 1);
-            statement = &m_statements.hold(m_shape, QStringLiteral("update %1 set %2 where %3=?%4")
-                                                        .arg(table, pairs.join(u','), keyColumn)
-                                                        .arg(assignments.size() + 1));
+            statement = &hold(shape, QStringLiteral("update %1 set %2 where %3=?%4")
+                                         .arg(table, pairs.join(u','), keyColumn)
+                                         .arg(assignments.size() + 1));
         }
         BindLiterals(*statement, m_literals);
         BindExtras(*statement, int(m_literals.size()) + 1, {key});

@@ -6,7 +6,14 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 class HeldStatements;
+namespace db {
+class Statement;
+}
 
 // Writes the rows of one save. The value and set lists of a save request are SQL text; their
 // literals are read and bound to a statement compiled once per table, column list and kind of
@@ -29,8 +36,22 @@ public:
     void update(const QString &table, const QString &setList, const QString &condition);
 
 private:
+    // What a held statement was compiled for; a row of the same shape runs it again.
+    struct Shape {
+        QString table;
+        QString columns;           // an insert's column list as the request wrote it
+        QStringList extraColumns;  // an insert's own columns, or an update's set columns and key column
+        std::string marks;         // how each literal is bound
+        bool update = false;
+        bool operator==(const Shape &other) const = default;
+    };
+
+    // The statement held for shape, reset for its next row, or nullptr.
+    db::Statement *held(const Shape &shape);
+    db::Statement &hold(const Shape &shape, const QString &sql);
+
     HeldStatements &m_statements;
+    std::vector<std::pair<Shape, db::Statement *>> m_shapes;
     // Reused from row to row: a row reads its literals without allocating.
     QList<SqlLiteral> m_literals;
-    QString m_shape;
 };
