@@ -288,18 +288,20 @@ void SaveDetailTable(SaveContext &save, const RequestReader &reader, const Maste
     if (insertCount > 0)
         RequestReader::CheckIdentifier(master.keyColumn, QStringLiteral("m_pkname"));
     const qint64 firstKey = insertCount > 0 ? NextTableKey(connection, table, int(insertCount)) : 0;
-    QString lineKeyColumn;
+    // The engine's own columns and values of a line: the master key and the line's key column, the
+    // same for every line of the table (checked when it changes).
+    QStringList extraColumns{master.keyColumn, QString()};
+    QVariantList extraValues{key, 0};
     for (qint64 i = 0; i < insertCount; ++i) {
         const QJsonArray entry = reader.array(QStringLiteral("insertdata") + QString::number(taken.inserts++), 5);
-        // The key column is checked when it changes: every line of a table names the same one.
         const QString keyColumn = entry.at(4).toString();
-        if (keyColumn != lineKeyColumn) {
+        if (i == 0 || keyColumn != extraColumns.at(1)) {
             RequestReader::CheckIdentifier(keyColumn, QStringLiteral("insertdata key column"));
-            lineKeyColumn = keyColumn;
+            extraColumns[1] = keyColumn;
         }
         const qint64 lineKey = firstKey + i;
-        save.rows.insert(table, entry.at(0).toString(), entry.at(1).toString(), {master.keyColumn, lineKeyColumn},
-                         {key, lineKey});
+        extraValues[1] = lineKey;
+        save.rows.insert(table, entry.at(0).toString(), entry.at(1).toString(), extraColumns, extraValues);
         if (slipLines)
             save.catalog.addItem(lineKey);
     }
