@@ -138,9 +138,13 @@ double SaveThroughBareInserts()
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Everything the engine must do durably, with statements prepared once: the key counters of the
-// header, its lines and its log row, the rule and the largest number of the day, the rows, the
-// payee, payment-way, item and unit look-ups and the log row. Below this no engine can go.
+// Everything the engine must do durably, each step in its plain form with statements prepared
+// once: the key counters of the header, its lines and its log row (each advanced by one statement
+// and read back by another: SQLite 3.15 has no RETURNING), the rule and the largest number of the
+// day (one seek at the known code length), the rows, the payee, payment-way, item and unit look-ups
+// and the log row, every value bound through a QVariant. It shows what the durable work itself
+// costs over bare inserts; it is no hard floor: the engine reads back more than this (the lines it
+// wrote, for the catalogs) yet binds its values more cheaply.
 double SaveThroughBareFullWork()
 {
     db::Connection connection(DataConnDefName);

@@ -86,28 +86,44 @@ QString DatePrefix(const BillRule &rule)
 
 // The largest number written in full after prefix by a code of the kind: codes of one length whose
 // tails are all digits sort as their numbers do, so one index seek per length finds the largest of
-// that length. A longer tail is a larger number unless it starts with zeros (a rule whose width
-// shrank), so shorter lengths are looked at only while they could still hold a larger number.
+// that length. Only the lengths the table holds are looked at, longest first, each found by one
+// more seek on the same index; a longer tail is a larger number unless it starts with zeros (a
+// rule whose width shrank), so shorter lengths are looked at only while they could still hold a
+// larger number.
 qint64 LargestAfterPrefix(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
+    db::Statement nextLength = connection.prepare(
+        QStringLiteral("select length(%1) from %2 where length(%1)<?1 and length(%1)>?2 order by length(%1) desc"
+                       " limit 1")
+            .arg(codeColumn, rule.table));
     db::Statement seek = connection.prepare(
         QStringLiteral("select cast(substr(%1,?3) as integer) from %2 where length(%1)=?4 and %1>=?1 and %1<?2"
                        " and %3 and substr(%1,?3) not glob '*[^0-9]*' order by %1 desc limit 1")
             .arg(codeColumn, rule.table, kindFilter));
     const int prefixLength = CharacterCount(prefix);
-    seek.bind(1, prefix);
-    seek.bind(2, prefix + AfterEveryCharacter);
-    seek.bind(3, prefixLength + 1);
+    nextLength.bindInteger(2, prefixLength);
+    seek.bindText(1, prefix);
+    seek.bindText(2, prefix + AfterEveryCharacter);
+    seek.bindInteger(3, prefixLength + 1);
     qint64 largest = 0;
-    qint64 bound = 1;  // 10^digits: above every tail of that many digits
-    for (int digits = 0; digits < MaxNumberDigits; ++digits)
-        bound *= 10;
-    for (int digits = MaxNumberDigits; digits >= 1 && largest < bound; --digits, bound /= 10) {
+    int below = prefixLength + MaxNumberDigits + 1;
+    while (true) {
+        nextLength.reset();
+        nextLength.bindInteger(1, below);
+        if (!nextLength.next())
+            break;
+        const int length = nextLength.value(0).toInt();
+        qint64 bound = 1;  // 10^digits: above every tail of that many digits
+        for (int digits = length - prefixLength; digits > 0; --digits)
+            bound *= 10;
+        if (largest >= bound)
+            break;
         seek.reset();
-        seek.bind(4, prefixLength + digits);
+        seek.bindInteger(4, length);
         if (seek.next())
             largest = qMax(largest, seek.value(0).toLongLong());
+        below = length;
     }
     return largest;
 }

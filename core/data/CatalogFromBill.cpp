@@ -4,6 +4,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
+#include "core/data/HeldStatements.h"
 #include "core/data/NameCode.h"
 #include "core/data/SaveEngine.h"
 #include "core/start/Globals.h"
@@ -43,25 +44,15 @@ void RunCatalogStep(db::Connection &connection, Step step)
 
 } // namespace
 
-CatalogFromBill::CatalogFromBill(db::Connection &connection)
-    : m_connection(connection)
+CatalogFromBill::CatalogFromBill(HeldStatements &statements)
+    : m_statements(statements)
 {
-}
-
-bool CatalogFromBill::isKnown(const QString &kind, const QString &name) const
-{
-    return m_known.contains(kind + QLatin1Char('\n') + name);
-}
-
-void CatalogFromBill::remember(const QString &kind, const QString &name)
-{
-    m_known.insert(kind + QLatin1Char('\n') + name);
 }
 
 std::optional<QStringList> CatalogFromBill::rowTexts(const QString &sql, qint64 key)
 {
-    db::Statement statement = m_connection.prepare(sql);
-    statement.bind(1, key);
+    db::Statement &statement = m_statements.statement(sql);
+    statement.bindInteger(1, key);
     if (!statement.next())
         return std::nullopt;
     QStringList texts;
@@ -71,17 +62,26 @@ std::optional<QStringList> CatalogFromBill::rowTexts(const QString &sql, qint64 
     return texts;
 }
 
-void CatalogFromBill::ensureName(const QString &name, const QString &table, const QString &keyColumn)
+bool CatalogFromBill::finds(const QString &sql, const QString &value)
 {
-    if (isKnown(table, name))
+    db::Statement &statement = m_statements.statement(sql);
+    statement.bindText(1, value);
+    const bool found = statement.next();
+    statement.reset();
+    return found;
+}
+
+void CatalogFromBill::ensureName(Kind kind, const QString &name, const QString &table, const QString &keyColumn)
+{
+    if (m_known[kind].contains(name))
         return;
-    if (EnsureNamedRecord(m_connection, name, table, keyColumn))
-        remember(table, name);
+    if (EnsureNamedRecord(m_statements.connection(), name, table, keyColumn))
+        m_known[kind].insert(name);
 }
 
 void CatalogFromBill::addPayee(qint64 saleId)
 {
-    db::Connection &connection = m_connection;
+    db::Connection &connection = m_statements.connection();
     RunCatalogStep(connection, [&] {
         const std::optional<QStringList> slip =
             rowTexts(QStringLiteral("select kh_name,bank_name,bank_no,tax_no,skfs_name from ss_sale where saleid=?1"), saleId);
@@ -93,8 +93,8 @@ void CatalogFromBill::addPayee(qint64 saleId)
         const QString &taxNo = slip->at(3);
         const QString &payWay = slip->at(4);
         if (!name.isEmpty()) {
-            db::Statement lookup = m_connection.prepare(QStringLiteral("select companyid from aa_company where name=?1"));
-            lookup.bind(1, name);
+            db::Statement &lookup = m_statements.statement(QStringLiteral("select companyid from aa_company where name=?1"));
+            lookup.bindText(1, name);
             const QVariant companyId = lookup.next() ? lookup.value(0) : QVariant();
             lookup.reset();
             bool written = true;
@@ -119,13 +119,13 @@ void CatalogFromBill::addPayee(qint64 saleId)
                 return;
         }
         if (!payWay.isEmpty())
-            ensureName(payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
+            ensureName(PayWay, payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
     });
 }
 
 void CatalogFromBill::addItem(qint64 lineId)
 {
-    db::Connection &connection = m_connection;
+    db::Connection &connection = m_statements.connection();
     RunCatalogStep(connection, [&] {
         const std::optional<QStringList> line = rowTexts(
             QStringLiteral("select tablecode,name,unit_name,d_skfs_name from ss_saledetail where saledetailid=?1"), lineId);
@@ -137,15 +137,12 @@ void CatalogFromBill::addItem(qint64 lineId)
         const QString &payWay = line->at(3);
         if (!itemCode.isEmpty() || !name.isEmpty()) {
             const bool byName = itemCode.isEmpty();
-            const QString kind = byName ? QStringLiteral("item name") : QStringLiteral("item code");
+            const Kind kind = byName ? ItemName : ItemCode;
             const QString &key = byName ? name : itemCode;
-            if (!isKnown(kind, key)) {
-                db::Statement lookup =
-                    m_connection.prepare(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
-                                            : QStringLiteral("select goodsid from aa_goods where tablecode=?1"));
-                lookup.bind(1, key);
-                const bool found = lookup.next();
-                lookup.reset();
+            if (!m_known[kind].contains(key)) {
+                const bool found = finds(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
+                                                : QStringLiteral("select goodsid from aa_goods where tablecode=?1"),
+                                         key);
                 if (!found && !RunInSavepoint(connection, CatalogSite, [&] {
                         const QString code = byName ? NewCatalogCode(1, connection) : itemCode;
                         const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
@@ -162,19 +159,20 @@ void CatalogFromBill::addItem(qint64 lineId)
                                             {code, lineId});
                     }))
                     return;
-                remember(kind, key);
+                m_known[kind].insert(key);
             }
         }
         if (!unitName.isEmpty())
-            ensureName(unitName, QStringLiteral("aa_unit"), QStringLiteral("unitid"));
+            ensureName(Unit, unitName, QStringLiteral("aa_unit"), QStringLiteral("unitid"));
         if (!payWay.isEmpty())
-            ensureName(payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
+            ensureName(PayWay, payWay, QStringLiteral("aa_chargetype"), QStringLiteral("chargetypeid"));
     });
 }
 
 void SavePayeeFromBill(db::Connection &connection, int mode, qint64 key)
 {
-    CatalogFromBill catalog(connection);
+    HeldStatements statements(connection);
+    CatalogFromBill catalog(statements);
     if (mode == 0)
         catalog.addPayee(key);
     else

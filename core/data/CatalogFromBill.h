@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <unordered_set>
 
-namespace db {
-class Connection;
-}
+class HeldStatements;
 
 // Adds to the catalogs what the slips of one save name and the catalogs lack: the payee of a slip,
 // the payment item of a slip line, and the unit and payment-way names they use. A name is looked
@@ -18,18 +16,24 @@ class Connection;
 class CatalogFromBill
 {
 public:
-    explicit CatalogFromBill(db::Connection &connection);
+    // Reads and looks up with the save's held statements: a slip's lines run the same few again.
+    explicit CatalogFromBill(HeldStatements &statements);
 
     void addPayee(qint64 saleId);
     void addItem(qint64 lineId);
 
 private:
+    // What a name was checked as.
+    enum Kind { ItemCode, ItemName, Unit, PayWay, KindCount };
+
     // The texts of the row sql finds for key, or nothing when there is none.
     std::optional<QStringList> rowTexts(const QString &sql, qint64 key);
-    bool isKnown(const QString &kind, const QString &name) const;
-    void remember(const QString &kind, const QString &name);
-    void ensureName(const QString &name, const QString &table, const QString &keyColumn);
+    // Whether the statement of sql finds a row for value.
+    bool finds(const QString &sql, const QString &value);
+    void ensureName(Kind kind, const QString &name, const QString &table, const QString &keyColumn);
 
-    db::Connection &m_connection;
-    QSet<QString> m_known;
+    HeldStatements &m_statements;
+    // Not QSet: its first name allocates a whole block of 128 entries, which costs more than the
+    // few names of a save are ever looked up.
+    std::unordered_set<QString> m_known[KindCount];
 };

@@ -6,6 +6,7 @@
 #include "core/data/BillState.h"
 #include "core/data/CatalogFromBill.h"
 #include "core/data/DataHelpers.h"
+#include "core/data/HeldStatements.h"
 #include "core/data/RowWriter.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
@@ -14,6 +15,7 @@
 
 #include <QJsonArray>
 
+#include <cmath>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -129,6 +131,14 @@ public:
 
     qint64 integer(const QString &key) const
     {
+        // A whole JSON number needs no round trip through its text: below 10^17 its text would be
+        // its plain digits.
+        const auto found = m_request.constFind(key);
+        if (found != m_request.constEnd() && found->isDouble()) {
+            const double number = found->toDouble();
+            if (std::trunc(number) == number && std::abs(number) < 1e17)
+                return qint64(number);
+        }
         bool ok = false;
         const qint64 value = text(key).trimmed().toLongLong(&ok);
         if (!ok)
@@ -143,25 +153,25 @@ public:
         return name;
     }
 
-    // The array under key, or nothing when the key is missing or holds no array of that size.
-    std::optional<QStringList> optionalArray(const QString &key, int size) const
+    // The array under key, or nothing when the key is missing or holds no array of that size. Its
+    // items are read as texts where they are used: a line's insert needs three of its five.
+    std::optional<QJsonArray> optionalArray(const QString &key, int size) const
     {
-        const QJsonValue value = m_request.value(key);
-        const QJsonArray items = value.toArray();
-        if (!value.isArray() || items.size() < size)
+        const auto found = m_request.constFind(key);
+        if (found == m_request.constEnd() || !found->isArray())
             return std::nullopt;
-        QStringList texts;
-        for (const QJsonValue &item : items)
-            texts << item.toString();
-        return texts;
+        QJsonArray items = found->toArray();
+        if (items.size() < size)
+            return std::nullopt;
+        return items;
     }
 
-    QStringList array(const QString &key, int size) const
+    QJsonArray array(const QString &key, int size) const
     {
-        const std::optional<QStringList> texts = optionalArray(key, size);
-        if (!texts)
+        std::optional<QJsonArray> items = optionalArray(key, size);
+        if (!items)
             throw db::Error(QStringLiteral("The save request's %1 is missing or too short").arg(key));
-        return *texts;
+        return *std::move(items);
     }
 
     static void CheckIdentifier(const QString &name, const QString &what)
@@ -240,16 +250,18 @@ struct DetailCounters {
     int deleteNumber = 0;  // delete entries counted, run or skipped
 };
 
-// What one save writes with: its connection (which keeps the statements the save runs again
-// compiled), its row writer and the catalog names it has already checked.
+// What one save writes with: its connection, the statements it runs for every line, its row
+// writer and the catalog names it has already checked.
 struct SaveContext {
     explicit SaveContext(db::Connection &connection)
         : connection(connection)
-        , rows(connection)
-        , catalog(connection)
+        , statements(connection)
+        , rows(statements)
+        , catalog(statements)
     {
     }
     db::Connection &connection;
+    HeldStatements statements;
     RowWriter rows;
     CatalogFromBill catalog;
 };
@@ -266,28 +278,38 @@ void SaveDetailTable(SaveContext &save, const RequestReader &reader, const Maste
 
     // A delete entry that is missing or no array is skipped but keeps its number.
     for (qint64 i = 0; i < deleteCount; ++i) {
-        const std::optional<QStringList> entry = reader.optionalArray(QStringLiteral("deldata%1").arg(taken.deleteNumber++), 1);
+        const std::optional<QJsonArray> entry =
+            reader.optionalArray(QStringLiteral("deldata") + QString::number(taken.deleteNumber++), 1);
         if (!entry)
             continue;
-        connection.exec(QStringLiteral("delete from %1 where %2").arg(table, entry->at(0)));
+        connection.exec(QStringLiteral("delete from %1 where %2").arg(table, entry->at(0).toString()));
         ++taken.deletes;
     }
     if (insertCount > 0)
         RequestReader::CheckIdentifier(master.keyColumn, QStringLiteral("m_pkname"));
     const qint64 firstKey = insertCount > 0 ? NextTableKey(connection, table, int(insertCount)) : 0;
+    // The engine's own columns and values of a line: the master key and the line's key column, the
+    // same for every line of the table (checked when it changes).
+    QStringList extraColumns{master.keyColumn, QString()};
+    QVariantList extraValues{key, 0};
     for (qint64 i = 0; i < insertCount; ++i) {
-        const QStringList entry = reader.array(QStringLiteral("insertdata%1").arg(taken.inserts++), 5);
-        RequestReader::CheckIdentifier(entry[4], QStringLiteral("insertdata key column"));
+        const QJsonArray entry = reader.array(QStringLiteral("insertdata") + QString::number(taken.inserts++), 5);
+        const QString keyColumn = entry.at(4).toString();
+        if (i == 0 || keyColumn != extraColumns.at(1)) {
+            RequestReader::CheckIdentifier(keyColumn, QStringLiteral("insertdata key column"));
+            extraColumns[1] = keyColumn;
+        }
         const qint64 lineKey = firstKey + i;
-        save.rows.insert(table, entry[0], entry[1], {master.keyColumn, entry[4]}, {key, lineKey});
+        extraValues[1] = lineKey;
+        save.rows.insert(table, entry.at(0).toString(), entry.at(1).toString(), extraColumns, extraValues);
         if (slipLines)
             save.catalog.addItem(lineKey);
     }
     for (qint64 i = 0; i < editCount; ++i) {
-        const QStringList entry = reader.array(QStringLiteral("editdata%1").arg(taken.edits++), 4);
-        save.rows.update(table, entry[0], entry[3]);
+        const QJsonArray entry = reader.array(QStringLiteral("editdata") + QString::number(taken.edits++), 4);
+        save.rows.update(table, entry.at(0).toString(), entry.at(3).toString());
         if (slipLines) {
-            QString lineKeyText = entry[3];
+            QString lineKeyText = entry.at(3).toString();
             bool ok = false;
             const qint64 lineKey = lineKeyText.remove(QStringLiteral("saledetailid=")).trimmed().toLongLong(&ok);
             save.catalog.addItem(ok ? lineKey : 0);

@@ -2,6 +2,8 @@
 
 #include "core/common/TextHelpers.h"
 
+#include <QVarLengthArray>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -65,11 +67,12 @@ bool IsNumberToken(QStringView body, bool &whole)
     return i == body.size();
 }
 
-SqlLiteral Literal(SqlLiteral::Kind kind, const QVariant &value = {})
+SqlLiteral Literal(SqlLiteral::Kind kind, QStringView text = {}, qint64 integer = 0)
 {
     SqlLiteral literal;
     literal.kind = kind;
-    literal.value = value;
+    literal.text = text;
+    literal.integer = integer;
     return literal;
 }
 
@@ -78,10 +81,15 @@ SqlLiteral Literal(SqlLiteral::Kind kind, const QVariant &value = {})
 SqlLiteral RealNumber(QStringView item, QStringView digits, bool negative)
 {
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    const QByteArray latin = digits.toLatin1();
+    // The digits of a number token are ASCII: narrowed in place, without an allocation for the
+    // usual short amount.
+    QVarLengthArray<char, 64> latin(digits.size() + 1);
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        latin[i] = char(digits[i].unicode());
+    latin[digits.size()] = '\0';
     if (!std::isfinite(strtod_l(latin.constData(), nullptr, cLocale)))
-        return Literal(SqlLiteral::NotFinite, item.toString());
-    return Literal(negative ? SqlLiteral::NegativeReal : SqlLiteral::Real, digits.toString());
+        return Literal(SqlLiteral::NotFinite, item);
+    return Literal(negative ? SqlLiteral::NegativeReal : SqlLiteral::Real, digits);
 }
 
 // A whole number: a 64-bit integer when it fits (the minus sign counted, so the smallest integer
@@ -98,19 +106,19 @@ SqlLiteral WholeNumber(QStringView item, QStringView digits, bool negative)
         for (const QChar c : significant)
             value = value * 10 + quint64(c.unicode() - u'0');
         if (value <= Largest)
-            return Literal(SqlLiteral::Integer, negative ? -qint64(value) : qint64(value));
+            return Literal(SqlLiteral::Integer, {}, negative ? -qint64(value) : qint64(value));
         if (negative && value == Largest + 1)
-            return Literal(SqlLiteral::Integer, std::numeric_limits<qint64>::min());
+            return Literal(SqlLiteral::Integer, {}, std::numeric_limits<qint64>::min());
     }
     return RealNumber(item, digits, negative);
 }
 
 bool IsNotFiniteWord(QStringView item)
 {
-    static const QStringList words = {QStringLiteral("nan"), QStringLiteral("-nan"), QStringLiteral("inf"),
-                                      QStringLiteral("-inf"), QStringLiteral("infinity"),
-                                      QStringLiteral("-infinity")};
-    for (const QString &word : words) {
+    static constexpr QLatin1StringView words[] = {QLatin1StringView("nan"), QLatin1StringView("-nan"),
+                                                  QLatin1StringView("inf"), QLatin1StringView("-inf"),
+                                                  QLatin1StringView("infinity"), QLatin1StringView("-infinity")};
+    for (const QLatin1StringView word : words) {
         if (item.compare(word, Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -146,25 +154,46 @@ QList<QStringView> SplitSqlList(QStringView text)
     return items;
 }
 
+QString SqlLiteral::unquoted() const
+{
+    QString unquoted = text.toString();
+    if (text.contains(u'\''))
+        unquoted.replace(QStringLiteral("''"), QStringLiteral("'"));
+    return unquoted;
+}
+
+QVariant SqlLiteral::value() const
+{
+    switch (kind) {
+    case Null:
+        return QVariant();
+    case Integer:
+        return integer;
+    case Text:
+        return unquoted();
+    default:
+        return text.toString();
+    }
+}
+
 SqlLiteral ReadSqlLiteral(QStringView item)
 {
     if (item.isEmpty())
-        return Literal(SqlLiteral::Expression, QString());
+        return Literal(SqlLiteral::Expression, item);
     if (item.front() == u'\'') {
         if (AfterQuoted(item, 0, u'\'') == item.size())
-            return Literal(SqlLiteral::Text, item.mid(1, item.size() - 2).toString().replace(QStringLiteral("''"),
-                                                                                           QStringLiteral("'")));
-        return Literal(SqlLiteral::Expression, item.toString());
+            return Literal(SqlLiteral::Text, item.mid(1, item.size() - 2));
+        return Literal(SqlLiteral::Expression, item);
     }
-    if (item.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+    if (item.compare(QLatin1StringView("null"), Qt::CaseInsensitive) == 0)
         return Literal(SqlLiteral::Null);
     if (IsNotFiniteWord(item))
-        return Literal(SqlLiteral::NotFinite, item.toString());
+        return Literal(SqlLiteral::NotFinite, item);
     const bool negative = item.front() == u'-';
     const QStringView body = negative ? item.mid(1) : item;
     bool whole = false;
     if (!IsNumberToken(body, whole))
-        return Literal(SqlLiteral::Expression, item.toString());
+        return Literal(SqlLiteral::Expression, item);
     return whole ? WholeNumber(item, body, negative) : RealNumber(item, body, negative);
 }
 
@@ -179,7 +208,7 @@ QList<SqlAssignment> ReadSqlAssignments(QStringView text)
             assignment.column = column;
             assignment.value = ReadSqlLiteral(item.mid(equals + 1).trimmed());
         } else {
-            assignment.value = Literal(SqlLiteral::Expression, item.toString());
+            assignment.value = Literal(SqlLiteral::Expression, item);
         }
         assignments << assignment;
     }

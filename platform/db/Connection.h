@@ -128,6 +128,10 @@ public:
     Statement &bind(int index, const QVariant &value);
     Statement &bind(const QString &name, const QVariant &value);
     Statement &bindAll(const QVariantList &values);
+    // The same for a text or an integer at hand, without wrapping it in a QVariant first (for
+    // statements run many times in a row).
+    Statement &bindText(int index, QStringView text);
+    Statement &bindInteger(int index, qint64 value);
 
     // Steps once; true while a row is available. A first step that still finds the file locked
     // after the busy timeout is tried once more before it fails.

@@ -135,6 +135,21 @@ Statement &Statement::bindAll(const QVariantList &values)
     return *this;
 }
 
+Statement &Statement::bindText(int index, QStringView text)
+{
+    const QByteArray bytes = text.toUtf8();
+    if (sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        detail::throwFailure(QStringLiteral("Cannot bind parameter %1").arg(index), m_db);
+    return *this;
+}
+
+Statement &Statement::bindInteger(int index, qint64 value)
+{
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
+        detail::throwFailure(QStringLiteral("Cannot bind parameter %1").arg(index), m_db);
+    return *this;
+}
+
 bool Statement::next()
 {
     int rc = sqlite3_step(m_stmt);

@@ -98,7 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"MarkOutsideTheBmpRunsOn", "𠀀", "自定义", "", "0001", false, false,
                  {"𠀀9999", "𠀀10000"}, "𠀀10001"},
         // A rule whose width shrank: the longer codes start with zeros and the shorter ones are larger.
-        CodeCase{"WidthShrank", "P", "自定义", "", "001", false, true, {"P0042", "P099"}, "P100"}),
+        CodeCase{"WidthShrank", "P", "自定义", "", "001", false, true, {"P0042", "P099"}, "P100"},
+        // Only the code lengths the table holds are looked at: a longer code of another day and a
+        // length this day has no code of are passed over, a shorter code of this day still counts.
+        CodeCase{"LengthsOfOtherPrefixesPassedOver", "FK", "年月日", "-", "01", false, true,
+                 {"FK-20230726-123456", "FK-20230727-05", "FK-20230727-7"}, "FK-20230727-08"}),
     [](const ::testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)

@@ -145,9 +145,11 @@ class ReadSqlLiteralTest : public ::testing::TestWithParam<LiteralCase> {};
 
 TEST_P(ReadSqlLiteralTest, ReadsTheLiteralAsSqliteDoes)
 {
-    const SqlLiteral literal = ReadSqlLiteral(QString::fromUtf8(GetParam().item));
+    // A literal points into the text it was read from.
+    const QString item = QString::fromUtf8(GetParam().item);
+    const SqlLiteral literal = ReadSqlLiteral(item);
     EXPECT_EQ(literal.kind, GetParam().kind);
-    EXPECT_EQ(literal.value, GetParam().value);
+    EXPECT_EQ(literal.value(), GetParam().value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
