@@ -336,6 +336,7 @@ bool ColumnStore::readNumber(int row, int column, double &number) const
 void ColumnStore::collectNumbers(int column, const std::vector<int> *rows, std::vector<double> &numbers) const
 {
     const Column &cells = d->columns[size_t(column)];
+    numbers.reserve(numbers.size() + (rows ? rows->size() : size_t(d->rowCount)));
     const auto visit = [&](auto &&take) {
         if (rows) {
             for (int row : *rows) {
