@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Release, assembles the program folder build/app/ and starts Paylumo.
+# Installs what is missing, builds Release (the program and its benchmarks in build/bench/),
+# assembles the program folder build/app/ and starts Paylumo.
 # Without a display it starts a private X server whose screen is served over VNC on 127.0.0.1 only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/deps.sh
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAYLUMO_TESTS=OFF -DPAYLUMO_BENCH=OFF
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DPAYLUMO_TESTS=OFF -DPAYLUMO_BENCH=ON
 cmake --build build -j "$(nproc)"
 
 app="$root/build/app/Paylumo"
