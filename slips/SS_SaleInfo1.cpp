@@ -33,23 +33,6 @@
 namespace {
 const QString LineGridName = QStringLiteral("单据查询明细1");
 const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
-
-db::MemTable LoadRemarks(int typeFlag)
-{
-    db::MemTable remarks;
-    LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                  QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
-                  {typeFlag});
-    return remarks;
-}
-
-QStringList FirstColumn(const db::MemTable &table)
-{
-    QStringList texts;
-    for (int row = 0; row < table.rowCount(); ++row)
-        texts << table.value(row, 0).toString();
-    return texts;
-}
 } // namespace
 
 // Keeps the totals under the grid in step with every change of the lines.
@@ -171,7 +154,7 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
         UiStep(this, [this] { ToggleSlipWait(true, WaitGridCfgText); });
         const GridLayout layout = LoadGridConfig(LineGridName, 1);
         auto lists = std::make_shared<Lists>();
-        lists->lineRemarks = FirstColumn(LoadRemarks(1));
+        lists->lineRemarks = LoadRemarkNames(1);
         if (newSlip)
             LoadTableData(lists->templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
                           QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0"));
@@ -355,7 +338,7 @@ void TFrm_SS_SaleInfo1::ConfigureColumns()
     // A new layout changes the columns only: the lines typed so far stay, with their change log.
     const db::MemTable kept = FDM_Detail1;
     Lists lists;
-    lists.lineRemarks = FirstColumn(LoadRemarks(1));
+    lists.lineRemarks = LoadRemarkNames(1);
     const bool wasReady = ListsReady;
     const int templateIndex = Box_ChargeModal->currentIndex();
     const int editMode = EditMode;

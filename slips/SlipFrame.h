@@ -140,6 +140,9 @@ protected:
     QWidget *hostWindow() const { return m_host; }
     // The lines of slip slipId with every column of ss_saledetail (none for 0). Any thread.
     static db::MemTable LoadSlipLines(qint64 slipId);
+    // The names of the remarks in use of typeFlag (0 for the header, 1 for lines), in the order the
+    // remark boxes list them. Any thread.
+    static QStringList LoadRemarkNames(int typeFlag);
     // The header part of the payment notice.
     PaymentNotice NoticeOfHeader() const;
     // The print style box stays as wide as the payee box.
@@ -156,7 +159,9 @@ private:
     void BuildLookups();
     void PrepareNewSlip(int generation, qint64 copySourceId);
     void LoadSlipHeader(int generation, qint64 slipId);
-    void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const db::MemTable &remarks);
+    void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks);
+    // The remark box lists remarks (its text is set by the caller).
+    void FillRemarkBox(const QStringList &remarks);
     void FillSlipHeader(const db::MemTable &master);
     void CopySlipHeader(const db::MemTable &copy);
     void SaveSlipWorker(const SlipSnapshot &slip);
