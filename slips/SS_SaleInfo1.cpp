@@ -13,7 +13,6 @@
 #include "core/shell/ModuleRegistry.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
@@ -32,7 +31,6 @@
 
 namespace {
 const QString LineGridName = QStringLiteral("单据查询明细1");
-const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
 } // namespace
 
 // Keeps the totals under the grid in step with every change of the lines.
@@ -166,8 +164,7 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
             if (IsCurrent(generation)) {
                 BuildLineGrid(layout.rows, *lists);
                 FDM_Detail1 = lines;
-                if (copy.rowCount() > 0)
-                    CopySlipLines(copy);
+                AppendCopiedLines(copy);
                 ShowTotals();
             }
             ToggleSlipWait(false, QString());
@@ -235,17 +232,6 @@ std::function<void(QLineEdit *, int)> TFrm_SS_SaleInfo1::LineCellLookup(const QS
                       QStringLiteral("*"), key, QString());
         ShowPopupPanel(PL_OneQuery, cellEditor);
     };
-}
-
-void TFrm_SS_SaleInfo1::CopySlipLines(const db::MemTable &copy)
-{
-    for (int row = 0; row < copy.rowCount(); ++row) {
-        FDM_Detail1.append();
-        CopyRowFields(copy, row, FDM_Detail1, LineKeys);
-        FDM_Detail1.post();
-    }
-    if (FDM_Detail1.rowCount() > 0)
-        FDM_Detail1.setCurrentRow(0);
 }
 
 void TFrm_SS_SaleInfo1::ShowTotals()
@@ -355,13 +341,13 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
     TemplateId = Box_ChargeModal->currentIndex() < 0 ? 0 : Box_ChargeModal->currentData().toInt();
     const int templateId = TemplateId;
     StartWorker(this, [this, templateId] {
-        UiStep(this, [this] { ShowActivity(findChild<ActivityIndicator *>(QStringLiteral("AID_Cmmon")), true); });
+        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
         const db::MemTable empty = LoadSlipLines(0);
         db::MemTable templateLines;
         LoadTableData(templateLines, 0, QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"),
                       QStringLiteral("tablecode asc"), 1, QStringLiteral("chargemodalid=?"), {templateId});
         UiStep(this, [this, empty, templateLines] {
-            ShowActivity(findChild<ActivityIndicator *>(QStringLiteral("AID_Cmmon")), false);
+            ShowActivity(AID_Cmmon, false);
             if (empty.fieldCount() == 0)
                 return;
             // A template replaces whatever lines were there; lines loaded from a stored slip are
@@ -370,14 +356,7 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
                 FDM_Detail1.deleteRow(0);
             if (FDM_Detail1.fieldCount() == 0)
                 FDM_Detail1 = empty;
-            for (int row = 0; row < templateLines.rowCount(); ++row) {
-                FDM_Detail1.append();
-                CopyRowFields(templateLines, row, FDM_Detail1,
-                              LineKeys + QStringList{QStringLiteral("chargemodalid"), QStringLiteral("chargemodaldetailid")});
-                FDM_Detail1.post();
-            }
-            if (FDM_Detail1.rowCount() > 0)
-                FDM_Detail1.setCurrentRow(0);
+            AppendCopiedLines(templateLines, {QStringLiteral("chargemodalid"), QStringLiteral("chargemodaldetailid")});
             cxGrid2->setFocus();
         });
     });

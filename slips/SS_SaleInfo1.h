@@ -62,7 +62,6 @@ private:
     void BuildLineGrid(db::MemTable layout, const Lists &lists);
     // The drop-down of a popup column of the line grid (none for a field without a lookup).
     std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field);
-    void CopySlipLines(const db::MemTable &copy);
     void PostPendingLine();
 
     class TotalsObserver;

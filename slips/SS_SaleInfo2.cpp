@@ -23,8 +23,6 @@
 #include <QRegularExpressionValidator>
 
 namespace {
-const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
-
 QLabel *RedLabel(QWidget *parent, const QString &name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
@@ -141,13 +139,8 @@ void TFrm_SS_SaleInfo2::LoadSlipDetails(int generation, qint64 slipId, qint64 co
         UiStep(this, [this, generation, lines, copy] {
             if (IsCurrent(generation)) {
                 FDM_Detail1 = lines;
-                for (int row = 0; row < copy.rowCount(); ++row) {
-                    FDM_Detail1.append();
-                    CopyRowFields(copy, row, FDM_Detail1, LineKeys);
-                    FDM_Detail1.post();
-                }
+                AppendCopiedLines(copy);
                 if (FDM_Detail1.rowCount() > 0) {
-                    FDM_Detail1.setCurrentRow(0);
                     Box_Goods->setText(FDM_Detail1.value(0, QStringLiteral("name")).toString());
                     Box_Goods->setToolTip(FDM_Detail1.value(0, QStringLiteral("tablecode")).toString());
                 }

@@ -572,6 +572,18 @@ void SlipFrame::CopyRowFields(const db::MemTable &source, int row, db::MemTable 
     }
 }
 
+void SlipFrame::AppendCopiedLines(const db::MemTable &source, const QStringList &skip)
+{
+    const QStringList left = LineKeys + skip;
+    for (int row = 0; row < source.rowCount(); ++row) {
+        FDM_Detail1.append();
+        CopyRowFields(source, row, FDM_Detail1, left);
+        FDM_Detail1.post();
+    }
+    if (FDM_Detail1.rowCount() > 0)
+        FDM_Detail1.setCurrentRow(0);
+}
+
 void SlipFrame::BitBtn1Click()
 {
     const bool editing = EditMode == 1;

@@ -134,6 +134,9 @@ protected:
     // Where Enter goes from the remark box: the save button, or the frame's own part first.
     virtual void EnterAfterHeader();
 
+    // A copied or moved line is a line of this slip: it never takes these keys of another line.
+    static inline const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
+
     bool IsCurrent(int generation) const { return generation == m_generation; }
     void ToggleSlipWait(bool on, const QString &text);
     void FinishLoad();
@@ -149,9 +152,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     // Enter moves on through the header and ends on save (or exit when saving is not possible).
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Copies the fields of source's row into target's current row by target's field types (keys
-    // excluded), as a copy or a template fills lines.
-    static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
+    // Appends every row of source to FDM_Detail1 as new lines, field by field in FDM_Detail1's types,
+    // leaving out the line keys and the fields named in skip, as a copy or a template fills lines;
+    // the first line becomes current.
+    void AppendCopiedLines(const db::MemTable &source, const QStringList &skip = {});
 
 private:
     void BuildHeader(QGridLayout *grid);
@@ -167,6 +171,7 @@ private:
     void SaveSlipWorker(const SlipSnapshot &slip);
     void AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId);
     void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
+    static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
 
     QList<QWidget *> m_enterOrder;
     int m_billType;
