@@ -97,9 +97,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
 
 double TFrm_SS_SaleInfo2::AmountValue() const
 {
-    bool ok = false;
-    const double value = Edit6->text().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    return ok ? RoundToText(value).toDouble() : 0.0;
+    return RoundToText(LineNumber(Edit6->text())).toDouble();
 }
 
 void TFrm_SS_SaleInfo2::Edit6PropertiesChange()
