@@ -302,8 +302,7 @@ void TFrm_SS_SaleQuery1::FocusedBillChanged()
     // While the list loads or changes, its rows are not the operator's choice yet.
     if (!isEnabled())
         return;
-    const int row = cxGrid1->currentSourceRow();
-    const qint64 id = row < 0 ? 0 : FDM_Master1.value(row, QStringLiteral("saleid")).toLongLong();
+    const qint64 id = FocusedBillId();
     if (id == m_detailBillId && id > 0)
         return;
     m_detailBillId = id;
@@ -424,10 +423,10 @@ void TFrm_SS_SaleQuery1::CopyBill()
 
 void TFrm_SS_SaleQuery1::ShowBillLog()
 {
-    const int row = cxGrid1->currentSourceRow();
-    if (FDM_Master1.isEmpty() || row < 0)
+    const qint64 id = FocusedBillId();
+    if (id <= 0)
         return;
-    if (!ShowOperationLog(FDM_Master1.value(row, QStringLiteral("saleid")).toInt(), 0))
+    if (!ShowOperationLog(int(id), 0))
         ShowInfoBox(QStringLiteral("操作日志窗口不可用！"));
 }
 
