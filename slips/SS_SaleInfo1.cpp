@@ -51,11 +51,6 @@ private:
     db::ObserverHandle m_handle;
 };
 
-struct TFrm_SS_SaleInfo1::Lists {
-    QStringList lineRemarks;
-    db::MemTable templates;
-};
-
 TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     : SlipFrame(0, host)
 {
@@ -150,21 +145,25 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
     StartWorker(this, [this, generation, slipId, copySourceId, newSlip] {
         UiStep(this, [this] { ToggleSlipWait(true, WaitGridCfgText); });
         const GridLayout layout = LoadGridConfig(LineGridName, 1);
-        auto lists = std::make_shared<Lists>();
-        lists->lineRemarks = LoadRemarkNames(1);
+        const QStringList lineRemarks = LoadRemarkNames(1);
+        db::MemTable templates;
         if (newSlip)
-            LoadTableData(lists->templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
+            LoadTableData(templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
                           QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0"));
         const db::MemTable lines = LoadSlipLines(slipId);
         db::MemTable copy;
         if (copySourceId > 0)
             copy = LoadSlipLines(copySourceId);
-        UiStep(this, [this, generation, layout, lists, lines, copy] {
+        UiStep(this, [this, generation, newSlip, layout, lineRemarks, templates, lines, copy] {
             if (IsCurrent(generation)) {
-                BuildLineGrid(layout.rows, *lists);
+                // The reset left ListsReady off, so filling the template box loads no template.
+                if (newSlip)
+                    FillTemplateBox(templates);
+                BuildLineGrid(layout.rows, lineRemarks);
                 FDM_Detail1 = lines;
                 AppendCopiedLines(copy);
                 ShowTotals();
+                ListsReady = true;
             }
             ToggleSlipWait(false, QString());
             if (IsCurrent(generation))
@@ -173,21 +172,22 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
     });
 }
 
-void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const Lists &lists)
+void TFrm_SS_SaleInfo1::FillTemplateBox(const db::MemTable &templates)
 {
-    ListsReady = false;
-    if (EditMode == 0) {
-        Box_ChargeModal->clear();
-        Box_ChargeModal->addItem(QString(), 0);
-        for (int row = 0; row < lists.templates.rowCount(); ++row)
-            Box_ChargeModal->addItem(lists.templates.value(row, QStringLiteral("name")).toString(),
-                                     lists.templates.value(row, QStringLiteral("chargemodalid")));
-        Box_ChargeModal->setCurrentIndex(0);
-        TemplateId = 0;
-    }
+    Box_ChargeModal->clear();
+    Box_ChargeModal->addItem(QString(), 0);
+    for (int row = 0; row < templates.rowCount(); ++row)
+        Box_ChargeModal->addItem(templates.value(row, QStringLiteral("name")).toString(),
+                                 templates.value(row, QStringLiteral("chargemodalid")));
+    Box_ChargeModal->setCurrentIndex(0);
+    TemplateId = 0;
+}
+
+void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const QStringList &lineRemarks)
+{
     GridBuildOptions options;
     options.countRow = 0;
-    options.customizeColumn = [this, &lists](grid::GridColumn &column, const db::MemTable &gridCfg) {
+    options.customizeColumn = [this, lineRemarks](grid::GridColumn &column, const db::MemTable &gridCfg) {
         switch (gridCfg.fieldValue(QStringLiteral("d_colproperties")).toInt()) {
         case 5:
             column.popupHandler = LineCellLookup(column.field);
@@ -196,14 +196,13 @@ void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const Lists &lists)
             column.displayFormat = ColumnDisplayFormat(gridCfg);
             break;
         case 8:
-            column.comboItems = column.field == u"d_remark" ? lists.lineRemarks : QStringList();
+            column.comboItems = column.field == u"d_remark" ? lineRemarks : QStringList();
             break;
         default:
             break;
         }
     };
     BuildGridColumns(cxGrid2, layout, &FDM_Detail1, options);
-    ListsReady = true;
 }
 
 std::function<void(QLineEdit *, int)> TFrm_SS_SaleInfo1::LineCellLookup(const QString &field)
@@ -322,17 +321,8 @@ void TFrm_SS_SaleInfo1::ConfigureColumns()
         return;
     // A new layout changes the columns only: the lines typed so far stay, with their change log.
     const db::MemTable kept = FDM_Detail1;
-    Lists lists;
-    lists.lineRemarks = LoadRemarkNames(1);
-    const bool wasReady = ListsReady;
-    const int templateIndex = Box_ChargeModal->currentIndex();
-    const int editMode = EditMode;
-    EditMode = 1;  // the template list stays as it is
-    BuildLineGrid(LoadGridConfig(LineGridName, 1).rows, lists);
-    EditMode = editMode;
+    BuildLineGrid(LoadGridConfig(LineGridName, 1).rows, LoadRemarkNames(1));
     FDM_Detail1 = kept;
-    Box_ChargeModal->setCurrentIndex(templateIndex);
-    ListsReady = wasReady;
 }
 
 void TFrm_SS_SaleInfo1::LoadTemplateLines()
