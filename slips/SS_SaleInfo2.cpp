@@ -22,29 +22,19 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 
-namespace {
-QLabel *RedLabel(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-} // namespace
-
 TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     : SlipFrame(1, host)
 {
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
-    LB_GoodsItem = RedLabel(panel, QStringLiteral("LB_GoodsItem"), QStringLiteral("付款项目："));
+    LB_GoodsItem = NewLabel(panel, QStringLiteral("LB_GoodsItem"), QStringLiteral("付款项目："));
     LB_GoodsItem->setStyleSheet(QStringLiteral("color: red;"));
     Box_Goods = new PopupEdit(panel);
     Box_Goods->setObjectName(QStringLiteral("Box_Goods"));
     Box_Goods->setReadOnly(true);
     Box_Goods->setDownKeyOpensPopup(true);
     Box_Goods->setStyleSheet(QStringLiteral("color: red;"));
-    Label11 = RedLabel(panel, QStringLiteral("Label11"), QStringLiteral("总金额："));
+    Label11 = NewLabel(panel, QStringLiteral("Label11"), QStringLiteral("总金额："));
     Edit6 = new QLineEdit(panel);
     Edit6->setObjectName(QStringLiteral("Edit6"));
     Edit6->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), Edit6));
@@ -52,7 +42,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     bold.setBold(true);
     Edit6->setFont(bold);
     Edit6->setStyleSheet(QStringLiteral("color: red;"));
-    Label12 = RedLabel(panel, QStringLiteral("Label12"), QStringLiteral("大写金额："));
+    Label12 = NewLabel(panel, QStringLiteral("Label12"), QStringLiteral("大写金额："));
     Edit_CnAmt = new QLineEdit(panel);
     Edit_CnAmt->setObjectName(QStringLiteral("Edit_CnAmt"));
     Edit_CnAmt->setReadOnly(true);

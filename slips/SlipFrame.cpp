@@ -69,14 +69,6 @@ QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
     return panel;
 }
 
-QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 void SetTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -86,6 +78,14 @@ void SetTextColor(QWidget *widget, const QColor &color)
 }
 
 } // namespace
+
+QLabel *SlipFrame::NewLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
 
 SlipFrame::SlipFrame(int billType, QWidget *host)
     : QWidget(host)

@@ -114,6 +114,8 @@ signals:
     void slipReady();
 
 protected:
+    // A caption beside an editor, right-aligned towards it.
+    static QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption);
     // The place of the frame's own part, between header and bottom bar.
     QVBoxLayout *middleLayout() const { return m_middle; }
     grid::DataGrid *waitGrid = nullptr;
