@@ -268,7 +268,6 @@ void TFrm_SS_SaleInfo1::AddLine(bool insertBefore)
                     FDM_Detail1.setValue(row, field, moved.value(field));
             }
         }
-        const QVariantList fresh = FDM_Detail1.rowValues(last);
         for (int field = 0; field < FDM_Detail1.fieldCount(); ++field) {
             const QString name = FDM_Detail1.fieldName(field);
             if (LineKeys.contains(name, Qt::CaseInsensitive))
