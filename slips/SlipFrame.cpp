@@ -412,8 +412,8 @@ void SlipFrame::ResetSlip()
 
 void SlipFrame::FinishLoad()
 {
-    if (m_pendingLoads > 0 && --m_pendingLoads == 0)
-        emit slipReady();
+    if (m_pendingLoads > 0)
+        --m_pendingLoads;
 }
 
 void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)

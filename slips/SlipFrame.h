@@ -109,10 +109,6 @@ public:
     // The boxes' texts in the order of SlipBoxColumns().
     QStringList BoxTexts() const;
 
-signals:
-    // A reset finished loading: the slip is ready for typing.
-    void slipReady();
-
 protected:
     // A caption beside an editor, right-aligned towards it.
     static QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption);
@@ -120,7 +116,8 @@ protected:
     QVBoxLayout *middleLayout() const { return m_middle; }
     grid::DataGrid *waitGrid = nullptr;
 
-    // Starts the loads of the frame's own part for a reset; calls FinishLoad(generation) when done.
+    // Starts the loads of the frame's own part for a reset; calls FinishLoad when done, if its
+    // generation is still current.
     virtual void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) = 0;
     // Clears the frame's own part for a new slip (before any load ends).
     virtual void ClearOwnPart() {}
