@@ -480,7 +480,7 @@ void TFrm_SS_SaleQuery1::PrintWithStyle(int styleId)
         return;
     }
     RunJob(
-        this, {QStringLiteral("正在加载打印报表，请稍候......"), QStringLiteral("T_21103"), {}, cxGrid1},
+        this, {QStringLiteral("正在加载打印报表，请稍候......"), QStringLiteral("T_21103"), QStringLiteral("打印失败！"), cxGrid1},
         [ids, styleId] { return PrintSelectedBills(ids, styleId); },
         [this](const PreparedSlips &job) {
             if (!job.failure.isEmpty()) {
@@ -549,7 +549,7 @@ void TFrm_SS_SaleQuery1::ExportPrintImages()
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         choice.bills.append({FDM_Master1.value(*row, QStringLiteral("saleid")).toLongLong(), cxGrid1->viewRowOfSourceRow(*row) + 1});
     RunJob(
-        this, {QStringLiteral("正在导出打印图片，请稍候......"), QStringLiteral("T_21104"), {}, cxGrid1},
+        this, {QStringLiteral("正在导出打印图片，请稍候......"), QStringLiteral("T_21104"), QStringLiteral("导出失败！"), cxGrid1},
         [choice] { return RunPrintExport(choice); },
         [this, folder = choice.folder](const ExportOutcome &outcome) {
             for (const qint64 id : outcome.recorded)
