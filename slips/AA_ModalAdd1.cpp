@@ -2,18 +2,15 @@
 
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
-#include "core/shell/FormHelpers.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
 
 TFrm_AA_ModalAdd1::TFrm_AA_ModalAdd1(int kind, QWidget *owner)
-    : QWidget(owner)
+    : ModuleWindow(CaptionOf(kind), owner)
     , m_kind(kind)
 {
     setObjectName(QStringLiteral("Frm_AA_ModalAdd1"));
-    setWindowTitle(CaptionOf(kind));
-    SetupModuleWindow(this);
     Pop_CopyData = new QMenu(this);
     Pop_CopyData->setObjectName(QStringLiteral("Pop_CopyData"));
     N1 = Pop_CopyData->addAction(QStringLiteral("复制单据"), this, &TFrm_AA_ModalAdd1::CopyData);
@@ -37,7 +34,7 @@ QString TFrm_AA_ModalAdd1::CaptionOf(int kind)
 
 void TFrm_AA_ModalAdd1::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    ModuleWindow::showEvent(event);
     if (m_started || !m_frame)
         return;
     m_started = true;
@@ -48,10 +45,4 @@ void TFrm_AA_ModalAdd1::CopyData()
 {
     if (m_frame)
         m_frame->ResetSlip();
-}
-
-void TFrm_AA_ModalAdd1::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    EnforceMinFormSize(this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "core/kit/ModuleWindow.h"
 
 class QAction;
 class QMenu;
@@ -9,7 +9,7 @@ class SlipFrame;
 // The new-slip window: an MDI child holding the frame of one slip kind, open for one slip after
 // another. Its kind is fixed when it is made, so a later change of the ribbon's slip kind (another
 // window opening) never changes what this window resets to.
-class TFrm_AA_ModalAdd1 : public QWidget
+class TFrm_AA_ModalAdd1 : public ModuleWindow
 {
     Q_OBJECT
 public:
@@ -31,7 +31,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     int m_kind;

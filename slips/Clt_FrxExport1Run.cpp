@@ -37,11 +37,12 @@ ExportOutcome RunPrintExport(const ExportChoice &choice)
             outcome.recorded.append(bill.billId);
     };
     if (choice.merged) {
-        // The merged job puts its first id last, so it gets the ids in selection order.
+        // The bills come in page order already, the last selected first, as a merged print lays
+        // them out.
         QList<qint64> ids;
-        for (auto bill = choice.bills.crbegin(); bill != choice.bills.crend(); ++bill)
-            ids.append(bill->billId);
-        write(PrintSelectedBills(ids, choice.styleId), QStringLiteral("合并导出"),
+        for (const ExportedBill &bill : choice.bills)
+            ids.append(bill.billId);
+        write(PrepareSlipPrint(choice.styleId, ids), QStringLiteral("合并导出"),
               ExportFilePath(choice.folder, choice.pageNo, 1, QString(), choice.format));
         return outcome;
     }

@@ -252,7 +252,7 @@ void TFrm_PR_PrintCfgEdit1::SavedRow()
     for (const db::Field &field : table->fields()) {
         const int source = FDM_Edit1.fieldIndex(field.name);
         if (source < 0)
-            break;
+            continue;
         table->setFieldValue(field.name, FDM_Edit1.value(0, source));
     }
     table->post();

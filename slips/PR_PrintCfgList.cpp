@@ -18,7 +18,6 @@
 
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -130,7 +129,6 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
 void TFrm_PR_PrintCfgList::FormShow()
 {
     StyleKind = 0;
-    StyleBaseFilter = QStringLiteral(" 1=1");
     {
         const QSignalBlocker quiet(TreeView1);
         TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
@@ -144,13 +142,12 @@ void TFrm_PR_PrintCfgList::TreeView1Click()
     if (index < 0)
         return;
     StyleKind = index;
-    StyleBaseFilter = QStringLiteral(" 1=1");
     LoadStyleList();
 }
 
 void TFrm_PR_PrintCfgList::LoadStyleList()
 {
-    StyleWhere = StyleBaseFilter + QStringLiteral(" and flag=") + QString::number(StyleKind);
+    StyleWhere = QStringLiteral(" 1=1 and flag=") + QString::number(StyleKind);
     RunJob(
         this, {WaitLoadingText, QStringLiteral("T_21090"), QString(), cxGrid1, true},
         [where = StyleWhere] {

@@ -26,7 +26,7 @@ public:
     explicit TFrm_PR_PrintCfgList(QWidget *owner = nullptr);
 
     int StyleKind = 0;
-    QString StyleBaseFilter = QStringLiteral(" 1=1");
+    // The condition of the last list load.
     QString StyleWhere;
 
     db::MemTable FDM_Master1;

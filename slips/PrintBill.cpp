@@ -77,24 +77,26 @@ QString StyleFilePath(const QString &printFile)
 PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)
 {
     PreparedSlips job;
-    StyleRow style;
-    if (!LoadStyle(styleId, style)) {
-        job.failure = MissingStyleFileText;
+    // A failed job carries its message and nothing that could be output or recorded.
+    const auto failed = [&job](const QString &failure) {
+        job.failure = failure;
+        job.pages = {};
+        job.bills.clear();
         return job;
-    }
+    };
+    StyleRow style;
+    if (!LoadStyle(styleId, style))
+        return failed(MissingStyleFileText);
     job.styleName = style.styleName;
     const QString path = TemplatePathOf(style.printFile);
-    if (path.isEmpty()) {
-        job.failure = MissingStyleFileText;
-        return job;
-    }
+    if (path.isEmpty())
+        return failed(MissingStyleFileText);
     report::Report report;
     RegisterReportFunctions(report);
     const QString loadFailure = report.load(path);
     if (!loadFailure.isEmpty()) {
         WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), path + QStringLiteral(": ") + loadFailure);
-        job.failure = QStringLiteral("样式文件无法读取：") + loadFailure;
-        return job;
+        return failed(QStringLiteral("样式文件无法读取：") + loadFailure);
     }
     // The title is text, never an expression: a company named "[...]" prints as it is written.
     report.setLiteralText(QStringLiteral("Title"), CurrentCompany().CompanyName + style.titleName);
@@ -102,26 +104,15 @@ PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)
     for (const qint64 billId : billIds) {
         db::MemTable header;
         db::MemTable lines;
-        if (!LoadPrintTables(billId, header, lines)) {
-            job.failure = QStringLiteral("打印失败！");
-            job.pages = {};
-            job.bills.clear();
-            return job;
-        }
-        if (billId >= 1 && header.rowCount() == 0) {
-            job.failure = QStringLiteral("单据状态已改变或已删除！");
-            job.pages = {};
-            job.bills.clear();
-            return job;
-        }
+        if (!LoadPrintTables(billId, header, lines))
+            return failed(QStringLiteral("打印失败！"));
+        if (billId >= 1 && header.rowCount() == 0)
+            return failed(QStringLiteral("单据状态已改变或已删除！"));
         SetPrintDataSets(report, header, lines);
         const QString prepareFailure = report.prepare(!job.bills.isEmpty());
         if (!prepareFailure.isEmpty()) {
             WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), path + QStringLiteral(": ") + prepareFailure);
-            job.failure = QStringLiteral("打印失败！");
-            job.pages = {};
-            job.bills.clear();
-            return job;
+            return failed(QStringLiteral("打印失败！"));
         }
         job.bills.append({billId, header.rowCount() > 0 ? header.value(0, QStringLiteral("单据编号")).toString()
                                                           : QString()});

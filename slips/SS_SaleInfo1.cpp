@@ -13,7 +13,6 @@
 #include "core/shell/ModuleRegistry.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
@@ -21,7 +20,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,24 +30,6 @@
 
 namespace {
 const QString LineGridName = QStringLiteral("单据查询明细1");
-const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
-
-db::MemTable LoadRemarks(int typeFlag)
-{
-    db::MemTable remarks;
-    LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                  QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
-                  {typeFlag});
-    return remarks;
-}
-
-QStringList FirstColumn(const db::MemTable &table)
-{
-    QStringList texts;
-    for (int row = 0; row < table.rowCount(); ++row)
-        texts << table.value(row, 0).toString();
-    return texts;
-}
 } // namespace
 
 // Keeps the totals under the grid in step with every change of the lines.
@@ -69,11 +49,6 @@ public:
 private:
     TFrm_SS_SaleInfo1 *m_frame;
     db::ObserverHandle m_handle;
-};
-
-struct TFrm_SS_SaleInfo1::Lists {
-    QStringList lineRemarks;
-    db::MemTable templates;
 };
 
 TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
@@ -170,22 +145,25 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
     StartWorker(this, [this, generation, slipId, copySourceId, newSlip] {
         UiStep(this, [this] { ToggleSlipWait(true, WaitGridCfgText); });
         const GridLayout layout = LoadGridConfig(LineGridName, 1);
-        auto lists = std::make_shared<Lists>();
-        lists->lineRemarks = FirstColumn(LoadRemarks(1));
+        const QStringList lineRemarks = LoadRemarkNames(1);
+        db::MemTable templates;
         if (newSlip)
-            LoadTableData(lists->templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
+            LoadTableData(templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
                           QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0"));
         const db::MemTable lines = LoadSlipLines(slipId);
         db::MemTable copy;
         if (copySourceId > 0)
             copy = LoadSlipLines(copySourceId);
-        UiStep(this, [this, generation, layout, lists, lines, copy] {
+        UiStep(this, [this, generation, newSlip, layout, lineRemarks, templates, lines, copy] {
             if (IsCurrent(generation)) {
-                BuildLineGrid(layout.rows, *lists);
+                // The reset left ListsReady off, so filling the template box loads no template.
+                if (newSlip)
+                    FillTemplateBox(templates);
+                BuildLineGrid(layout.rows, lineRemarks);
                 FDM_Detail1 = lines;
-                if (copy.rowCount() > 0)
-                    CopySlipLines(copy);
+                AppendCopiedLines(copy);
                 ShowTotals();
+                ListsReady = true;
             }
             ToggleSlipWait(false, QString());
             if (IsCurrent(generation))
@@ -194,21 +172,22 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
     });
 }
 
-void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const Lists &lists)
+void TFrm_SS_SaleInfo1::FillTemplateBox(const db::MemTable &templates)
 {
-    ListsReady = false;
-    if (EditMode == 0) {
-        Box_ChargeModal->clear();
-        Box_ChargeModal->addItem(QString(), 0);
-        for (int row = 0; row < lists.templates.rowCount(); ++row)
-            Box_ChargeModal->addItem(lists.templates.value(row, QStringLiteral("name")).toString(),
-                                     lists.templates.value(row, QStringLiteral("chargemodalid")));
-        Box_ChargeModal->setCurrentIndex(0);
-        TemplateId = 0;
-    }
+    Box_ChargeModal->clear();
+    Box_ChargeModal->addItem(QString(), 0);
+    for (int row = 0; row < templates.rowCount(); ++row)
+        Box_ChargeModal->addItem(templates.value(row, QStringLiteral("name")).toString(),
+                                 templates.value(row, QStringLiteral("chargemodalid")));
+    Box_ChargeModal->setCurrentIndex(0);
+    TemplateId = 0;
+}
+
+void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const QStringList &lineRemarks)
+{
     GridBuildOptions options;
     options.countRow = 0;
-    options.customizeColumn = [this, &lists](grid::GridColumn &column, const db::MemTable &gridCfg) {
+    options.customizeColumn = [this, lineRemarks](grid::GridColumn &column, const db::MemTable &gridCfg) {
         switch (gridCfg.fieldValue(QStringLiteral("d_colproperties")).toInt()) {
         case 5:
             column.popupHandler = LineCellLookup(column.field);
@@ -217,14 +196,13 @@ void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const Lists &lists)
             column.displayFormat = ColumnDisplayFormat(gridCfg);
             break;
         case 8:
-            column.comboItems = column.field == u"d_remark" ? lists.lineRemarks : QStringList();
+            column.comboItems = column.field == u"d_remark" ? lineRemarks : QStringList();
             break;
         default:
             break;
         }
     };
     BuildGridColumns(cxGrid2, layout, &FDM_Detail1, options);
-    ListsReady = true;
 }
 
 std::function<void(QLineEdit *, int)> TFrm_SS_SaleInfo1::LineCellLookup(const QString &field)
@@ -252,17 +230,6 @@ std::function<void(QLineEdit *, int)> TFrm_SS_SaleInfo1::LineCellLookup(const QS
                       QStringLiteral("*"), key, QString());
         ShowPopupPanel(PL_OneQuery, cellEditor);
     };
-}
-
-void TFrm_SS_SaleInfo1::CopySlipLines(const db::MemTable &copy)
-{
-    for (int row = 0; row < copy.rowCount(); ++row) {
-        FDM_Detail1.append();
-        CopyRowFields(copy, row, FDM_Detail1, LineKeys);
-        FDM_Detail1.post();
-    }
-    if (FDM_Detail1.rowCount() > 0)
-        FDM_Detail1.setCurrentRow(0);
 }
 
 void TFrm_SS_SaleInfo1::ShowTotals()
@@ -301,7 +268,6 @@ void TFrm_SS_SaleInfo1::AddLine(bool insertBefore)
                     FDM_Detail1.setValue(row, field, moved.value(field));
             }
         }
-        const QVariantList fresh = FDM_Detail1.rowValues(last);
         for (int field = 0; field < FDM_Detail1.fieldCount(); ++field) {
             const QString name = FDM_Detail1.fieldName(field);
             if (LineKeys.contains(name, Qt::CaseInsensitive))
@@ -354,17 +320,8 @@ void TFrm_SS_SaleInfo1::ConfigureColumns()
         return;
     // A new layout changes the columns only: the lines typed so far stay, with their change log.
     const db::MemTable kept = FDM_Detail1;
-    Lists lists;
-    lists.lineRemarks = FirstColumn(LoadRemarks(1));
-    const bool wasReady = ListsReady;
-    const int templateIndex = Box_ChargeModal->currentIndex();
-    const int editMode = EditMode;
-    EditMode = 1;  // the template list stays as it is
-    BuildLineGrid(LoadGridConfig(LineGridName, 1).rows, lists);
-    EditMode = editMode;
+    BuildLineGrid(LoadGridConfig(LineGridName, 1).rows, LoadRemarkNames(1));
     FDM_Detail1 = kept;
-    Box_ChargeModal->setCurrentIndex(templateIndex);
-    ListsReady = wasReady;
 }
 
 void TFrm_SS_SaleInfo1::LoadTemplateLines()
@@ -372,13 +329,13 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
     TemplateId = Box_ChargeModal->currentIndex() < 0 ? 0 : Box_ChargeModal->currentData().toInt();
     const int templateId = TemplateId;
     StartWorker(this, [this, templateId] {
-        UiStep(this, [this] { ShowActivity(findChild<ActivityIndicator *>(QStringLiteral("AID_Cmmon")), true); });
+        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
         const db::MemTable empty = LoadSlipLines(0);
         db::MemTable templateLines;
         LoadTableData(templateLines, 0, QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"),
                       QStringLiteral("tablecode asc"), 1, QStringLiteral("chargemodalid=?"), {templateId});
         UiStep(this, [this, empty, templateLines] {
-            ShowActivity(findChild<ActivityIndicator *>(QStringLiteral("AID_Cmmon")), false);
+            ShowActivity(AID_Cmmon, false);
             if (empty.fieldCount() == 0)
                 return;
             // A template replaces whatever lines were there; lines loaded from a stored slip are
@@ -387,14 +344,7 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
                 FDM_Detail1.deleteRow(0);
             if (FDM_Detail1.fieldCount() == 0)
                 FDM_Detail1 = empty;
-            for (int row = 0; row < templateLines.rowCount(); ++row) {
-                FDM_Detail1.append();
-                CopyRowFields(templateLines, row, FDM_Detail1,
-                              LineKeys + QStringList{QStringLiteral("chargemodalid"), QStringLiteral("chargemodaldetailid")});
-                FDM_Detail1.post();
-            }
-            if (FDM_Detail1.rowCount() > 0)
-                FDM_Detail1.setCurrentRow(0);
+            AppendCopiedLines(templateLines, {QStringLiteral("chargemodalid"), QStringLiteral("chargemodaldetailid")});
             cxGrid2->setFocus();
         });
     });

@@ -58,11 +58,12 @@ protected:
     bool CompleteSnapshot(SlipSnapshot &slip) override;
 
 private:
-    struct Lists;
-    void BuildLineGrid(db::MemTable layout, const Lists &lists);
+    // The templates of a new slip in Box_ChargeModal, the empty choice first.
+    void FillTemplateBox(const db::MemTable &templates);
+    // The line grid's columns from the layout; the remark column lists lineRemarks.
+    void BuildLineGrid(db::MemTable layout, const QStringList &lineRemarks);
     // The drop-down of a popup column of the line grid (none for a field without a lookup).
     std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field);
-    void CopySlipLines(const db::MemTable &copy);
     void PostPendingLine();
 
     class TotalsObserver;

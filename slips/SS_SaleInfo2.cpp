@@ -22,31 +22,19 @@
 #include <QMenu>
 #include <QRegularExpressionValidator>
 
-namespace {
-const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
-
-QLabel *RedLabel(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-} // namespace
-
 TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     : SlipFrame(1, host)
 {
     auto *panel = new QWidget(this);
     auto *grid = new QGridLayout(panel);
-    LB_GoodsItem = RedLabel(panel, QStringLiteral("LB_GoodsItem"), QStringLiteral("付款项目："));
+    LB_GoodsItem = NewLabel(panel, QStringLiteral("LB_GoodsItem"), QStringLiteral("付款项目："));
     LB_GoodsItem->setStyleSheet(QStringLiteral("color: red;"));
     Box_Goods = new PopupEdit(panel);
     Box_Goods->setObjectName(QStringLiteral("Box_Goods"));
     Box_Goods->setReadOnly(true);
     Box_Goods->setDownKeyOpensPopup(true);
     Box_Goods->setStyleSheet(QStringLiteral("color: red;"));
-    Label11 = RedLabel(panel, QStringLiteral("Label11"), QStringLiteral("总金额："));
+    Label11 = NewLabel(panel, QStringLiteral("Label11"), QStringLiteral("总金额："));
     Edit6 = new QLineEdit(panel);
     Edit6->setObjectName(QStringLiteral("Edit6"));
     Edit6->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9,]*\\.?[0-9]*")), Edit6));
@@ -54,7 +42,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
     bold.setBold(true);
     Edit6->setFont(bold);
     Edit6->setStyleSheet(QStringLiteral("color: red;"));
-    Label12 = RedLabel(panel, QStringLiteral("Label12"), QStringLiteral("大写金额："));
+    Label12 = NewLabel(panel, QStringLiteral("Label12"), QStringLiteral("大写金额："));
     Edit_CnAmt = new QLineEdit(panel);
     Edit_CnAmt->setObjectName(QStringLiteral("Edit_CnAmt"));
     Edit_CnAmt->setReadOnly(true);
@@ -99,9 +87,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
 
 double TFrm_SS_SaleInfo2::AmountValue() const
 {
-    bool ok = false;
-    const double value = Edit6->text().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    return ok ? RoundToText(value).toDouble() : 0.0;
+    return RoundToText(LineNumber(Edit6->text())).toDouble();
 }
 
 void TFrm_SS_SaleInfo2::Edit6PropertiesChange()
@@ -141,13 +127,8 @@ void TFrm_SS_SaleInfo2::LoadSlipDetails(int generation, qint64 slipId, qint64 co
         UiStep(this, [this, generation, lines, copy] {
             if (IsCurrent(generation)) {
                 FDM_Detail1 = lines;
-                for (int row = 0; row < copy.rowCount(); ++row) {
-                    FDM_Detail1.append();
-                    CopyRowFields(copy, row, FDM_Detail1, LineKeys);
-                    FDM_Detail1.post();
-                }
+                AppendCopiedLines(copy);
                 if (FDM_Detail1.rowCount() > 0) {
-                    FDM_Detail1.setCurrentRow(0);
                     Box_Goods->setText(FDM_Detail1.value(0, QStringLiteral("name")).toString());
                     Box_Goods->setToolTip(FDM_Detail1.value(0, QStringLiteral("tablecode")).toString());
                 }

@@ -31,7 +31,6 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -302,8 +301,7 @@ void TFrm_SS_SaleQuery1::FocusedBillChanged()
     // While the list loads or changes, its rows are not the operator's choice yet.
     if (!isEnabled())
         return;
-    const int row = cxGrid1->currentSourceRow();
-    const qint64 id = row < 0 ? 0 : FDM_Master1.value(row, QStringLiteral("saleid")).toLongLong();
+    const qint64 id = FocusedBillId();
     if (id == m_detailBillId && id > 0)
         return;
     m_detailBillId = id;
@@ -424,10 +422,10 @@ void TFrm_SS_SaleQuery1::CopyBill()
 
 void TFrm_SS_SaleQuery1::ShowBillLog()
 {
-    const int row = cxGrid1->currentSourceRow();
-    if (FDM_Master1.isEmpty() || row < 0)
+    const qint64 id = FocusedBillId();
+    if (id <= 0)
         return;
-    if (!ShowOperationLog(FDM_Master1.value(row, QStringLiteral("saleid")).toInt(), 0))
+    if (!ShowOperationLog(int(id), 0))
         ShowInfoBox(QStringLiteral("操作日志窗口不可用！"));
 }
 
@@ -482,7 +480,7 @@ void TFrm_SS_SaleQuery1::PrintWithStyle(int styleId)
         return;
     }
     RunJob(
-        this, {QStringLiteral("正在加载打印报表，请稍候......"), QStringLiteral("T_21103"), {}, cxGrid1},
+        this, {QStringLiteral("正在加载打印报表，请稍候......"), QStringLiteral("T_21103"), QStringLiteral("打印失败！"), cxGrid1},
         [ids, styleId] { return PrintSelectedBills(ids, styleId); },
         [this](const PreparedSlips &job) {
             if (!job.failure.isEmpty()) {
@@ -551,7 +549,7 @@ void TFrm_SS_SaleQuery1::ExportPrintImages()
     for (auto row = rows.crbegin(); row != rows.crend(); ++row)
         choice.bills.append({FDM_Master1.value(*row, QStringLiteral("saleid")).toLongLong(), cxGrid1->viewRowOfSourceRow(*row) + 1});
     RunJob(
-        this, {QStringLiteral("正在导出打印图片，请稍候......"), QStringLiteral("T_21104"), {}, cxGrid1},
+        this, {QStringLiteral("正在导出打印图片，请稍候......"), QStringLiteral("T_21104"), QStringLiteral("导出失败！"), cxGrid1},
         [choice] { return RunPrintExport(choice); },
         [this, folder = choice.folder](const ExportOutcome &outcome) {
             for (const qint64 id : outcome.recorded)

@@ -69,14 +69,6 @@ QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
     return panel;
 }
 
-QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 void SetTextColor(QWidget *widget, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -86,6 +78,14 @@ void SetTextColor(QWidget *widget, const QColor &color)
 }
 
 } // namespace
+
+QLabel *SlipFrame::NewLabel(QWidget *parent, const QString &name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
 
 SlipFrame::SlipFrame(int billType, QWidget *host)
     : QWidget(host)
@@ -253,6 +253,24 @@ db::MemTable SlipFrame::LoadSlipLines(qint64 slipId)
     return lines;
 }
 
+QStringList SlipFrame::LoadRemarkNames(int typeFlag)
+{
+    db::MemTable remarks;
+    LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
+                  QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
+                  {typeFlag});
+    QStringList names;
+    for (int row = 0; row < remarks.rowCount(); ++row)
+        names << remarks.value(row, 0).toString();
+    return names;
+}
+
+void SlipFrame::FillRemarkBox(const QStringList &remarks)
+{
+    Edit2->clear();
+    Edit2->addItems(remarks);
+}
+
 PaymentNotice SlipFrame::NoticeOfHeader() const
 {
     PaymentNotice notice;
@@ -394,8 +412,8 @@ void SlipFrame::ResetSlip()
 
 void SlipFrame::FinishLoad()
 {
-    if (m_pendingLoads > 0 && --m_pendingLoads == 0)
-        emit slipReady();
+    if (m_pendingLoads > 0)
+        --m_pendingLoads;
 }
 
 void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
@@ -408,9 +426,7 @@ void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
         db::MemTable styles;
         LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
                       QStringLiteral("defaultstyle desc,curno asc"), 1, QStringLiteral("flag=?"), {kind});
-        db::MemTable remarks;
-        LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                      QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=0"));
+        const QStringList remarks = LoadRemarkNames(0);
         db::MemTable copy;
         if (copySourceId > 0)
             LoadTableData(copy, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"), QStringLiteral("saleid asc"), 1,
@@ -427,7 +443,7 @@ void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
     });
 }
 
-void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const db::MemTable &remarks)
+void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks)
 {
     const SessionInfo session = CurrentSession();
     const BillDefaults defaults = CurrentBillDefaults();
@@ -444,9 +460,7 @@ void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable 
     Box_YWY->setText(session.OperatorName);
     Box_Department->setText(session.OperatorDepartment);
     Box_SKFS->setText(defaults.DefaultPayMethod);
-    Edit2->clear();
-    for (int row = 0; row < remarks.rowCount(); ++row)
-        Edit2->addItem(remarks.value(row, 0).toString());
+    FillRemarkBox(remarks);
     Edit2->setEditText(QString());
     Edit1->setText(billCode);
     FillStyleBox(BoxPrintStyle, styles);
@@ -487,9 +501,7 @@ void SlipFrame::LoadSlipHeader(int generation, qint64 slipId)
         db::MemTable master;
         const TableLoad load = LoadTableData(master, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"),
                                              QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?"), {slipId});
-        db::MemTable remarks;
-        LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                      QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=0"));
+        const QStringList remarks = LoadRemarkNames(0);
         const bool found = load.ok && master.rowCount() > 0;
         UiStep(this, [this, generation, master, remarks, found] {
             ShowActivity(AID_Cmmon, false);
@@ -502,9 +514,7 @@ void SlipFrame::LoadSlipHeader(int generation, qint64 slipId)
                 CloseSlipHost();
                 return;
             }
-            Edit2->clear();
-            for (int row = 0; row < remarks.rowCount(); ++row)
-                Edit2->addItem(remarks.value(row, 0).toString());
+            FillRemarkBox(remarks);
             FillSlipHeader(master);
             FinishLoad();
         });
@@ -560,6 +570,18 @@ void SlipFrame::CopyRowFields(const db::MemTable &source, int row, db::MemTable 
             target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toDouble()));
         }
     }
+}
+
+void SlipFrame::AppendCopiedLines(const db::MemTable &source, const QStringList &skip)
+{
+    const QStringList left = LineKeys + skip;
+    for (int row = 0; row < source.rowCount(); ++row) {
+        FDM_Detail1.append();
+        CopyRowFields(source, row, FDM_Detail1, left);
+        FDM_Detail1.post();
+    }
+    if (FDM_Detail1.rowCount() > 0)
+        FDM_Detail1.setCurrentRow(0);
 }
 
 void SlipFrame::BitBtn1Click()

@@ -109,16 +109,15 @@ public:
     // The boxes' texts in the order of SlipBoxColumns().
     QStringList BoxTexts() const;
 
-signals:
-    // A reset finished loading: the slip is ready for typing.
-    void slipReady();
-
 protected:
+    // A caption beside an editor, right-aligned towards it.
+    static QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption);
     // The place of the frame's own part, between header and bottom bar.
     QVBoxLayout *middleLayout() const { return m_middle; }
     grid::DataGrid *waitGrid = nullptr;
 
-    // Starts the loads of the frame's own part for a reset; calls FinishLoad(generation) when done.
+    // Starts the loads of the frame's own part for a reset; calls FinishLoad when done, if its
+    // generation is still current.
     virtual void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) = 0;
     // Clears the frame's own part for a new slip (before any load ends).
     virtual void ClearOwnPart() {}
@@ -134,21 +133,28 @@ protected:
     // Where Enter goes from the remark box: the save button, or the frame's own part first.
     virtual void EnterAfterHeader();
 
+    // A copied or moved line is a line of this slip: it never takes these keys of another line.
+    static inline const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
+
     bool IsCurrent(int generation) const { return generation == m_generation; }
     void ToggleSlipWait(bool on, const QString &text);
     void FinishLoad();
     QWidget *hostWindow() const { return m_host; }
     // The lines of slip slipId with every column of ss_saledetail (none for 0). Any thread.
     static db::MemTable LoadSlipLines(qint64 slipId);
+    // The names of the remarks in use of typeFlag (0 for the header, 1 for lines), in the order the
+    // remark boxes list them. Any thread.
+    static QStringList LoadRemarkNames(int typeFlag);
     // The header part of the payment notice.
     PaymentNotice NoticeOfHeader() const;
     // The print style box stays as wide as the payee box.
     void resizeEvent(QResizeEvent *event) override;
     // Enter moves on through the header and ends on save (or exit when saving is not possible).
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // Copies the fields of source's row into target's current row by target's field types (keys
-    // excluded), as a copy or a template fills lines.
-    static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
+    // Appends every row of source to FDM_Detail1 as new lines, field by field in FDM_Detail1's types,
+    // leaving out the line keys and the fields named in skip, as a copy or a template fills lines;
+    // the first line becomes current.
+    void AppendCopiedLines(const db::MemTable &source, const QStringList &skip = {});
 
 private:
     void BuildHeader(QGridLayout *grid);
@@ -156,12 +162,15 @@ private:
     void BuildLookups();
     void PrepareNewSlip(int generation, qint64 copySourceId);
     void LoadSlipHeader(int generation, qint64 slipId);
-    void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const db::MemTable &remarks);
+    void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks);
+    // The remark box lists remarks (its text is set by the caller).
+    void FillRemarkBox(const QStringList &remarks);
     void FillSlipHeader(const db::MemTable &master);
     void CopySlipHeader(const db::MemTable &copy);
     void SaveSlipWorker(const SlipSnapshot &slip);
     void AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId);
     void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
+    static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
 
     QList<QWidget *> m_enterOrder;
     int m_billType;

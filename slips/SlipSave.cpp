@@ -1,5 +1,6 @@
 #include "slips/SlipSave.h"
 
+#include "core/common/ErrorLog.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/AmountText.h"
 #include "core/start/Globals.h"
@@ -206,7 +207,8 @@ QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId)
         if (message.isEmpty())
             newSlipId = qint64(reply.value(QStringLiteral("m_pkid")).toDouble());
         return message;
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("B_10000"), QString::fromUtf8(e.what()));
         return QStringLiteral("保存失败！");
     }
 }
