@@ -227,9 +227,7 @@ private:
     void runPage(const ReportPageSpec &spec)
     {
         m_spec = &spec;
-        m_paper = QSizeF(spec.paperWidthMm, spec.paperHeightMm);
-        if (spec.landscape && m_paper.width() < m_paper.height())
-            m_paper.transpose();
+        m_paper = spec.paperMm();
         m_pageHeader = m_pageFooter = nullptr;
         QList<const Band *> titles, summaries, data, headers, footers, groupHeaders, groupFooters;
         m_bandsByName.clear();

@@ -246,10 +246,9 @@ void DesignerWindow::updateStatus()
     const QList<ObjectRef> &sel = m_canvas->selection();
     if (sel.isEmpty()) {
         const ReportPageSpec &p = m_doc->page();
-        const QRectF area = m_doc->printableRectMm();
         m_status->setText(QStringLiteral("纸张 %1 × %2 mm，边距 左 %3 上 %4 右 %5 下 %6 mm")
-                              .arg(area.width() + p.leftMarginMm + p.rightMarginMm, 0, 'f', 1)
-                              .arg(area.height() + p.topMarginMm + p.bottomMarginMm, 0, 'f', 1)
+                              .arg(p.paperMm().width(), 0, 'f', 1)
+                              .arg(p.paperMm().height(), 0, 'f', 1)
                               .arg(p.leftMarginMm, 0, 'f', 1).arg(p.topMarginMm, 0, 'f', 1)
                               .arg(p.rightMarginMm, 0, 'f', 1).arg(p.bottomMarginMm, 0, 'f', 1));
         return;
