@@ -363,10 +363,7 @@ void DesignerCanvas::paintObject(QPainter &p, const ReportObject &o, const QRect
     switch (o.kind) {
     case ObjectKind::Line:
         p.setPen(framePen);
-        if (o.diagonal || (r.width() > 0 && r.height() > 0))
-            p.drawLine(r.topLeft(), r.bottomRight());
-        else
-            p.drawLine(r.topLeft(), QPointF(r.left() + r.width(), r.top() + r.height()));
+        p.drawLine(r.topLeft(), r.bottomRight());
         break;
     case ObjectKind::Shape:
         p.setPen(framePen);
