@@ -588,18 +588,8 @@ private:
         if (!o.frame.any())
             return;
         const Pen pen = FramePen(o.frame);
-        if (o.frame.doubleLine) {
-            if (o.frame.top)
-                AddFrameLine(box.topLeft(), box.topRight(), pen, true, items);
-            if (o.frame.bottom)
-                AddFrameLine(box.bottomLeft(), box.bottomRight(), pen, true, items);
-            if (o.frame.left)
-                AddFrameLine(box.topLeft(), box.bottomLeft(), pen, true, items);
-            if (o.frame.right)
-                AddFrameLine(box.topRight(), box.bottomRight(), pen, true, items);
-            return;
-        }
-        if (o.frame.left && o.frame.right && o.frame.top && o.frame.bottom) {
+        const bool twice = o.frame.doubleLine;
+        if (!twice && o.frame.left && o.frame.right && o.frame.top && o.frame.bottom) {
             RectItem r;
             r.rectMm = box;
             r.pen = pen;
@@ -607,13 +597,13 @@ private:
             return;
         }
         if (o.frame.top)
-            items << LineItem{box.topLeft(), box.topRight(), pen};
+            AddFrameLine(box.topLeft(), box.topRight(), pen, twice, items);
         if (o.frame.bottom)
-            items << LineItem{box.bottomLeft(), box.bottomRight(), pen};
+            AddFrameLine(box.bottomLeft(), box.bottomRight(), pen, twice, items);
         if (o.frame.left)
-            items << LineItem{box.topLeft(), box.bottomLeft(), pen};
+            AddFrameLine(box.topLeft(), box.bottomLeft(), pen, twice, items);
         if (o.frame.right)
-            items << LineItem{box.topRight(), box.bottomRight(), pen};
+            AddFrameLine(box.topRight(), box.bottomRight(), pen, twice, items);
     }
 
     void emitObject(const ReportObject &o, const QPointF &originMm, double heightPx)
