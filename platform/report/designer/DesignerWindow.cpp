@@ -289,13 +289,7 @@ bool DesignerWindow::save()
     if (!problems.isEmpty()
         && !AskYesNo(QStringLiteral("下列对象的表达式有错误，打印时将显示“#错误”：\r\n%1\r\n仍要保存吗？").arg(problems.join(QStringLiteral("\r\n")))))
         return false;
-    if (const QString error = m_doc->save(); !error.isEmpty()) {
-        ShowInfoBox(error);
-        return false;
-    }
-    m_saved = true;
-    updateTitle();
-    return true;
+    return writeTo(m_doc->path());
 }
 
 bool DesignerWindow::saveAs()
@@ -309,8 +303,12 @@ bool DesignerWindow::saveAs()
         && !AskYesNo(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path))))
         return false;
     m_panel->commitText();
-    const QString error = m_doc->saveAs(path);
-    if (!error.isEmpty()) {
+    return writeTo(path);
+}
+
+bool DesignerWindow::writeTo(const QString &path)
+{
+    if (const QString error = m_doc->saveAs(path); !error.isEmpty()) {
         ShowInfoBox(error);
         return false;
     }
