@@ -550,8 +550,8 @@ private:
     Token m_tok;
 };
 
-// The position of the bracket closing the one at `open`, counting nested brackets and skipping
-// quoted text; -1 when there is none.
+} // namespace
+
 int MatchingClose(const QString &text, int open, QChar openChar, QChar closeChar)
 {
     int depth = 0;
@@ -574,8 +574,6 @@ int MatchingClose(const QString &text, int open, QChar openChar, QChar closeChar
     }
     return -1;
 }
-
-} // namespace
 
 double ToNumber(const QVariant &value, bool *ok)
 {

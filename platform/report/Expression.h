@@ -34,6 +34,10 @@ QString ExpandText(const QString &text, const ExpressionScope &scope,
                    const std::function<QString(const QVariant &)> &format, QStringList *errors,
                    QChar open = QLatin1Char('['), QChar close = QLatin1Char(']'));
 
+// The position of the bracket closing the one at `open` in text, counting nested brackets and
+// skipping quoted text; -1 when there is none. ExpandText takes its expressions by it.
+int MatchingClose(const QString &text, int open, QChar openChar, QChar closeChar);
+
 // Whether text uses the given variable (e.g. "TotalPages#") in one of its expressions.
 bool TextUsesVariable(const QString &text, const QString &variable);
 

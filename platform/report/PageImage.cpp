@@ -1,5 +1,7 @@
 #include "platform/report/PageImage.h"
 
+#include "platform/report/TextLayoutCache.h"
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +41,8 @@ QImage RenderPagesImage(const PreparedReport &report, int first, int count, doub
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The labels every page repeats are laid out once for the whole picture.
+    TextLayoutCache texts;
     int top = 0;
     for (int i = first; i < first + count; ++i) {
         const PreparedPage &page = report.pages.at(i);
@@ -46,7 +50,7 @@ QImage RenderPagesImage(const PreparedReport &report, int first, int count, doub
         painter.save();
         painter.translate(0, top);
         painter.setClipRect(QRect(QPoint(0, 0), size));
-        RenderPage(painter, page, dotsPerInch / 25.4);
+        RenderPage(painter, page, dotsPerInch / 25.4, texts);
         painter.restore();
         top += size.height();
     }

@@ -45,7 +45,7 @@ bool PaintPages(QPagedPaintDevice &device, const PreparedReport &report, const Q
         painter.save();
         if (dotsPerMmY != dotsPerMmX)
             painter.scale(1.0, dotsPerMmY / dotsPerMmX);
-        RenderPage(painter, page, dotsPerMmX, &texts);
+        RenderPage(painter, page, dotsPerMmX, texts);
         painter.restore();
     }
     return painter.end();

@@ -1,6 +1,6 @@
 #include "platform/report/PdfDocumentInfo.h"
 
-#include <QRegularExpression>
+#include "platform/report/PdfIncrementalUpdate.h"
 
 namespace report {
 
@@ -24,30 +24,16 @@ QByteArray WithDocumentInfo(const QByteArray &pdf, const PdfDocumentInfo &info)
     if (!pdf.startsWith("%PDF-1."))
         return QByteArray();
 
-    const qsizetype startXrefPos = pdf.lastIndexOf("startxref");
-    if (startXrefPos < 0)
+    const std::optional<PdfTrailer> trailer = ReadLastTrailer(pdf);
+    if (!trailer)
         return QByteArray();
-    const QRegularExpression numberAfter(QStringLiteral("^startxref\\s+(\\d+)"));
-    const auto prevMatch = numberAfter.match(QString::fromLatin1(pdf.mid(startXrefPos, 40)));
-    if (!prevMatch.hasMatch())
-        return QByteArray();
-    const QByteArray previousXref = prevMatch.captured(1).toLatin1();
-
-    const qsizetype trailerPos = pdf.lastIndexOf("trailer", startXrefPos);
-    if (trailerPos < 0)
-        return QByteArray();
-    const QString trailer = QString::fromLatin1(pdf.mid(trailerPos, startXrefPos - trailerPos));
-    const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
-    const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(trailer);
-    if (!size.hasMatch() || !root.hasMatch())
-        return QByteArray();
-    const qsizetype infoObject = size.captured(1).toLongLong();
+    const qsizetype infoObject = trailer->size;
 
     // Keep the creation date the writer stamped, so the file still tells when it was made.
     QByteArray creationDate;
     const qsizetype datePos = pdf.indexOf("/CreationDate");
     const qsizetype dateEnd = datePos < 0 ? -1 : pdf.indexOf(')', datePos);
-    if (dateEnd > datePos && dateEnd < trailerPos)
+    if (dateEnd > datePos && dateEnd < trailer->position)
         creationDate = pdf.mid(datePos, dateEnd + 1 - datePos) + '\n';
 
     QByteArray out = pdf;
@@ -64,14 +50,8 @@ QByteArray WithDocumentInfo(const QByteArray &pdf, const PdfDocumentInfo &info)
     out += creationDate;
     out += ">>\nendobj\n";
 
-    const qsizetype xrefOffset = out.size();
-    out += "xref\n" + QByteArray::number(infoObject) + " 1\n";
-    out += QByteArray::number(infoOffset).rightJustified(10, '0') + " 00000 n \n";
-    out += "trailer\n<<\n/Size " + QByteArray::number(infoObject + 1) + '\n';
-    out += "/Root " + root.captured(1).toLatin1() + '\n';
-    out += "/Info " + QByteArray::number(infoObject) + " 0 R\n";
-    out += "/Prev " + previousXref + '\n';
-    out += ">>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    AppendUpdateTrailer(out, {{infoObject, infoOffset}}, *trailer, infoObject + 1,
+                        "/Info " + QByteArray::number(infoObject) + " 0 R\n");
     return out;
 }
 

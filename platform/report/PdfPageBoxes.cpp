@@ -1,5 +1,7 @@
 #include "platform/report/PdfPageBoxes.h"
 
+#include "platform/report/PdfIncrementalUpdate.h"
+
 #include <QRegularExpression>
 
 namespace report {
@@ -15,15 +17,8 @@ QByteArray PointText(double points)
 
 QByteArray WithExactPageSizes(const QByteArray &pdf, const QList<QSizeF> &paperMm)
 {
-    const qsizetype startXrefPos = pdf.lastIndexOf("startxref");
-    const qsizetype trailerPos = startXrefPos < 0 ? -1 : pdf.lastIndexOf("trailer", startXrefPos);
-    if (trailerPos < 0)
-        return QByteArray();
-    const auto previous = QRegularExpression(QStringLiteral("^startxref\\s+(\\d+)")).match(QString::fromLatin1(pdf.mid(startXrefPos, 40)));
-    const QString trailer = QString::fromLatin1(pdf.mid(trailerPos, startXrefPos - trailerPos));
-    const auto size = QRegularExpression(QStringLiteral("/Size\\s+(\\d+)")).match(trailer);
-    const auto root = QRegularExpression(QStringLiteral("/Root\\s+(\\d+\\s+\\d+\\s+R)")).match(trailer);
-    if (!previous.hasMatch() || !size.hasMatch() || !root.hasMatch())
+    const std::optional<PdfTrailer> trailer = ReadLastTrailer(pdf);
+    if (!trailer)
         return QByteArray();
 
     static const QRegularExpression header(QStringLiteral("(\\d+) 0 obj\\s*$"));
@@ -31,7 +26,7 @@ QByteArray WithExactPageSizes(const QByteArray &pdf, const QList<QSizeF> &paperM
     QByteArray out = pdf;
     if (!out.endsWith('\n'))
         out.append('\n');
-    QByteArray xref = "xref\n";
+    QList<PdfObjectOffset> restated;
     qsizetype at = 0;
     for (const QSizeF &mm : paperMm) {
         const qsizetype type = pdf.indexOf("/Type /Page\n", at);
@@ -53,16 +48,11 @@ QByteArray WithExactPageSizes(const QByteArray &pdf, const QList<QSizeF> &paperM
                        QStringLiteral("/MediaBox [0 %1 %2 %3]")
                            .arg(QString::fromLatin1(PointText(top - height)), QString::fromLatin1(PointText(width)),
                                 QString::fromLatin1(PointText(top))));
-        xref += number.captured(1).toLatin1() + " 1\n" + QByteArray::number(out.size()).rightJustified(10, '0') + " 00000 n \n";
+        restated.append({qsizetype(number.captured(1).toLongLong()), out.size()});
         out += object.toLatin1() + '\n';
         at = end;
     }
-    const qsizetype xrefOffset = out.size();
-    out += xref;
-    out += "trailer\n<<\n/Size " + size.captured(1).toLatin1() + '\n';
-    out += "/Root " + root.captured(1).toLatin1() + '\n';
-    out += "/Prev " + previous.captured(1).toLatin1() + '\n';
-    out += ">>\nstartxref\n" + QByteArray::number(xrefOffset) + "\n%%EOF\n";
+    AppendUpdateTrailer(out, restated, *trailer, trailer->size);
     return out;
 }
 

@@ -71,6 +71,6 @@ struct PreparedReport {
 void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm);
 // The same, keeping laid-out texts in cache for the following pages drawn on the same device.
 class TextLayoutCache;
-void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache *cache);
+void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache &cache);
 
 } // namespace report

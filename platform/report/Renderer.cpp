@@ -45,7 +45,7 @@ QTextDocument *NewRichDocument(const TextItem &item, double widthMm)
     return doc;
 }
 
-void DrawText(QPainter &painter, const TextItem &item, TextLayoutCache *cache)
+void DrawText(QPainter &painter, const TextItem &item, TextLayoutCache &cache)
 {
     QRectF box = Units(item.rectMm);
     if (item.rotation == 0 && !item.richText) {
@@ -54,15 +54,8 @@ void DrawText(QPainter &painter, const TextItem &item, TextLayoutCache *cache)
         painter.setFont(LayoutFont(item.font));
         painter.setPen(item.color);
         // Spaced lines are laid out line by line; drawText knows no line spacing.
-        const double spacing = item.lineSpacingMm * kUnit;
-        if (cache && cache->draw(painter, item, box, spacing))
-            return;
-        if (!cache) {
-            TextLayoutCache once;
-            if (once.draw(painter, item, box, spacing))
-                return;
-        }
-        painter.drawText(box, TextFlags(item), item.text);
+        if (!cache.draw(painter, item, box, item.lineSpacingMm * kUnit))
+            painter.drawText(box, TextFlags(item), item.text);
         return;
     }
     painter.save();
@@ -176,10 +169,10 @@ void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm)
 {
     // Every device draws text through the same layout, so pictures and preview match paper.
     TextLayoutCache texts;
-    RenderPage(painter, page, dotsPerMm, &texts);
+    RenderPage(painter, page, dotsPerMm, texts);
 }
 
-void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache *cache)
+void RenderPage(QPainter &painter, const PreparedPage &page, double dotsPerMm, TextLayoutCache &cache)
 {
     painter.save();
     painter.setRenderHint(QPainter::TextAntialiasing, true);

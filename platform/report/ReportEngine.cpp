@@ -227,9 +227,7 @@ private:
     void runPage(const ReportPageSpec &spec)
     {
         m_spec = &spec;
-        m_paper = QSizeF(spec.paperWidthMm, spec.paperHeightMm);
-        if (spec.landscape && m_paper.width() < m_paper.height())
-            m_paper.transpose();
+        m_paper = spec.paperMm();
         m_pageHeader = m_pageFooter = nullptr;
         QList<const Band *> titles, summaries, data, headers, footers, groupHeaders, groupFooters;
         m_bandsByName.clear();
@@ -590,18 +588,8 @@ private:
         if (!o.frame.any())
             return;
         const Pen pen = FramePen(o.frame);
-        if (o.frame.doubleLine) {
-            if (o.frame.top)
-                AddFrameLine(box.topLeft(), box.topRight(), pen, true, items);
-            if (o.frame.bottom)
-                AddFrameLine(box.bottomLeft(), box.bottomRight(), pen, true, items);
-            if (o.frame.left)
-                AddFrameLine(box.topLeft(), box.bottomLeft(), pen, true, items);
-            if (o.frame.right)
-                AddFrameLine(box.topRight(), box.bottomRight(), pen, true, items);
-            return;
-        }
-        if (o.frame.left && o.frame.right && o.frame.top && o.frame.bottom) {
+        const bool twice = o.frame.doubleLine;
+        if (!twice && o.frame.left && o.frame.right && o.frame.top && o.frame.bottom) {
             RectItem r;
             r.rectMm = box;
             r.pen = pen;
@@ -609,13 +597,13 @@ private:
             return;
         }
         if (o.frame.top)
-            items << LineItem{box.topLeft(), box.topRight(), pen};
+            AddFrameLine(box.topLeft(), box.topRight(), pen, twice, items);
         if (o.frame.bottom)
-            items << LineItem{box.bottomLeft(), box.bottomRight(), pen};
+            AddFrameLine(box.bottomLeft(), box.bottomRight(), pen, twice, items);
         if (o.frame.left)
-            items << LineItem{box.topLeft(), box.bottomLeft(), pen};
+            AddFrameLine(box.topLeft(), box.bottomLeft(), pen, twice, items);
         if (o.frame.right)
-            items << LineItem{box.topRight(), box.bottomRight(), pen};
+            AddFrameLine(box.topRight(), box.bottomRight(), pen, twice, items);
     }
 
     void emitObject(const ReportObject &o, const QPointF &originMm, double heightPx)

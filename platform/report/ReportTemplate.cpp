@@ -23,23 +23,6 @@ struct Node {
     AttributeList attributes;
     QString text;
     QList<Node> children;
-
-    QString attr(const QString &key) const
-    {
-        for (const auto &a : attributes) {
-            if (a.first == key)
-                return a.second;
-        }
-        return QString();
-    }
-    bool has(const QString &key) const
-    {
-        for (const auto &a : attributes) {
-            if (a.first == key)
-                return true;
-        }
-        return false;
-    }
 };
 
 // Real templates nest a few levels (report, page, band, object, its details); a file nested far

@@ -163,6 +163,13 @@ struct ReportPageSpec {
     AttributeList attributes;
     QList<RawElement> extraElements;
     bool operator==(const ReportPageSpec &) const = default;
+
+    // The paper in the page's orientation: a landscape page is the wider way round.
+    QSizeF paperMm() const
+    {
+        return landscape ? QSizeF(qMax(paperWidthMm, paperHeightMm), qMin(paperWidthMm, paperHeightMm))
+                         : QSizeF(paperWidthMm, paperHeightMm);
+    }
 };
 
 struct ReportTemplate {

@@ -62,6 +62,17 @@ AttributeDef<T> ColorDef(QStringList names, const QString &caption, F field)
                   [field](T &m, const QString &v) { field(m) = ParseColor(v, field(m)); });
 }
 
+// Where the file's name stands among choices, in any letter case; -1 when it is none of them.
+qsizetype ChoiceIndex(const QStringList &choices, const QString &value)
+{
+    const QString name = value.trimmed();
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        if (choices.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // A choice between names, the model holding one of `values` in the same order.
 template<typename T, typename V, typename F>
 AttributeDef<T> ChoiceDef(QStringList names, const QString &caption, QStringList choices, QList<V> values, F field)
@@ -73,17 +84,12 @@ AttributeDef<T> ChoiceDef(QStringList names, const QString &caption, QStringList
             return choices.value(i < 0 ? 0 : i);
         },
         [field, choices, values](T &m, const QString &v) {
-            for (qsizetype i = 0; i < choices.size(); ++i) {
-                if (choices.at(i).compare(v.trimmed(), Qt::CaseInsensitive) == 0) {
-                    field(m) = values.at(i);
-                    return;
-                }
-            }
+            if (const qsizetype i = ChoiceIndex(choices, v); i >= 0)
+                field(m) = values.at(i);
         },
         choices);
 }
 
-// Moving an edge keeps the size: the file gives position and size apart.
 // Four yes/no members of a part written as one number: bits 1, 2, 4 and 8 in that order.
 template<typename Part>
 AttributeDef<ReportObject> BitsDef(QStringList names, const QString &caption, Part ReportObject::*part,
@@ -104,6 +110,7 @@ AttributeDef<ReportObject> BitsDef(QStringList names, const QString &caption, Pa
         });
 }
 
+// Moving an edge keeps the size: the file gives position and size apart.
 template<typename T>
 void AddGeometry(AttributeTable<T> &t)
 {
@@ -157,7 +164,7 @@ void AddFrame(AttributeTable<ReportObject> &t)
         {QStringLiteral("Frame.Style")}, AttributeType::Choice, AttributeUnit::None, QStringLiteral("边框样式"),
         [](const O &m) { return m.frame.doubleLine ? styles.last() : styles.value(qMax<qsizetype>(0, pens.indexOf(m.frame.style))); },
         [](O &m, const QString &v) {
-            const qsizetype i = styles.indexOf(v.trimmed());
+            const qsizetype i = ChoiceIndex(styles, v);
             if (i < 0)
                 return;
             m.frame.doubleLine = i == styles.size() - 1;
@@ -196,7 +203,7 @@ void AddMemo(AttributeTable<ReportObject> &t)
             return h == Qt::AlignRight ? hNames.at(1) : h == Qt::AlignHCenter ? hNames.at(2) : hNames.at(0);
         },
         [](O &m, const QString &v) {
-            const qsizetype i = hNames.indexOf(v.trimmed());
+            const qsizetype i = ChoiceIndex(hNames, v);
             if (i < 0)
                 return;
             m.justify = i == 3;
@@ -210,7 +217,7 @@ void AddMemo(AttributeTable<ReportObject> &t)
         {QStringLiteral("VAlign")}, AttributeType::Choice, AttributeUnit::None, QStringLiteral("垂直对齐"),
         [](const O &m) { return vNames.value(qMax<qsizetype>(0, vValues.indexOf(m.alignment & Qt::AlignVertical_Mask))); },
         [](O &m, const QString &v) {
-            const qsizetype i = vNames.indexOf(v.trimmed());
+            const qsizetype i = ChoiceIndex(vNames, v);
             if (i >= 0)
                 m.alignment = (m.alignment & ~Qt::AlignVertical_Mask) | vValues.at(i);
         },

@@ -17,6 +17,7 @@ TEST(ExpressionCheck, MemoTextsAsOperatorsWriteThem)
         {"合计：[AmtToCN(<frxDBDataset1.\"总金额\">)] 元", true},
         {"第[Page#]页 共[TotalPages#]页 [Date]", true},
         {"[frxDBDataset2.\"金额\"] * 2", true},
+        {"['a]b' + '[c']", true},                      // brackets inside quotes are text
         {"[1 +]", false},                              // syntax
         {"[frxDBDataset1.\"收款单位\"", false},          // bracket never closed
         {"[frxDBDataset1.\"没有的字段\"]", false},        // unknown field

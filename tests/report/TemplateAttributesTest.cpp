@@ -293,6 +293,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "Frame.Style", [](const ReportObject &o) { EXPECT_TRUE(o.frame.doubleLine); }},
         FormCase{"DashDotDotFrame", R"(<TfrxMemoView Name="A" Width="50" Height="20" Frame.Typ="15" Frame.Style="fsDashDotDot"/>)",
                  "Frame.Style", [](const ReportObject &o) { EXPECT_EQ(o.frame.style, Qt::DashDotDotLine); }},
+        FormCase{"ChoiceInOtherCase", R"(<TfrxMemoView Name="A" Width="50" Height="20" Frame.Typ="15" Frame.Style="fsdash" HAlign="HARIGHT"/>)",
+                 "Frame.Style", [](const ReportObject &o) {
+                     EXPECT_EQ(o.frame.style, Qt::DashLine);
+                     EXPECT_TRUE(o.alignment & Qt::AlignRight);
+                 }},
         FormCase{"MemoTextBesideText", R"(<TfrxMemoView Name="A" Width="50" Height="20" Text="new" Memo.Text="old"/>)",
                  "Memo.Text", [](const ReportObject &o) { EXPECT_EQ(o.text, QStringLiteral("new")); }},
         FormCase{"FractionalFontHeight", R"(<TfrxMemoView Name="A" Width="50" Height="20" Font.Name="宋体" Font.Height="-13.333"/>)",

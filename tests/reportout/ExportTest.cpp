@@ -73,11 +73,7 @@ TEST(ReportExport, MemoAt20x30LandsInPlaceInPdfAndPicture)
 
     const QString pdf = dir.filePath(QStringLiteral("slip.pdf"));
     ASSERT_EQ(ExportReport(report, ExportFormat::Pdf, pdf), QString());
-    QRectF word;
-    for (const PdfWord &w : PdfWords(pdf)) {
-        if (w.text == u"HHHH")
-            word = w.boxMm;
-    }
+    const QRectF word = PdfWordBox(pdf, QStringLiteral("HHHH"));
     ASSERT_FALSE(word.isNull());
     // pdftotext reports the line box: the pen's start and the top of the font's ascent.
     EXPECT_NEAR(word.left(), 20.0, 0.2);

@@ -79,7 +79,7 @@ double DesignerCanvas::fitZoom(const QSize &viewport, bool wholePage) const
 {
     const double base = logicalDpiX() / 25.4;
     const double room = kRuler + 2 * kDesk;
-    const QSizeF paper = paperMm();
+    const QSizeF paper = m_doc->page().paperMm();
     double z = (viewport.width() - room) / (paper.width() * base);
     if (wholePage)
         z = qMin(z, (viewport.height() - room) / (paper.height() * base));
@@ -114,16 +114,9 @@ void DesignerCanvas::setCurrentBand(int band)
     emit selectionChanged();
 }
 
-QSizeF DesignerCanvas::paperMm() const
-{
-    const QRectF area = m_doc->printableRectMm();
-    const ReportPageSpec &p = m_doc->page();
-    return QSizeF(area.width() + p.leftMarginMm + p.rightMarginMm, area.height() + p.topMarginMm + p.bottomMarginMm);
-}
-
 void DesignerCanvas::updateSize()
 {
-    const QSizeF paper = paperMm() * dotsPerMm();
+    const QSizeF paper = m_doc->page().paperMm() * dotsPerMm();
     setFixedSize(int(std::ceil(paper.width())) + kRuler + 2 * kDesk, int(std::ceil(paper.height())) + kRuler + 2 * kDesk);
 }
 
@@ -236,7 +229,7 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(0x80, 0x86, 0x8c));
-    const QRectF paper = widgetRect(QRectF(QPointF(), paperMm()));
+    const QRectF paper = widgetRect(QRectF(QPointF(), m_doc->page().paperMm()));
     p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));
     p.fillRect(paper, Qt::white);
 
@@ -304,7 +297,7 @@ void DesignerCanvas::paintRulers(QPainter &p)
     QFont f = font();
     f.setPixelSize(9);
     p.setFont(f);
-    const QSizeF paper = paperMm();
+    const QSizeF paper = m_doc->page().paperMm();
     const double dpm = dotsPerMm();
     // Ticks every millimetre when they are far enough apart, labels every centimetre.
     const int minor = dpm >= 3 ? 1 : dpm >= 1 ? 5 : 10;
@@ -370,10 +363,7 @@ void DesignerCanvas::paintObject(QPainter &p, const ReportObject &o, const QRect
     switch (o.kind) {
     case ObjectKind::Line:
         p.setPen(framePen);
-        if (o.diagonal || (r.width() > 0 && r.height() > 0))
-            p.drawLine(r.topLeft(), r.bottomRight());
-        else
-            p.drawLine(r.topLeft(), QPointF(r.left() + r.width(), r.top() + r.height()));
+        p.drawLine(r.topLeft(), r.bottomRight());
         break;
     case ObjectKind::Shape:
         p.setPen(framePen);

@@ -68,7 +68,6 @@ private:
 
     void documentChanged();
     void updateSize();
-    QSizeF paperMm() const;
     ObjectRef objectAt(const QPointF &mm) const;
     int bandAt(const QPointF &mm) const;
     int handleAt(const QPointF &widget) const;

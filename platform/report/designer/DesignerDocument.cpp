@@ -75,9 +75,9 @@ const ReportObject *DesignerDocument::object(const ObjectRef &ref) const
 QRectF DesignerDocument::printableRectMm() const
 {
     const ReportPageSpec &p = page();
-    const double w = p.landscape ? qMax(p.paperWidthMm, p.paperHeightMm) : p.paperWidthMm;
-    const double h = p.landscape ? qMin(p.paperWidthMm, p.paperHeightMm) : p.paperHeightMm;
-    return QRectF(p.leftMarginMm, p.topMarginMm, w - p.leftMarginMm - p.rightMarginMm, h - p.topMarginMm - p.bottomMarginMm);
+    const QSizeF paper = p.paperMm();
+    return QRectF(p.leftMarginMm, p.topMarginMm, paper.width() - p.leftMarginMm - p.rightMarginMm,
+                  paper.height() - p.topMarginMm - p.bottomMarginMm);
 }
 
 QRectF DesignerDocument::bandRectMm(int band) const

@@ -33,7 +33,6 @@ public:
     QString open(const QString &path);
     // Writes the template to path atomically and makes path the document's file.
     QString saveAs(const QString &path);
-    QString save() { return saveAs(m_path); }
     const QString &path() const { return m_path; }
 
     const ReportTemplate &reportTemplate() const { return m_template; }

@@ -246,10 +246,9 @@ void DesignerWindow::updateStatus()
     const QList<ObjectRef> &sel = m_canvas->selection();
     if (sel.isEmpty()) {
         const ReportPageSpec &p = m_doc->page();
-        const QRectF area = m_doc->printableRectMm();
         m_status->setText(QStringLiteral("纸张 %1 × %2 mm，边距 左 %3 上 %4 右 %5 下 %6 mm")
-                              .arg(area.width() + p.leftMarginMm + p.rightMarginMm, 0, 'f', 1)
-                              .arg(area.height() + p.topMarginMm + p.bottomMarginMm, 0, 'f', 1)
+                              .arg(p.paperMm().width(), 0, 'f', 1)
+                              .arg(p.paperMm().height(), 0, 'f', 1)
                               .arg(p.leftMarginMm, 0, 'f', 1).arg(p.topMarginMm, 0, 'f', 1)
                               .arg(p.rightMarginMm, 0, 'f', 1).arg(p.bottomMarginMm, 0, 'f', 1));
         return;
@@ -290,13 +289,7 @@ bool DesignerWindow::save()
     if (!problems.isEmpty()
         && !AskYesNo(QStringLiteral("下列对象的表达式有错误，打印时将显示“#错误”：\r\n%1\r\n仍要保存吗？").arg(problems.join(QStringLiteral("\r\n")))))
         return false;
-    if (const QString error = m_doc->save(); !error.isEmpty()) {
-        ShowInfoBox(error);
-        return false;
-    }
-    m_saved = true;
-    updateTitle();
-    return true;
+    return writeTo(m_doc->path());
 }
 
 bool DesignerWindow::saveAs()
@@ -310,8 +303,12 @@ bool DesignerWindow::saveAs()
         && !AskYesNo(QStringLiteral("文件“%1”已存在，要替换它吗？").arg(QDir::toNativeSeparators(path))))
         return false;
     m_panel->commitText();
-    const QString error = m_doc->saveAs(path);
-    if (!error.isEmpty()) {
+    return writeTo(path);
+}
+
+bool DesignerWindow::writeTo(const QString &path)
+{
+    if (const QString error = m_doc->saveAs(path); !error.isEmpty()) {
         ShowInfoBox(error);
         return false;
     }

@@ -60,6 +60,8 @@ private:
     void buildUi();
     void updateTitle();
     void updateStatus();
+    // Writes the template to path and makes it the window's file; a failure is told.
+    bool writeTo(const QString &path);
     // Objects whose expressions do not evaluate, one line each.
     QStringList expressionProblems() const;
 

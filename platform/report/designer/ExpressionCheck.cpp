@@ -77,17 +77,9 @@ QString CheckTemplateText(const QString &text, const DesignerSources &sources, Q
 {
     qsizetype pos = 0;
     while ((pos = text.indexOf(open, pos)) >= 0) {
-        // Brackets nest inside an expression ("[Format('[x]')]"), so the one that closes it is the
-        // one that brings the depth back to zero.
-        int depth = 0;
-        qsizetype end = pos;
-        for (; end < text.size(); ++end) {
-            if (text.at(end) == open)
-                ++depth;
-            else if (text.at(end) == close && --depth == 0)
-                break;
-        }
-        if (end >= text.size())
+        // The expression ends where printing ends it: nested brackets and quoted text included.
+        const qsizetype end = MatchingClose(text, int(pos), open, close);
+        if (end < 0)
             return QStringLiteral("缺少“%1”").arg(close);
         if (QString error = CheckExpression(text.mid(pos + 1, end - pos - 1), sources); !error.isEmpty())
             return QStringLiteral("[%1]：%2").arg(text.mid(pos + 1, end - pos - 1), error);
