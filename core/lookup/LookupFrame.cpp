@@ -92,12 +92,6 @@ LookupFrame::LookupFrame(QWidget *parent)
     connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &LookupFrame::LookupSelect);
 }
 
-LookupFrame::~LookupFrame()
-{
-    // The grid shows FDM_Pop, and members go before the child widgets do.
-    cxGrid1->setTable(nullptr);
-}
-
 void LookupFrame::BeginSetup(int mode, db::MemTable *hostDataset, grid::DataGrid *hostGrid, const QString &gridField,
                              QWidget *hostPanel, PopupEdit *popupEdit, const QString &table, const QString &keyField,
                              const QString &fields, const QString &condition)

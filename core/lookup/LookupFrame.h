@@ -23,7 +23,6 @@ class LookupFrame : public QWidget
     Q_OBJECT
 public:
     explicit LookupFrame(QWidget *parent = nullptr);
-    ~LookupFrame() override;
 
     // ---- components
     QWidget *Panel1;
