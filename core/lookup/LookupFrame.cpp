@@ -2,9 +2,11 @@
 
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
+#include "core/grid/GridKit.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
+#include "core/work/WorkerBody.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
@@ -137,9 +139,7 @@ void LookupFrame::StartLoad()
 
     ++m_pendingLoads;
     cxGrid1->setUpdatesEnabled(false);
-    AID_PopData->show();
-    AID_PopData->raise();
-    AID_PopData->setAnimate(true);
+    ShowActivity(AID_PopData, true);
     // Only plain names may stand in the statement; the values of the search are bound.
     if (!IsSqlName(LookupTable) || !IsSqlName(LookupKeyField)) {
         HandOver(sequence, db::MemTable());
@@ -147,7 +147,11 @@ void LookupFrame::StartLoad()
     }
     StartWorker(this, [this, sequence, from, fields, order, condition, params] {
         db::MemTable rows;
-        LoadTableData(rows, 1, from, fields, order, 1, condition, params);
+        // A load that fails unexpectedly still hands over (an empty list): otherwise the frame would
+        // stay loading, and Enter would wait for a list that never comes.
+        if (!RunAndLogFailure([&] { LoadTableData(rows, 1, from, fields, order, 1, condition, params); },
+                              QStringLiteral("T_13020")))
+            rows.clear();
         UiStep(this, [this, sequence, rows] { HandOver(sequence, rows); });
     });
 }
@@ -162,8 +166,7 @@ void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
     cxGrid1->setUpdatesEnabled(true);
     if (FDM_Pop.rowCount() > 0)
         cxGrid1->setCurrentSourceRow(0);
-    AID_PopData->setAnimate(false);
-    AID_PopData->hide();
+    ShowActivity(AID_PopData, false);
     if (m_selectWhenLoaded) {
         m_selectWhenLoaded = false;
         ChooseCurrent();
