@@ -18,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -98,8 +99,11 @@ void LookupFrame::BeginSetup(int mode, db::MemTable *hostDataset, grid::DataGrid
                              QWidget *hostPanel, PopupEdit *popupEdit, const QString &table, const QString &keyField,
                              const QString &fields, const QString &condition)
 {
-    LookupBusy = true;
-    Edit1->clear();
+    {
+        // Emptying the box is no search: the set-up loads the list itself.
+        const QSignalBlocker quiet(Edit1);
+        Edit1->clear();
+    }
     FDM_Pop.clear();
     LookupMode = mode;
     HostPanel = hostPanel;
@@ -175,8 +179,6 @@ void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
 
 void LookupFrame::Search()
 {
-    if (LookupBusy)
-        return;
     const QString text = Edit1->text();
     if (text.isEmpty()) {
         LookupCondition = QStringLiteral(" 1=1");

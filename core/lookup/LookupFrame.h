@@ -45,7 +45,6 @@ public:
     QString LookupSearchPattern;   // the bound LIKE pattern of the current search
     QString LookupExtraCondition;  // the caller's condition, added to every load
     QString LookupGridField;
-    bool LookupBusy = false;
     QString SelectedText;
     int SelectedId = 0;
 
