@@ -163,7 +163,9 @@ GridLayout LoadGridConfig(const QString &gridName, int mode)
 
 LabelLayout LoadDefaultLabelConfig(const QString &formName)
 {
-    return LabelLayout{LoadDefaultRows(formName, 0), false};
+    LabelLayout layout;
+    layout.rows = LoadDefaultRows(formName, 0);
+    return layout;
 }
 
 LabelLayout LoadLabelConfig(const QString &formName)

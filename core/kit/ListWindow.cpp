@@ -26,6 +26,8 @@
 namespace {
 
 const QString ShowAllChoice = QStringLiteral("显示全部");
+// The condition of a list without a search.
+const QString NoSearch = QStringLiteral("1=1");
 
 // One page as the worker found it.
 struct LoadedPage {
@@ -45,6 +47,7 @@ ListWindow::ListWindow(const QString &caption, const QString &gridName, const QS
                        QWidget *parent)
     : ModuleWindow(caption, parent)
     , m_gridName(gridName)
+    , m_searchCondition(NoSearch)
 {
     cxGrid1 = new grid::DataGrid(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -107,8 +110,7 @@ ListWindow::ListWindow(const QString &caption, const QString &gridName, const QS
 
     OnFormShow(this, [this] {
         ComboBox1->setCurrentIndex(0);
-        m_searchCondition = QStringLiteral("1=1");
-        pager->restart();
+        DropSearch();
         StartGridSetup();
     });
 }
@@ -154,10 +156,15 @@ void ListWindow::StartPageLoad()
         });
 }
 
+void ListWindow::DropSearch()
+{
+    m_searchCondition = NoSearch;
+    pager->restart();
+}
+
 void ListWindow::ResetAndReload()
 {
-    m_searchCondition = QStringLiteral("1=1");
-    pager->restart();
+    DropSearch();
     StartPageLoad();
 }
 
@@ -165,7 +172,7 @@ void ListWindow::RunSearch()
 {
     const QString t = EscapeSqlText(Edit1->text());
     if (t.isEmpty()) {
-        m_searchCondition = QStringLiteral(" 1=1");
+        m_searchCondition = NoSearch;
     } else if (ComboBox1->currentIndex() >= 0) {
         const std::optional<QString> condition = SearchCondition(ComboBox1->currentIndex(), t);
         if (!condition)

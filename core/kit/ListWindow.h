@@ -101,8 +101,11 @@ protected:
     virtual bool MayExport() { return true; }
 
 private:
+    // The search dropped, paged mode from page 1, without a load.
+    void DropSearch();
+
     QString m_gridName;
-    QString m_searchCondition = QStringLiteral("1=1");
+    QString m_searchCondition;
     // Each page load carries a number; a load overtaken by a newer one drops its rows, so a slow
     // old search never replaces the list of a newer one.
     quint64 m_loadRequest = 0;

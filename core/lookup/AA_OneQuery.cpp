@@ -33,7 +33,6 @@ void SetupOneQuery(TFrm_AA_OneQuery *frame, int mode, db::MemTable *hostDataset,
     if (hostPanel)
         hostPanel->resize(400, hostPanel->height());
     frame->StartLoad();
-    frame->LookupBusy = false;
     frame->AddCaption.clear();
     frame->AddLabelWord.clear();
     if (table == QLatin1String("aa_unit")) {

@@ -69,7 +69,6 @@ void SetupTwoQuery(TFrm_AA_TwoQuery *frame, int mode, db::MemTable *hostDataset,
         hostPanel->resize(wide ? 600 : 400, hostPanel->height());
     frame->BuildColumns();
     frame->StartLoad();
-    frame->LookupBusy = false;
 }
 
 void TFrm_AA_TwoQuery::BuildColumns()

@@ -2,9 +2,11 @@
 
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
+#include "core/grid/GridKit.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
+#include "core/work/WorkerBody.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
@@ -16,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -92,18 +95,15 @@ LookupFrame::LookupFrame(QWidget *parent)
     connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &LookupFrame::LookupSelect);
 }
 
-LookupFrame::~LookupFrame()
-{
-    // The grid shows FDM_Pop, and members go before the child widgets do.
-    cxGrid1->setTable(nullptr);
-}
-
 void LookupFrame::BeginSetup(int mode, db::MemTable *hostDataset, grid::DataGrid *hostGrid, const QString &gridField,
                              QWidget *hostPanel, PopupEdit *popupEdit, const QString &table, const QString &keyField,
                              const QString &fields, const QString &condition)
 {
-    LookupBusy = true;
-    Edit1->clear();
+    {
+        // Emptying the box is no search: the set-up loads the list itself.
+        const QSignalBlocker quiet(Edit1);
+        Edit1->clear();
+    }
     FDM_Pop.clear();
     LookupMode = mode;
     HostPanel = hostPanel;
@@ -143,9 +143,7 @@ void LookupFrame::StartLoad()
 
     ++m_pendingLoads;
     cxGrid1->setUpdatesEnabled(false);
-    AID_PopData->show();
-    AID_PopData->raise();
-    AID_PopData->setAnimate(true);
+    ShowActivity(AID_PopData, true);
     // Only plain names may stand in the statement; the values of the search are bound.
     if (!IsSqlName(LookupTable) || !IsSqlName(LookupKeyField)) {
         HandOver(sequence, db::MemTable());
@@ -153,7 +151,11 @@ void LookupFrame::StartLoad()
     }
     StartWorker(this, [this, sequence, from, fields, order, condition, params] {
         db::MemTable rows;
-        LoadTableData(rows, 1, from, fields, order, 1, condition, params);
+        // A load that fails unexpectedly still hands over (an empty list): otherwise the frame would
+        // stay loading, and Enter would wait for a list that never comes.
+        if (!RunAndLogFailure([&] { LoadTableData(rows, 1, from, fields, order, 1, condition, params); },
+                              QStringLiteral("T_13020")))
+            rows.clear();
         UiStep(this, [this, sequence, rows] { HandOver(sequence, rows); });
     });
 }
@@ -168,8 +170,7 @@ void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
     cxGrid1->setUpdatesEnabled(true);
     if (FDM_Pop.rowCount() > 0)
         cxGrid1->setCurrentSourceRow(0);
-    AID_PopData->setAnimate(false);
-    AID_PopData->hide();
+    ShowActivity(AID_PopData, false);
     if (m_selectWhenLoaded) {
         m_selectWhenLoaded = false;
         ChooseCurrent();
@@ -178,8 +179,6 @@ void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
 
 void LookupFrame::Search()
 {
-    if (LookupBusy)
-        return;
     const QString text = Edit1->text();
     if (text.isEmpty()) {
         LookupCondition = QStringLiteral(" 1=1");

@@ -23,7 +23,6 @@ class LookupFrame : public QWidget
     Q_OBJECT
 public:
     explicit LookupFrame(QWidget *parent = nullptr);
-    ~LookupFrame() override;
 
     // ---- components
     QWidget *Panel1;
@@ -46,7 +45,6 @@ public:
     QString LookupSearchPattern;   // the bound LIKE pattern of the current search
     QString LookupExtraCondition;  // the caller's condition, added to every load
     QString LookupGridField;
-    bool LookupBusy = false;
     QString SelectedText;
     int SelectedId = 0;
 

@@ -10,10 +10,13 @@ void DrawCellText(QPainter *painter, const QRect &rect, Qt::Alignment alignment,
 {
     if (text.isEmpty() || rect.width() <= 0)
         return;
+    const auto drawElided = [&] {
+        painter->drawText(rect, int(alignment), QFontMetrics(painter->font(), painter->device())
+                                                    .elidedText(text, Qt::ElideRight, rect.width()));
+    };
     // Several lines are the painter's own business: it lays them out and centres them together.
     if (text.contains(QChar::LineFeed) || text.contains(QChar::CarriageReturn)) {
-        painter->drawText(rect, int(alignment),
-                          QFontMetrics(painter->font()).elidedText(text, Qt::ElideRight, rect.width()));
+        drawElided();
         return;
     }
     QTextLayout layout(text, painter->font(), painter->device());
@@ -25,9 +28,7 @@ void DrawCellText(QPainter *painter, const QRect &rect, Qt::Alignment alignment,
     line.setLineWidth(rect.width());
     layout.endLayout();
     if (line.naturalTextWidth() > rect.width()) {
-        painter->drawText(rect, int(alignment),
-                          QFontMetrics(painter->font(), painter->device())
-                              .elidedText(text, Qt::ElideRight, rect.width()));
+        drawElided();
         return;
     }
     qreal top = rect.top();

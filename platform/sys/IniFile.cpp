@@ -134,7 +134,7 @@ std::shared_ptr<const ParsedIni> parse(IniText text)
         const QString key = keyOf(line);
         if (key.isNull())
             continue;
-        const QString lookup = section + QLatin1Char('\n') + key.toCaseFolded();
+        const QString lookup = lookupKey(section, key);
         if (!parsed->keyLines.contains(lookup))
             parsed->keyLines.insert(lookup, i);
     }

@@ -21,7 +21,6 @@ public:
     explicit PopupEdit(QWidget *parent = nullptr);
 
     void setPopupPanel(QWidget *panel);
-    QWidget *popupPanel() const { return m_panel; }
 
     int tag() const { return m_tag; }
     void setTag(int tag) { m_tag = tag; }

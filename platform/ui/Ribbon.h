@@ -28,7 +28,6 @@ public:
     // A large button for action in the last group of the last tab.
     QToolButton *addLargeButton(QAction *action);
 
-    QTabWidget *tabs() const { return m_tabs; }
     // The tab captions in order.
     QStringList tabCaptions() const;
     // The captions of the buttons of tab index, groups divided by an empty text.

@@ -68,8 +68,9 @@ TEST_F(Summaries, EveryKindOverEveryColumnInOnePass)
         for (int column = 1; column <= 4; ++column) {
             const QVariant value = grid.footerValue(column);
             EXPECT_EQ(value.isNull(), expected[column - 1].isNull()) << "column " << column;
-            if (!value.isNull())
+            if (!value.isNull()) {
                 EXPECT_DOUBLE_EQ(value.toDouble(), expected[column - 1].toDouble()) << "column " << column;
+            }
         }
         // The second group's footer row: group row, its two rows, then the footer.
         ASSERT_EQ(grid.groupCount(), 2);
