@@ -32,7 +32,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -419,7 +418,7 @@ void TFrm_Main::OpenModuleWindow(const MainCommand &command)
     AddChildWindow(form);
 }
 
-QMdiSubWindow *TFrm_Main::AddChildWindow(QWidget *form)
+void TFrm_Main::AddChildWindow(QWidget *form)
 {
     QMdiSubWindow *sub = MdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -437,12 +436,6 @@ QMdiSubWindow *TFrm_Main::AddChildWindow(QWidget *form)
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
     AddChildTab(sub);
-    return sub;
-}
-
-void TFrm_Main::AddChildTab()
-{
-    AddChildTab(MdiArea->currentSubWindow());
 }
 
 // A window opened while the main window is not active (at start-up, say) is not the active child
