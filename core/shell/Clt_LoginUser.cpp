@@ -15,8 +15,6 @@
 #include "platform/ui/Worker.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,9 +142,7 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QObject * /*owner*/)
     LB_Notice->setWordWrap(true);
     LB_UseDoc = LinkLabel(QStringLiteral("使用说明"), QStringLiteral("点击查看软件使用说明"),
                           QStringLiteral("color:green; font-weight:bold;"), GridPanel1);
-    const QDir folder(AppPath);
-    LB_UseDoc->setVisible(QFile::exists(folder.filePath(QStringLiteral("使用说明.CHM")))
-                          || QFile::exists(folder.filePath(QStringLiteral("使用说明.doc"))));
+    LB_UseDoc->setVisible(!HelpFilePath().isEmpty());
     panel->addWidget(LB_OfficialURL);
     panel->addWidget(LB_Notice);
     panel->addWidget(LB_UseDoc);
