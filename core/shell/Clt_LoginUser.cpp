@@ -1,6 +1,5 @@
 #include "core/shell/Clt_LoginUser.h"
 
-#include "core/common/TextHelpers.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Clt_LoginUserCheck.h"
 #include "core/shell/Clt_LoginUserPassword.h"
@@ -193,11 +192,7 @@ void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
 
 void TFrm_Clt_LoginUser::FormShow()
 {
-    LB_Ver->setText(QStringLiteral("V%1(Build%2)[A%3-S%4]")
-                        .arg(FormatOneDecimal(AppVersion))
-                        .arg(AppBuildNo)
-                        .arg(DbVersion)
-                        .arg(VersionSNo));
+    LB_Ver->setText(VersionLabelText());
     LB_Ver->adjustSize();
     if (Mode == 3) {
         setWindowTitle(QStringLiteral("离开锁定"));
