@@ -59,6 +59,13 @@ QString MainCaption(const SystemSettings &settings)
     return settings.SoftTitle.trimmed().isEmpty() ? AppTitle + VersionText() : settings.SoftTitle;
 }
 
+// "管理员[管理员权限]": who works and with which role.
+QString OperatorStatusText()
+{
+    const SessionInfo session = CurrentSession();
+    return session.OperatorName + QLatin1Char('[') + session.OperatorRole + QLatin1Char(']');
+}
+
 QString ActionKey(const QString &place, const QString &caption)
 {
     return place + QLatin1Char('/') + caption;
@@ -247,8 +254,7 @@ void TFrm_Main::BuildStatusBar()
     underlined.setUnderline(true);
     StatusPanels[4]->setFont(underlined);
     StatusPanels[0]->setText(QStringLiteral("就绪"));
-    const SessionInfo session = CurrentSession();
-    StatusPanels[3]->setText(session.OperatorName + QLatin1Char('[') + session.OperatorRole + QLatin1Char(']'));
+    StatusPanels[3]->setText(OperatorStatusText());
 }
 
 // A command whose module no subsystem registered yet cannot run: its button is off.
@@ -338,8 +344,7 @@ void TFrm_Main::ShowSessionStatus()
     const QDate today = Today();
     StatusPanels[2]->setText(QStringLiteral("今天是：") + today.toString(QStringLiteral("yyyy-MM-dd"))
                              + QLatin1Char(' ') + WeekdayName(today) + QLatin1Char(' ') + LunarDateText(today));
-    const SessionInfo session = CurrentSession();
-    StatusPanels[3]->setText(session.OperatorName + QLatin1Char('[') + session.OperatorRole + QLatin1Char(']'));
+    StatusPanels[3]->setText(OperatorStatusText());
     StatusPanels[4]->setText(QStringLiteral("官方网站：") + MakerSiteUrl);
     LockTM->start();
 }
