@@ -90,6 +90,13 @@ QIcon CommandIcon(const MainCommand &command, const QStyle *style)
     return style->standardIcon(QStyle::SP_DesktopIcon);
 }
 
+// The command's properties, set on the new form before it shows.
+void SetCommandProperties(QObject *form, const MainCommand &command)
+{
+    for (auto it = command.properties.cbegin(); it != command.properties.cend(); ++it)
+        form->setProperty(it.key().toUtf8().constData(), it.value());
+}
+
 bool IsInputEvent(QEvent::Type type)
 {
     switch (type) {
@@ -416,8 +423,7 @@ void TFrm_Main::OpenModuleWindow(const MainCommand &command)
     QWidget *form = CreateRegisteredForm(command.registryName, this);
     if (!form)
         return;
-    for (auto it = command.properties.cbegin(); it != command.properties.cend(); ++it)
-        form->setProperty(it.key().toUtf8().constData(), it.value());
+    SetCommandProperties(form, command);
     // One window per caption: the caption is the command's, also where one class serves two commands.
     form->setWindowTitle(command.caption);
     AddChildWindow(form);
@@ -465,8 +471,7 @@ void TFrm_Main::OpenDialog(const MainCommand &command)
     QPointer<QWidget> form = CreateRegisteredForm(command.registryName, command.ownedByApplication ? nullptr : this);
     bool saved = false;
     if (auto *dialog = qobject_cast<QDialog *>(form.data())) {
-        for (auto it = command.properties.cbegin(); it != command.properties.cend(); ++it)
-            dialog->setProperty(it.key().toUtf8().constData(), it.value());
+        SetCommandProperties(dialog, command);
         if (!command.title.isEmpty())
             dialog->setWindowTitle(command.title);
         dialog->exec();
