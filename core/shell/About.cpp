@@ -33,13 +33,6 @@ QLabel *LinkLabel(const QString &text)
 
 } // namespace
 
-QString TFrm_About::VersionLabel()
-{
-    return QStringLiteral("V") + VersionText() + QStringLiteral("(Build") + QString::number(AppBuildNo)
-           + QStringLiteral(")[A") + QString::number(DbVersion) + QStringLiteral("-S") + QString::number(VersionSNo)
-           + QLatin1Char(']');
-}
-
 QString TFrm_About::ChatNumber()
 {
     return QStringLiteral("800012131");
@@ -77,7 +70,7 @@ TFrm_About::TFrm_About(QWidget *owner)
     LB_Notice->setFont(bold);
 
     LB_Ver->setObjectName(QStringLiteral("LB_Ver"));
-    LB_Ver->setText(VersionLabel());
+    LB_Ver->setText(VersionLabelText());
     LB_Phone->setObjectName(QStringLiteral("LB_Phone"));
     LB_Phone->setText(QStringLiteral("400-800-1313"));
     LB_QQ->setObjectName(QStringLiteral("LB_QQ"));

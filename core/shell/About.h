@@ -18,8 +18,6 @@ public:
     QLabel *LB_QQ;
     QLabel *LB_OfficialURL;
 
-    // "V13.1(Build2023072701)[A5-S1]": build, schema version after "A", serial after "S".
-    static QString VersionLabel();
     // The chat contact and its web address.
     static QString ChatNumber();
     static QString ChatAddress();

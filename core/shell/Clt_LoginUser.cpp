@@ -1,6 +1,5 @@
 #include "core/shell/Clt_LoginUser.h"
 
-#include "core/common/TextHelpers.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Clt_LoginUserCheck.h"
 #include "core/shell/Clt_LoginUserPassword.h"
@@ -15,8 +14,6 @@
 #include "platform/ui/Worker.h"
 
 #include <QCheckBox>
-#include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -144,9 +141,7 @@ TFrm_Clt_LoginUser::TFrm_Clt_LoginUser(QObject * /*owner*/)
     LB_Notice->setWordWrap(true);
     LB_UseDoc = LinkLabel(QStringLiteral("使用说明"), QStringLiteral("点击查看软件使用说明"),
                           QStringLiteral("color:green; font-weight:bold;"), GridPanel1);
-    const QDir folder(AppPath);
-    LB_UseDoc->setVisible(QFile::exists(folder.filePath(QStringLiteral("使用说明.CHM")))
-                          || QFile::exists(folder.filePath(QStringLiteral("使用说明.doc"))));
+    LB_UseDoc->setVisible(!HelpFilePath().isEmpty());
     panel->addWidget(LB_OfficialURL);
     panel->addWidget(LB_Notice);
     panel->addWidget(LB_UseDoc);
@@ -197,11 +192,7 @@ void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
 
 void TFrm_Clt_LoginUser::FormShow()
 {
-    LB_Ver->setText(QStringLiteral("V%1(Build%2)[A%3-S%4]")
-                        .arg(FormatOneDecimal(AppVersion))
-                        .arg(AppBuildNo)
-                        .arg(DbVersion)
-                        .arg(VersionSNo));
+    LB_Ver->setText(VersionLabelText());
     LB_Ver->adjustSize();
     if (Mode == 3) {
         setWindowTitle(QStringLiteral("离开锁定"));

@@ -1,13 +1,12 @@
 #include "core/shell/Clt_UserChangePWD.h"
 
 #include "core/common/ErrorLog.h"
+#include "core/kit/RunJob.h"
 #include "core/shell/Clt_LoginUserPassword.h"
 #include "core/shell/FormHelpers.h"
 #include "core/start/Globals.h"
-#include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Worker.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -132,33 +131,27 @@ void TFrm_Clt_UserChangePWD::BitBtn1Click()
         MaskEdit2->setFocus();
         return;
     }
-    PasswordChangeMode = 2;
-    StartSave();
+    StartSave(2);
 }
 
 void TFrm_Clt_UserChangePWD::SpeedButton1Click()
 {
     if (!AskYesNo(QStringLiteral("是否确定重置登陆密码为空？")))
         return;
-    PasswordChangeMode = 0;
-    StartSave();
+    StartSave(0);
 }
 
-void TFrm_Clt_UserChangePWD::StartSave()
+void TFrm_Clt_UserChangePWD::StartSave(int mode)
 {
-    const int mode = PasswordChangeMode;
-    const QString oldPassword = MaskEdit1->text();
-    const QString newPassword = MaskEdit2->text();
-    const int staffId = CurrentSession().OperatorStaffId;
-    ShowWaitWindow(this, true, WaitSavingText);
-    StartWorker(this, [this, mode, oldPassword, newPassword, staffId] {
-        const QString result = ChangeLoginPassword(mode, oldPassword, newPassword, staffId);
-        UiStep(this, [this, result] {
-            ShowWaitWindow(this, false, QString());
-            if (!result.isEmpty())
-                ShowInfoBox(result);
-            else
-                accept();
-        });
-    });
+    RunJob(this, {WaitSavingText, QStringLiteral("A_10002"), QStringLiteral("保存失败！")},
+           [mode, oldPassword = MaskEdit1->text(), newPassword = MaskEdit2->text(),
+            staffId = CurrentSession().OperatorStaffId] {
+               return ChangeLoginPassword(mode, oldPassword, newPassword, staffId);
+           },
+           [this](const QString &failure) {
+               if (failure.isEmpty())
+                   accept();
+               else
+                   ShowInfoBox(failure);
+           });
 }

@@ -26,8 +26,6 @@ public:
     QPushButton *BitBtn1;
     QPushButton *BitBtn2;
 
-    int PasswordChangeMode = 2;
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -35,5 +33,6 @@ protected:
 private:
     void BitBtn1Click();
     void SpeedButton1Click();
-    void StartSave();
+    // Saves on a worker: mode 2 changes the password, mode 0 clears it (see ChangeLoginPassword).
+    void StartSave(int mode);
 };

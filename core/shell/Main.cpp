@@ -32,7 +32,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -60,6 +59,13 @@ QString MainCaption(const SystemSettings &settings)
     return settings.SoftTitle.trimmed().isEmpty() ? AppTitle + VersionText() : settings.SoftTitle;
 }
 
+// "管理员[管理员权限]": who works and with which role.
+QString OperatorStatusText()
+{
+    const SessionInfo session = CurrentSession();
+    return session.OperatorName + QLatin1Char('[') + session.OperatorRole + QLatin1Char(']');
+}
+
 QString ActionKey(const QString &place, const QString &caption)
 {
     return place + QLatin1Char('/') + caption;
@@ -82,6 +88,13 @@ QIcon CommandIcon(const MainCommand &command, const QStyle *style)
         break;
     }
     return style->standardIcon(QStyle::SP_DesktopIcon);
+}
+
+// The command's properties, set on the new form before it shows.
+void SetCommandProperties(QObject *form, const MainCommand &command)
+{
+    for (auto it = command.properties.cbegin(); it != command.properties.cend(); ++it)
+        form->setProperty(it.key().toUtf8().constData(), it.value());
 }
 
 bool IsInputEvent(QEvent::Type type)
@@ -248,8 +261,7 @@ void TFrm_Main::BuildStatusBar()
     underlined.setUnderline(true);
     StatusPanels[4]->setFont(underlined);
     StatusPanels[0]->setText(QStringLiteral("就绪"));
-    const SessionInfo session = CurrentSession();
-    StatusPanels[3]->setText(session.OperatorName + QLatin1Char('[') + session.OperatorRole + QLatin1Char(']'));
+    StatusPanels[3]->setText(OperatorStatusText());
 }
 
 // A command whose module no subsystem registered yet cannot run: its button is off.
@@ -339,8 +351,7 @@ void TFrm_Main::ShowSessionStatus()
     const QDate today = Today();
     StatusPanels[2]->setText(QStringLiteral("今天是：") + today.toString(QStringLiteral("yyyy-MM-dd"))
                              + QLatin1Char(' ') + WeekdayName(today) + QLatin1Char(' ') + LunarDateText(today));
-    const SessionInfo session = CurrentSession();
-    StatusPanels[3]->setText(session.OperatorName + QLatin1Char('[') + session.OperatorRole + QLatin1Char(']'));
+    StatusPanels[3]->setText(OperatorStatusText());
     StatusPanels[4]->setText(QStringLiteral("官方网站：") + MakerSiteUrl);
     LockTM->start();
 }
@@ -412,14 +423,13 @@ void TFrm_Main::OpenModuleWindow(const MainCommand &command)
     QWidget *form = CreateRegisteredForm(command.registryName, this);
     if (!form)
         return;
-    for (auto it = command.properties.cbegin(); it != command.properties.cend(); ++it)
-        form->setProperty(it.key().toUtf8().constData(), it.value());
+    SetCommandProperties(form, command);
     // One window per caption: the caption is the command's, also where one class serves two commands.
     form->setWindowTitle(command.caption);
     AddChildWindow(form);
 }
 
-QMdiSubWindow *TFrm_Main::AddChildWindow(QWidget *form)
+void TFrm_Main::AddChildWindow(QWidget *form)
 {
     QMdiSubWindow *sub = MdiArea->addSubWindow(form);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -437,12 +447,6 @@ QMdiSubWindow *TFrm_Main::AddChildWindow(QWidget *form)
     sub->showMaximized();
     MdiArea->setActiveSubWindow(sub);
     AddChildTab(sub);
-    return sub;
-}
-
-void TFrm_Main::AddChildTab()
-{
-    AddChildTab(MdiArea->currentSubWindow());
 }
 
 // A window opened while the main window is not active (at start-up, say) is not the active child
@@ -467,8 +471,7 @@ void TFrm_Main::OpenDialog(const MainCommand &command)
     QPointer<QWidget> form = CreateRegisteredForm(command.registryName, command.ownedByApplication ? nullptr : this);
     bool saved = false;
     if (auto *dialog = qobject_cast<QDialog *>(form.data())) {
-        for (auto it = command.properties.cbegin(); it != command.properties.cend(); ++it)
-            dialog->setProperty(it.key().toUtf8().constData(), it.value());
+        SetCommandProperties(dialog, command);
         if (!command.title.isEmpty())
             dialog->setWindowTitle(command.title);
         dialog->exec();

@@ -60,8 +60,6 @@ public:
 
     // Brings the child window of that caption forward (and selects its tab); false when none is open.
     bool ActivateChildByCaption(const QString &caption);
-    // A tab for the active child window, made the current tab.
-    void AddChildTab();
     // The open child windows' captions in the order they were opened.
     QStringList childCaptions() const;
     // The child window of that caption, or nullptr.
@@ -104,7 +102,7 @@ private:
     void OpenDialog(const MainCommand &command);
     void RunToolWorker(const MainCommand &command);
     void RunBuiltin(const MainCommand &command);
-    QMdiSubWindow *AddChildWindow(QWidget *form);
+    void AddChildWindow(QWidget *form);
     void AddChildTab(QMdiSubWindow *sub);
 
     void ShowLoginWindow(int mode);

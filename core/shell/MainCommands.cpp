@@ -18,25 +18,6 @@ const QString AppMenu = QStringLiteral("系统");
 const QString Browse = QStringLiteral("浏览");
 const QString Add = QStringLiteral("新增");
 
-MainCommand Module(const QString &place, int group, const QString &caption, const QString &component,
-                   const QString &right, const QString &module, const QString &operation, CommandKind kind,
-                   const QString &registryName, const QString &icon)
-{
-    MainCommand command;
-    command.place = place;
-    command.group = group;
-    command.caption = caption;
-    command.component = component;
-    command.access = CommandAccess::Right;
-    command.rightCode = right;
-    command.refusalModule = module;
-    command.refusalOperation = operation;
-    command.kind = kind;
-    command.registryName = registryName;
-    command.icon = icon;
-    return command;
-}
-
 MainCommand Open(const QString &place, int group, const QString &caption, const QString &component,
                  CommandAccess access, CommandKind kind, const QString &registryName, const QString &icon)
 {
@@ -49,6 +30,17 @@ MainCommand Open(const QString &place, int group, const QString &caption, const 
     command.kind = kind;
     command.registryName = registryName;
     command.icon = icon;
+    return command;
+}
+
+MainCommand Module(const QString &place, int group, const QString &caption, const QString &component,
+                   const QString &right, const QString &module, const QString &operation, CommandKind kind,
+                   const QString &registryName, const QString &icon)
+{
+    MainCommand command = Open(place, group, caption, component, CommandAccess::Right, kind, registryName, icon);
+    command.rightCode = right;
+    command.refusalModule = module;
+    command.refusalOperation = operation;
     return command;
 }
 

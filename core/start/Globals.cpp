@@ -49,6 +49,11 @@ QString VersionText()
     return FormatOneDecimal(AppVersion);
 }
 
+QString VersionLabelText()
+{
+    return QStringLiteral("V%1(Build%2)[A%3-S%4]").arg(VersionText()).arg(AppBuildNo).arg(DbVersion).arg(VersionSNo);
+}
+
 void InitFixedGlobals()
 {
     VersionSNo = 1;

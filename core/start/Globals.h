@@ -52,6 +52,9 @@ extern std::atomic<int> CopySourceDetailId;
 
 // The version as every text shows it: "13.1".
 QString VersionText();
+// The version label of the login and the about box: "V13.1(Build2023072701)[A5-S1]", the build,
+// the schema version after "A" and the serial after "S".
+QString VersionLabelText();
 
 // Sets the fixed values above (all but AppPath and the connection-definition names).
 void InitFixedGlobals();

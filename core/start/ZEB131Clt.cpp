@@ -115,17 +115,24 @@ void AskCompanyInfoAtStartup()
     delete form;
 }
 
-void OpenHelpFile()
+QString HelpFilePath()
 {
     const QDir folder(AppPath);
     for (const QString &name : {QStringLiteral("使用说明.CHM"), QStringLiteral("使用说明.doc")}) {
         const QString path = folder.filePath(name);
-        if (QFile::exists(path)) {
-            OpenWithShell(path);
-            return;
-        }
+        if (QFile::exists(path))
+            return path;
     }
-    ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
+    return QString();
+}
+
+void OpenHelpFile()
+{
+    const QString path = HelpFilePath();
+    if (path.isEmpty())
+        ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
+    else
+        OpenWithShell(path);
 }
 
 // The core's own dialogs that the ribbon opens by name, beside those the subsystems register.

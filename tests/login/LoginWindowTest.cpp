@@ -70,7 +70,6 @@ protected:
 TEST_F(LoginWindowTest, AdministratorSetsAPasswordAndThenNeedsIt)
 {
     TFrm_Clt_LoginUser *first = open(1);
-    first->grab().save(QStringLiteral("/tmp/login_startup.png"));
     chooseOperator(first, QStringLiteral("GLY"));
     EXPECT_EQ(first->Box_LoginUser->text(), QStringLiteral("管理员"));
     EXPECT_FALSE(first->Frm_AA_TwoQuery1->SpBtAdd->isVisibleTo(first->Frm_AA_TwoQuery1));
@@ -102,7 +101,6 @@ TEST_F(LoginWindowTest, AdministratorSetsAPasswordAndThenNeedsIt)
     EXPECT_EQ(script.lastText(), WrongLogin);
     EXPECT_TRUE(second->isVisible());
     EXPECT_FALSE(LoginOkFlag);
-    second->grab().save(QStringLiteral("/tmp/login_refused.png"));
     second->MaskEdit1->clear();
     QTest::keyClicks(second->MaskEdit1, QStringLiteral("s3cret'"));
     QTest::keyClick(second->MaskEdit1, Qt::Key_Return);
