@@ -1,7 +1,6 @@
 #include "core/data/CatalogFromBill.h"
 
 #include "core/common/DateHelpers.h"
-#include "core/common/ErrorLog.h"
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/HeldStatements.h"
@@ -36,9 +35,7 @@ void RunCatalogStep(db::Connection &connection, Step step)
     try {
         step();
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, CatalogSite, QString::fromUtf8(e.what()));
-        if (!connection.inTransaction())
-            throw;
+        LogNestedFailure(connection, CatalogSite, e);
     }
 }
 

@@ -243,13 +243,18 @@ bool RunInSavepoint(db::Connection &connection, const QString &siteCode, const s
         connection.exec(QStringLiteral("release nested_work"));
         return true;
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, siteCode, QString::fromUtf8(e.what()));
-        if (!connection.inTransaction())
-            throw;
+        LogNestedFailure(connection, siteCode, e);
         connection.exec(QStringLiteral("rollback to nested_work"));
         connection.exec(QStringLiteral("release nested_work"));
         return false;
     }
+}
+
+void LogNestedFailure(db::Connection &connection, const QString &siteCode, const std::exception &failure)
+{
+    WriteErrorLog(0, -1, 0, siteCode, QString::fromUtf8(failure.what()));
+    if (!connection.inTransaction())
+        throw;
 }
 
 bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
@@ -260,9 +265,7 @@ bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QS
     try {
         existing = connection.scalar(QStringLiteral("select %1 from %2 where name=?1").arg(keyColumn, table), {name});
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, site, QString::fromUtf8(e.what()));
-        if (!connection.inTransaction())
-            throw;
+        LogNestedFailure(connection, site, e);
         return false;
     }
     if (!existing.isNull())
