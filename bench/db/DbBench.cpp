@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <stdexcept>
 #include <variant>
 #include <vector>
 
@@ -26,7 +27,10 @@ const QString &dataFile()
         QStringList columns;
         for (int field = 0; field < Fields; ++field)
             columns << QStringLiteral("f%1 %2").arg(field).arg(field % 2 ? QStringLiteral("text") : QStringLiteral("integer"));
-        db::CreateDatabaseFile(file, Key, QStringLiteral("create table wide (%1);").arg(columns.join(u',')));
+        const QString reason =
+            db::CreateDatabaseFile(file, Key, QStringLiteral("create table wide (%1);").arg(columns.join(u',')));
+        if (!reason.isEmpty())
+            throw std::runtime_error(reason.toStdString());
         db::DefineConnection(Definition, {file, Key, false});
         db::Connection connection(Definition);
         db::Transaction transaction(connection);

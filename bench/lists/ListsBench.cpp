@@ -9,20 +9,13 @@
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
-#include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
-#include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <benchmark/benchmark.h>
-
-#include <cstdio>
-#include <stdexcept>
 
 namespace {
 
@@ -84,7 +77,7 @@ void CountOnly(benchmark::State &state, const QString &choice)
         benchmark::DoNotOptimize(CountTableRows(BillFrom, condition));
 }
 
-// The page as the Part's paged load makes it (a count per page, the page in the list's order).
+// The page as LoadTableData's page mode makes it (a count per page, the page in the list's order).
 void PagedLoadTableData(benchmark::State &state, const QString &choice)
 {
     FixedClock clock(QDateTime(LastDay, QTime(10, 0)));

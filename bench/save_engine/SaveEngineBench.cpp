@@ -2,7 +2,6 @@
 // slip table. Each case works on fresh data files in a temporary program folder.
 #include "bench/support/BenchProgramFolder.h"
 #include "core/data/BillCode.h"
-#include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
 #include "core/data/SaveEngine.h"
 #include "core/common/TextHelpers.h"
@@ -15,7 +14,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <memory>
 #include <stdexcept>
 
 namespace {

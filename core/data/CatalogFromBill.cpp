@@ -1,7 +1,6 @@
 #include "core/data/CatalogFromBill.h"
 
 #include "core/common/DateHelpers.h"
-#include "core/common/ErrorLog.h"
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/HeldStatements.h"
@@ -36,9 +35,7 @@ void RunCatalogStep(db::Connection &connection, Step step)
     try {
         step();
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, CatalogSite, QString::fromUtf8(e.what()));
-        if (!connection.inTransaction())
-            throw;
+        LogNestedFailure(connection, CatalogSite, e);
     }
 }
 
@@ -62,11 +59,11 @@ std::optional<QStringList> CatalogFromBill::rowTexts(const QString &sql, qint64 
     return texts;
 }
 
-bool CatalogFromBill::finds(const QString &sql, const QString &value)
+QVariant CatalogFromBill::lookUp(const QString &sql, const QString &value)
 {
     db::Statement &statement = m_statements.statement(sql);
     statement.bindText(1, value);
-    const bool found = statement.next();
+    const QVariant found = statement.next() ? statement.value(0) : QVariant();
     statement.reset();
     return found;
 }
@@ -93,10 +90,7 @@ void CatalogFromBill::addPayee(qint64 saleId)
         const QString &taxNo = slip->at(3);
         const QString &payWay = slip->at(4);
         if (!name.isEmpty()) {
-            db::Statement &lookup = m_statements.statement(QStringLiteral("select companyid from aa_company where name=?1"));
-            lookup.bindText(1, name);
-            const QVariant companyId = lookup.next() ? lookup.value(0) : QVariant();
-            lookup.reset();
+            const QVariant companyId = lookUp(QStringLiteral("select companyid from aa_company where name=?1"), name);
             bool written = true;
             if (companyId.isNull()) {
                 written = RunInSavepoint(connection, CatalogSite, [&] {
@@ -140,10 +134,10 @@ void CatalogFromBill::addItem(qint64 lineId)
             const Kind kind = byName ? ItemName : ItemCode;
             const QString &key = byName ? name : itemCode;
             if (!m_known[kind].contains(key)) {
-                const bool found = finds(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
-                                                : QStringLiteral("select goodsid from aa_goods where tablecode=?1"),
-                                         key);
-                if (!found && !RunInSavepoint(connection, CatalogSite, [&] {
+                const QVariant goodsId = lookUp(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
+                                                       : QStringLiteral("select goodsid from aa_goods where tablecode=?1"),
+                                                key);
+                if (goodsId.isNull() && !RunInSavepoint(connection, CatalogSite, [&] {
                         const QString code = byName ? NewCatalogCode(1, connection) : itemCode;
                         const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
                         connection.exec(

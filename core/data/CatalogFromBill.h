@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 #include <unordered_set>
@@ -28,8 +29,8 @@ private:
 
     // The texts of the row sql finds for key, or nothing when there is none.
     std::optional<QStringList> rowTexts(const QString &sql, qint64 key);
-    // Whether the statement of sql finds a row for value.
-    bool finds(const QString &sql, const QString &value);
+    // The first value of the row sql finds for value, or null when there is none.
+    QVariant lookUp(const QString &sql, const QString &value);
     void ensureName(Kind kind, const QString &name, const QString &table, const QString &keyColumn);
 
     HeldStatements &m_statements;

@@ -60,6 +60,25 @@ void BindCondition(db::Statement &statement, const QVariantList &params)
     statement.bindAll(params);
 }
 
+// The rows of a list's query, counted by countSql with the condition's placeholders bound as a
+// load binds them.
+int CountQueryRows(db::Connection &connection, const QString &countSql, const QVariantList &params)
+{
+    db::Statement count = connection.prepare(countSql);
+    BindCondition(count, params);
+    return count.next() ? count.value(0).toInt() : 0;
+}
+
+QString CountSql(const QString &from, const QString &where)
+{
+    return QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, where);
+}
+
+void LogLoadFailure(const std::exception &failure, const QString &sql)
+{
+    WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(failure.what()) + u'(' + sql + u')');
+}
+
 int EffectivePageSize()
 {
     const int pageSize = CurrentSettings().PageSize;
@@ -86,9 +105,7 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
         db::Connection connection(DataConnDefName);
         if (mode == 1) {
             const int pageSize = EffectivePageSize();
-            db::Statement count = connection.prepare(QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, where));
-            BindCondition(count, params);
-            result.totalRecords = count.next() ? count.value(0).toInt() : 0;
+            result.totalRecords = CountQueryRows(connection, CountSql(from, where), params);
             result.pageCount = (result.totalRecords + pageSize - 1) / pageSize;
             db::Statement query = connection.prepare(select + QStringLiteral(" limit %1 offset %2")
                                                                   .arg(pageSize)
@@ -107,20 +124,19 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
         result.ok = true;
     } catch (const std::exception &e) {
         target.clear();
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"),
-                      QString::fromUtf8(e.what()) + QLatin1Char('(') + select + QLatin1Char(')'));
+        LogLoadFailure(e, select);
     }
     return result;
 }
 
 int CountTableRows(const QString &from, const QString &condition, const QVariantList &params)
 {
-    const QString count = QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, WhereClause(condition));
+    const QString count = CountSql(from, WhereClause(condition));
     try {
         db::Connection connection(DataConnDefName);
-        return connection.scalar(count, params).toInt();
+        return CountQueryRows(connection, count, params);
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()) + u'(' + count + u')');
+        LogLoadFailure(e, count);
         return -1;
     }
 }
@@ -159,7 +175,7 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
         result.ok = true;
     } catch (const std::exception &e) {
         target.clear();
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()) + u'(' + select + u')');
+        LogLoadFailure(e, select);
     }
     return result;
 }
@@ -243,13 +259,18 @@ bool RunInSavepoint(db::Connection &connection, const QString &siteCode, const s
         connection.exec(QStringLiteral("release nested_work"));
         return true;
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, siteCode, QString::fromUtf8(e.what()));
-        if (!connection.inTransaction())
-            throw;
+        LogNestedFailure(connection, siteCode, e);
         connection.exec(QStringLiteral("rollback to nested_work"));
         connection.exec(QStringLiteral("release nested_work"));
         return false;
     }
+}
+
+void LogNestedFailure(db::Connection &connection, const QString &siteCode, const std::exception &failure)
+{
+    WriteErrorLog(0, -1, 0, siteCode, QString::fromUtf8(failure.what()));
+    if (!connection.inTransaction())
+        throw;
 }
 
 bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QString &table,
@@ -260,9 +281,7 @@ bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QS
     try {
         existing = connection.scalar(QStringLiteral("select %1 from %2 where name=?1").arg(keyColumn, table), {name});
     } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, site, QString::fromUtf8(e.what()));
-        if (!connection.inTransaction())
-            throw;
+        LogNestedFailure(connection, site, e);
         return false;
     }
     if (!existing.isNull())

@@ -96,3 +96,8 @@ bool EnsureNamedRecord(db::Connection &connection, const QString &name, const QS
 // failure logged under siteCode, and false returned. When the failure took the whole transaction
 // down, nothing remains to continue and the failure is thrown on.
 bool RunInSavepoint(db::Connection &connection, const QString &siteCode, const std::function<void()> &work);
+
+// For a catch block of work done inside the caller's transaction: logs the failure under siteCode
+// and returns, so the caller goes on without that work, while the transaction is still open; when
+// the failure took the transaction down, nothing remains to continue and the failure is thrown on.
+void LogNestedFailure(db::Connection &connection, const QString &siteCode, const std::exception &failure);

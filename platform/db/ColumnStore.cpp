@@ -161,9 +161,10 @@ void ColumnStore::Column::erase(size_t row)
     nulls.erase(nulls.begin() + qsizetype(row));
 }
 
-ColumnStore::ColumnStore()
+ColumnStore::ColumnStore(int columnCount)
     : d(new Data)
 {
+    d->columns.resize(size_t(columnCount));
 }
 
 void ColumnStore::Column::reserve(size_t rows)
@@ -192,12 +193,6 @@ void ColumnStore::addColumn()
     Column column;
     column.nulls.assign(size_t(d->rowCount), true);
     d->columns.push_back(std::move(column));
-}
-
-void ColumnStore::clear()
-{
-    d->columns.clear();
-    d->rowCount = 0;
 }
 
 void ColumnStore::removeAllRows()

@@ -17,14 +17,13 @@ namespace db {
 class ColumnStore
 {
 public:
-    ColumnStore();
+    // columnCount columns, no rows.
+    explicit ColumnStore(int columnCount = 0);
     int rowCount() const { return d->rowCount; }
     int columnCount() const { return int(d->columns.size()); }
 
     // A column that is NULL in every row.
     void addColumn();
-    // No rows, no columns.
-    void clear();
     // No rows; the columns stay, each ready for values of any kind again.
     void removeAllRows();
     // Room for this many rows in every column, for a load whose size is known.

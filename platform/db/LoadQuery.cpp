@@ -90,9 +90,7 @@ int LoadQuery(Statement &statement, MemTable &table)
             unfilled.push_back(field);
     }
 
-    ColumnStore values;
-    for (int field = 0; field < width; ++field)
-        values.addColumn();
+    ColumnStore values(width);
     sqlite3_stmt *const stmt = statement.handle();
     while (statement.next()) {
         for (int column = 0; column < columns; ++column) {

@@ -110,9 +110,7 @@ struct MemTable::Data {
     // Rows as loaded: no pending edit, no change log, the first row current.
     void replaceRows(const QList<QVariantList> &loaded)
     {
-        ColumnStore values;
-        for (qsizetype field = 0; field < fields.size(); ++field)
-            values.addColumn();
+        ColumnStore values(int(fields.size()));
         values.reserve(int(loaded.size()));
         for (const QVariantList &row : loaded)
             values.appendRow(row);
@@ -139,9 +137,7 @@ struct MemTable::Data {
     {
         notify([](MemTableObserver *o) { o->tableAboutToReset(); });
         fields = newFields;
-        store.clear();
-        for (qsizetype field = 0; field < fields.size(); ++field)
-            store.addColumn();
+        store = ColumnStore(int(fields.size()));
         rows.clear();
         dropEdit();
         acceptRows();

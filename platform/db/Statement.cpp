@@ -57,10 +57,16 @@ void Statement::release()
 
 namespace {
 
-int bindText(sqlite3_stmt *stmt, int index, const QString &text)
+int bindUtf8(sqlite3_stmt *stmt, int index, QStringView text)
 {
     const QByteArray bytes = text.toUtf8();
     return sqlite3_bind_text(stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void checkBound(int rc, int index, sqlite3 *db)
+{
+    if (rc != SQLITE_OK)
+        detail::throwFailure(QStringLiteral("Cannot bind parameter %1").arg(index), db);
 }
 
 int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
@@ -91,21 +97,21 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
     }
     case QMetaType::QDate: {
         const QDate date = value.toDate();
-        return date.isValid() ? bindText(stmt, index, date.toString(DateFormat))
+        return date.isValid() ? bindUtf8(stmt, index, date.toString(DateFormat))
                               : sqlite3_bind_null(stmt, index);
     }
     case QMetaType::QDateTime: {
         const QDateTime stamp = value.toDateTime();
-        return stamp.isValid() ? bindText(stmt, index, stamp.toString(DateTimeFormat))
+        return stamp.isValid() ? bindUtf8(stmt, index, stamp.toString(DateTimeFormat))
                                : sqlite3_bind_null(stmt, index);
     }
     case QMetaType::QTime: {
         const QTime time = value.toTime();
-        return time.isValid() ? bindText(stmt, index, time.toString(TimeFormat))
+        return time.isValid() ? bindUtf8(stmt, index, time.toString(TimeFormat))
                               : sqlite3_bind_null(stmt, index);
     }
     default:
-        return bindText(stmt, index, value.toString());
+        return bindUtf8(stmt, index, value.toString());
     }
 }
 
@@ -113,8 +119,7 @@ int bindValue(sqlite3_stmt *stmt, int index, const QVariant &value)
 
 Statement &Statement::bind(int index, const QVariant &value)
 {
-    if (bindValue(m_stmt, index, value) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot bind parameter %1").arg(index), m_db);
+    checkBound(bindValue(m_stmt, index, value), index, m_db);
     return *this;
 }
 
@@ -137,16 +142,13 @@ Statement &Statement::bindAll(const QVariantList &values)
 
 Statement &Statement::bindText(int index, QStringView text)
 {
-    const QByteArray bytes = text.toUtf8();
-    if (sqlite3_bind_text(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot bind parameter %1").arg(index), m_db);
+    checkBound(bindUtf8(m_stmt, index, text), index, m_db);
     return *this;
 }
 
 Statement &Statement::bindInteger(int index, qint64 value)
 {
-    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot bind parameter %1").arg(index), m_db);
+    checkBound(sqlite3_bind_int64(m_stmt, index, value), index, m_db);
     return *this;
 }
 

@@ -67,6 +67,9 @@ TEST_F(TablePagesTest, PagesOfOneCountMatchThePagedLoadOnEitherSide)
 TEST_F(TablePagesTest, FailuresAreLoggedAndLeaveTheTargetEmpty)
 {
     EXPECT_EQ(CountTableRows(QStringLiteral("no_such_table"), QString()), -1);
+    // A placeholder left without its value is refused, not counted as NULL.
+    EXPECT_EQ(CountTableRows(QStringLiteral("ss_sale a"), QStringLiteral("a.saleid>?1 and a.kh_name=?2"), {1}), -1);
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("1 values for 2 placeholders")));
     db::MemTable table;
     table.addField(QStringLiteral("x"));
     const TableLoad load = LoadTablePage(table, QStringLiteral("ss_sale a"), QStringLiteral("a.*"), QStringLiteral("nope"), 1, 61, QString());
