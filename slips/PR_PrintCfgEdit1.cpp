@@ -99,7 +99,7 @@ RecordLoad TFrm_PR_PrintCfgEdit1::Load() const
         return {QStringLiteral("pr_printcfg"), QStringLiteral("*"), QStringLiteral("printcfgid asc"),
                 QStringLiteral("printcfgid=") + QString::number(StyleId)};
     return {QStringLiteral("pr_printcfg"), QStringLiteral("curno"), QStringLiteral("curno desc"),
-            QStringLiteral("DefaultName='") + EscapeSqlText(ComboBox1->currentText()) + QStringLiteral("' and flag=")
+            QStringLiteral("DefaultName=") + SqlTextLiteral(ComboBox1->currentText()) + QStringLiteral(" and flag=")
                 + QString::number(StyleKind)};
 }
 
@@ -153,12 +153,12 @@ RecordSave TFrm_PR_PrintCfgEdit1::SaveNewStyle()
     const QString name = Edit1->text();
     const QString printFile = Edit3->text();
     const QString fields = QStringLiteral("stylename,DefaultName,MydefineName,remark,PrintFile,curno,flag,defaultstyle");
-    const QString values = QStringLiteral("'") + EscapeSqlText(name) + QStringLiteral("','") + EscapeSqlText(ComboBox1->currentText())
-                           + QStringLiteral("','") + EscapeSqlText(Edit2->text()) + QStringLiteral("','")
-                           + EscapeSqlText(Edit4->text()) + QStringLiteral("','") + EscapeSqlText(printFile)
-                           + QStringLiteral("',") + QString::number(NextCurNo) + u',' + QString::number(StyleKind)
-                           + u',' + (CheckBox1->isChecked() ? u'1' : u'0');
-    const QString duplicate = QStringLiteral("stylename='") + EscapeSqlText(name) + QStringLiteral("' and flag=")
+    const QString values = QStringList{SqlTextLiteral(name), SqlTextLiteral(ComboBox1->currentText()),
+                                       SqlTextLiteral(Edit2->text()), SqlTextLiteral(Edit4->text()),
+                                       SqlTextLiteral(printFile), QString::number(NextCurNo), QString::number(StyleKind),
+                                       QString(CheckBox1->isChecked() ? u'1' : u'0')}
+                               .join(u',');
+    const QString duplicate = QStringLiteral("stylename=") + SqlTextLiteral(name) + QStringLiteral(" and flag=")
                               + QString::number(StyleKind);
     const QString source = TemplateSource;
     const int kind = StyleKind;
@@ -213,14 +213,14 @@ RecordSave TFrm_PR_PrintCfgEdit1::SaveChangedStyle()
     QString set;
     QString duplicate = QStringLiteral("printcfgid<0");
     if (Edit1->text() != text("stylename")) {
-        set += QStringLiteral("stylename='") + EscapeSqlText(Edit1->text()) + QStringLiteral("',");
-        duplicate = QStringLiteral("stylename='") + EscapeSqlText(Edit1->text()) + QStringLiteral("' and flag=")
+        set += QStringLiteral("stylename=") + SqlTextLiteral(Edit1->text()) + u',';
+        duplicate = QStringLiteral("stylename=") + SqlTextLiteral(Edit1->text()) + QStringLiteral(" and flag=")
                     + QString::number(StyleKind);
     }
     if (Edit2->text() != text("MydefineName"))
-        set += QStringLiteral("MydefineName='") + EscapeSqlText(Edit2->text()) + QStringLiteral("',");
+        set += QStringLiteral("MydefineName=") + SqlTextLiteral(Edit2->text()) + u',';
     if (Edit4->text() != text("remark"))
-        set += QStringLiteral("remark='") + EscapeSqlText(Edit4->text()) + QStringLiteral("',");
+        set += QStringLiteral("remark=") + SqlTextLiteral(Edit4->text()) + u',';
     if (ticked != (loaded.value(0, QStringLiteral("defaultstyle")).toInt() != 0))
         set += ticked ? QStringLiteral("defaultstyle=1,") : QStringLiteral("defaultstyle=0,");
     const QString condition = QStringLiteral("printcfgid=") + QString::number(StyleId);

@@ -16,11 +16,6 @@ const QStringList kDigitColumns = {
     QStringLiteral("q1"), QStringLiteral("w1"), QStringLiteral("sw1"), QStringLiteral("bw1"), QStringLiteral("qw1"),
     QStringLiteral("yy1"), QStringLiteral("sy1"), QStringLiteral("by1"), QStringLiteral("qy1")};
 
-QString Quoted(const QString &text)
-{
-    return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
-}
-
 QString StoredText(const SlipSnapshot &slip, const QString &column)
 {
     return slip.master.rowCount() > 0 ? slip.master.value(0, column).toString() : QString();
@@ -35,7 +30,7 @@ QStringList DigitAssignments(double amount)
 {
     QStringList entries;
     for (int p = 0; p < kDigitColumns.size(); ++p)
-        entries << kDigitColumns.at(p) + QLatin1Char('=') + Quoted(AmountDigitAtWide(p, amount));
+        entries << kDigitColumns.at(p) + QLatin1Char('=') + SqlTextLiteral(AmountDigitAtWide(p, amount));
     return entries;
 }
 
@@ -43,21 +38,21 @@ void BuildNewSlipLists(const SlipSnapshot &slip, QString &fields, QString &value
 {
     QStringList fieldList = {QStringLiteral("billsource"), QStringLiteral("billdate"), QStringLiteral("op_name"),
                              QStringLiteral("billtype")};
-    QStringList valueList = {QStringLiteral("0"), Quoted(slip.billDate.toString(DateFormat)),
-                             Quoted(CurrentSession().OperatorName), QString::number(slip.billType)};
+    QStringList valueList = {QStringLiteral("0"), SqlTextLiteral(slip.billDate.toString(DateFormat)),
+                             SqlTextLiteral(CurrentSession().OperatorName), QString::number(slip.billType)};
     const QStringList &columns = SlipBoxColumns();
     for (int i = 0; i < columns.size(); ++i) {
         if (slip.boxTexts.value(i).isEmpty())
             continue;
         fieldList << columns.at(i);
-        valueList << Quoted(slip.boxTexts.at(i));
+        valueList << SqlTextLiteral(slip.boxTexts.at(i));
     }
     fieldList << QStringLiteral("totalqty") << QStringLiteral("totalamt") << QStringLiteral("cnamt");
     valueList << PlainNumberText(slip.billType == 1 ? 1.0 : slip.totalQty) << PlainNumberText(slip.totalAmt)
-              << Quoted(slip.capitals);
+              << SqlTextLiteral(slip.capitals);
     for (int p = 0; p < kDigitColumns.size(); ++p) {
         fieldList << kDigitColumns.at(p);
-        valueList << Quoted(AmountDigitAtWide(p, slip.totalAmt));
+        valueList << SqlTextLiteral(AmountDigitAtWide(p, slip.totalAmt));
     }
     fields = fieldList.join(QLatin1Char(','));
     values = valueList.join(QLatin1Char(','));
@@ -68,13 +63,13 @@ QString BuildSetList(const SlipSnapshot &slip)
     QStringList entries;
     const QString date = slip.billDate.toString(DateFormat);
     if (date != StoredText(slip, QStringLiteral("billdate")).left(10))
-        entries << QStringLiteral("billdate=") + Quoted(date);
+        entries << QStringLiteral("billdate=") + SqlTextLiteral(date);
     if (slip.billCode != StoredText(slip, QStringLiteral("billcode")))
-        entries << QStringLiteral("billcode=") + Quoted(slip.billCode);
+        entries << QStringLiteral("billcode=") + SqlTextLiteral(slip.billCode);
     const QStringList &columns = SlipBoxColumns();
     for (int i = 0; i < columns.size(); ++i) {
         if (slip.boxTexts.value(i) != StoredText(slip, columns.at(i)))
-            entries << columns.at(i) + QLatin1Char('=') + Quoted(slip.boxTexts.value(i));
+            entries << columns.at(i) + QLatin1Char('=') + SqlTextLiteral(slip.boxTexts.value(i));
     }
     const bool amountChanged = slip.totalAmt != StoredNumber(slip, QStringLiteral("totalamt"));
     if (slip.billType == 0) {
@@ -82,13 +77,13 @@ QString BuildSetList(const SlipSnapshot &slip)
             entries << QStringLiteral("totalqty=") + PlainNumberText(slip.totalQty);
         if (amountChanged) {
             entries << QStringLiteral("totalamt=") + PlainNumberText(slip.totalAmt)
-                    << QStringLiteral("cnamt=") + Quoted(slip.capitals) << DigitAssignments(slip.totalAmt);
+                    << QStringLiteral("cnamt=") + SqlTextLiteral(slip.capitals) << DigitAssignments(slip.totalAmt);
         }
     } else {
         if (amountChanged)
             entries << QStringLiteral("totalamt=") + PlainNumberText(slip.totalAmt) << DigitAssignments(slip.totalAmt);
         if (slip.capitals != StoredText(slip, QStringLiteral("cnamt")))
-            entries << QStringLiteral("cnamt=") + Quoted(slip.capitals);
+            entries << QStringLiteral("cnamt=") + SqlTextLiteral(slip.capitals);
     }
     return entries.join(QLatin1Char(','));
 }

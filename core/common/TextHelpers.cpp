@@ -8,6 +8,11 @@ QString EscapeSqlText(const QString &text)
     return escaped.replace(QLatin1Char('\''), QStringLiteral("''"));
 }
 
+QString SqlTextLiteral(const QString &text)
+{
+    return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
+}
+
 bool IsSqlName(const QString &name)
 {
     if (name.isEmpty() || name.at(0).isDigit())

@@ -6,6 +6,8 @@
 
 // The text with every single quote doubled, for a literal between single quotes in SQL.
 QString EscapeSqlText(const QString &text);
+// The text as an SQL literal: between single quotes, its own quotes doubled.
+QString SqlTextLiteral(const QString &text);
 
 // True for a plain table or column name that may stand unquoted in SQL: ASCII letters, digits and
 // underscores, not starting with a digit.

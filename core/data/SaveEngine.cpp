@@ -22,11 +22,6 @@
 
 namespace {
 
-QString Quoted(const QString &text)
-{
-    return QLatin1Char('\'') + EscapeSqlText(text) + QLatin1Char('\'');
-}
-
 // The SQL literal of one field value, or nothing when the field is not written.
 std::optional<QString> FieldLiteral(const db::Field &field, const QVariant &value, bool nullForZeroId)
 {
@@ -37,7 +32,7 @@ std::optional<QString> FieldLiteral(const db::Field &field, const QVariant &valu
         if (value.isNull() || value.toString().isEmpty())
             return QStringLiteral("null");
         const QDate date = value.toDate();
-        return date.isValid() ? Quoted(date.toString(DateFormat)) : Quoted(value.toString());
+        return date.isValid() ? SqlTextLiteral(date.toString(DateFormat)) : SqlTextLiteral(value.toString());
     }
     default:
         break;
@@ -46,11 +41,11 @@ std::optional<QString> FieldLiteral(const db::Field &field, const QVariant &valu
         return std::nullopt;
     switch (field.type) {
     case db::FieldType::Text:
-        return Quoted(value.toString());
+        return SqlTextLiteral(value.toString());
     case db::FieldType::DateTime: {
         const QDateTime moment = value.toDateTime();
-        return moment.isValid() ? Quoted(moment.toString(DateTimeFormat))
-                                : Quoted(value.toString());
+        return moment.isValid() ? SqlTextLiteral(moment.toString(DateTimeFormat))
+                                : SqlTextLiteral(value.toString());
     }
     case db::FieldType::Boolean:
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
@@ -58,7 +53,7 @@ std::optional<QString> FieldLiteral(const db::Field &field, const QVariant &valu
         bool ok = false;
         const qlonglong number = value.toLongLong(&ok);
         if (!ok)
-            return Quoted(value.toString());
+            return SqlTextLiteral(value.toString());
         if (number == 0 && nullForZeroId)
             return QStringLiteral("null");
         return QString::number(number);
@@ -66,7 +61,7 @@ std::optional<QString> FieldLiteral(const db::Field &field, const QVariant &valu
     default: {
         bool ok = false;
         const double number = value.toDouble(&ok);
-        return ok ? QString::number(number, 'g', QLocale::FloatingPointShortest) : Quoted(value.toString());
+        return ok ? QString::number(number, 'g', QLocale::FloatingPointShortest) : SqlTextLiteral(value.toString());
     }
     }
 }
