@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/kit/ListDialog.h"
 #include "core/kit/ListWindow.h"

@@ -51,7 +51,7 @@ TEST_F(EditorHandoverTest, ANewRecordStartsWithTheProposedNameAndReachesTheCalle
 
     editor.Edit2->setText(QStringLiteral("一楼"));
     click(editor.BitBtn1);
-    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|');
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
     ASSERT_EQ(callerRows.rowCount(), 1);
     const int id = callerRows.value(0, QStringLiteral("departmentid")).toInt();
     EXPECT_EQ(scalar(QStringLiteral("select remark from aa_department where departmentid=?1 and name='销售部'"), {id}).toString(),

@@ -1,5 +1,6 @@
 #include "LookupFixture.h"
 
+#include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/kit/RecordDialog.h"
 #include "core/shell/ModuleRegistry.h"
