@@ -13,6 +13,7 @@ class EditorHandoverTest : public KitFixture
 protected:
     EditorHandoverTest()
     {
+        LogInAdministrator(folder);
         // The caller's list knows the key and the name, not the remark.
         callerRows.addField(QStringLiteral("departmentid"), db::FieldType::Integer);
         callerRows.addField(QStringLiteral("name"), db::FieldType::Text);
