@@ -106,14 +106,11 @@ QString AddMissingGridLayouts(const QString &appPath)
     // The shipped rows go into a temporary copy of the table, which the scripts' unqualified
     // "insert into xt_gridcfg" reach before the file's own; rows of grids the file already holds
     // are dropped there, and keys the file already uses are moved past every key in use.
-    QString shipped = ReadScript(ScriptFolder + QStringLiteral("TP_gridcfg.sql"));
+    QString shipped = GridFileScript();
     shipped.replace(QStringLiteral("create table xt_gridcfg"), QStringLiteral("create temp table xt_gridcfg"),
                     Qt::CaseInsensitive);
     shipped.remove(QRegularExpression(QStringLiteral("^create index[^;]*;"),
                                       QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption));
-    const QDir extras(ScriptFolder + QStringLiteral("gridcfg"));
-    for (const QString &name : extras.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
-        shipped += QLatin1Char('\n') + ReadScript(extras.filePath(name));
     const QString merge = QStringLiteral(R"(;
 delete from temp.xt_gridcfg where gridname in (select gridname from main.xt_gridcfg);
 update temp.xt_gridcfg set gridcfgid = gridcfgid + (select ifnull(max(gridcfgid), 0) from main.xt_gridcfg)
