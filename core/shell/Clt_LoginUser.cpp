@@ -22,6 +22,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -184,6 +185,10 @@ int TFrm_Clt_LoginUser::ShowModal()
 void TFrm_Clt_LoginUser::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // Centred on the desktop every time, wherever the window was moved to before or the main
+    // window stands.
+    if (QScreen *desktop = screen())
+        move(desktop->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     if (m_shown)
         return;
     m_shown = true;
@@ -342,9 +347,16 @@ void TFrm_Clt_LoginUser::keyPressEvent(QKeyEvent *event)
 
 void TFrm_Clt_LoginUser::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() == Qt::LeftButton)
+        StartWindowDrag();
     QDialog::mousePressEvent(event);
+}
+
+void TFrm_Clt_LoginUser::StartWindowDrag()
+{
+    emit windowDragStarted();
+    if (windowHandle())
+        windowHandle()->startSystemMove();
 }
 
 bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
@@ -364,6 +376,8 @@ bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::MouseButtonPress || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
         return QDialog::eventFilter(watched, event);
+    // Presses that are handled here go no further: passed on to the parent, they would start a
+    // second move (or a move after a message box).
     if (watched == LB_Ver) {
         ShowInfoBox(LB_Ver->text());
     } else if (watched == LB_Notice) {
@@ -372,8 +386,12 @@ bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
         OpenWithShell(MakerSiteUrl);
     } else if (watched == LB_UseDoc) {
         OpenHelpFile();
-    } else if (windowHandle()) {
-        windowHandle()->startSystemMove();
+    } else if (watched == Image1 || watched == Image2 || watched == GridPanel1 || watched == LB_User
+               || watched == LB_Password) {
+        StartWindowDrag();
+    } else {
+        // The input boxes take their own presses: a click into them places the cursor.
+        return QDialog::eventFilter(watched, event);
     }
-    return QDialog::eventFilter(watched, event);
+    return true;
 }

@@ -52,6 +52,8 @@ public:
 
 signals:
     void shutdownRequested();
+    // A press on the window's face (pictures, panel, field captions) began moving the window.
+    void windowDragStarted();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -69,6 +71,7 @@ private:
     void SetupOperatorList();
     void ToggleWait(bool on, const QString &text);
     void CloseForm(bool accepted);
+    void StartWindowDrag();
 
     QPointer<TFrm_WaitLoading1> m_wait;
     bool m_placeholderShown = false;

@@ -138,6 +138,9 @@ RememberedLogin LoadRememberedLogin()
         }
         if (ids.size() == 1)
             remembered.staffId = ids.first();
+        // A password changed or reset since then: the name stays remembered, the password is typed.
+        if (IsPasswordDigest(remembered.pwd))
+            remembered.pwd.clear();
     } catch (const std::exception &e) {
         WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()));
         return RememberedLogin();

@@ -136,10 +136,17 @@ TEST_F(DbFileTest, ReplacingEveryDefinitionNeverLeavesABorrowerWithout)
             }
         }
     });
-    for (int round = 0; round < 2000 && missing == 0; ++round)
+    // A fast build ends the replacements before the thread first runs: they start once it borrows,
+    // and each one lets it run again, so borrowing and replacing interleave whatever the speed.
+    while (borrowed == 0 && missing == 0)
+        std::this_thread::yield();
+    const int borrowedBefore = borrowed;
+    for (int round = 0; missing == 0 && (round < 2000 || borrowed < borrowedBefore + 100) && round < 200000; ++round) {
         db::ReplaceConnections(definitions);
+        std::this_thread::yield();
+    }
     done = true;
     borrower.join();
     EXPECT_EQ(missing, 0);
-    EXPECT_GT(borrowed, 0);
+    EXPECT_GE(borrowed, borrowedBefore + 100) << "borrowed while the definitions were replaced";
 }

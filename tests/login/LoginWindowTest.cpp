@@ -9,9 +9,11 @@
 #include "platform/ui/Worker.h"
 #include "tests/support/TypeText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -146,6 +148,69 @@ TEST_F(LoginWindowTest, RememberedLoginStoresNoPasswordAndCanBeTurnedOff)
     EXPECT_TRUE(third->MaskEdit1->text().isEmpty());
     EXPECT_FALSE(third->CheckBox1->isChecked());
     EXPECT_TRUE(third->Box_LoginUser->hasFocus());
+}
+
+TEST_F(LoginWindowTest, ARememberedLoginOutlivesAChangeAndAResetOfThePassword)
+{
+    exec(QStringLiteral("update aa_staff set loginpwd=?1 where staffid=1"), {MakePasswordDigest(QStringLiteral("pw"))});
+    TFrm_Clt_LoginUser *first = open(1);
+    chooseOperator(first, QStringLiteral("管理员"));
+    first->CheckBox1->setChecked(true);
+    typePasswordAndLogin(first, QStringLiteral("pw"));
+    ASSERT_TRUE(LoginOkFlag);
+
+    // Changed: the next start shows the name with an empty password box and takes the new one.
+    ASSERT_EQ(ChangeLoginPassword(2, QStringLiteral("pw"), QStringLiteral("neu"), 1), QString());
+    LoginOkFlag = false;
+    TFrm_Clt_LoginUser *second = open(1);
+    EXPECT_EQ(second->Box_LoginUser->text(), QStringLiteral("管理员"));
+    EXPECT_TRUE(second->MaskEdit1->text().isEmpty());
+    EXPECT_TRUE(second->CheckBox1->isChecked());
+    typePasswordAndLogin(second, QStringLiteral("neu"));
+    EXPECT_TRUE(LoginOkFlag) << script.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select pwd from xt_userloginpwd")).toString(), storedPassword(1).toString());
+
+    // Reset to an empty password: the remembered login logs in as it is offered.
+    ASSERT_EQ(ChangeLoginPassword(0, QString(), QString(), 1), QString());
+    LoginOkFlag = false;
+    TFrm_Clt_LoginUser *third = open(1);
+    EXPECT_EQ(third->Box_LoginUser->text(), QStringLiteral("管理员"));
+    QTest::mouseClick(third->BitBtn1, Qt::LeftButton);
+    idle(third);
+    EXPECT_TRUE(LoginOkFlag) << script.lastText().toStdString();
+    EXPECT_FALSE(script.texts().contains(WrongLogin));
+}
+
+TEST_F(LoginWindowTest, OnlyTheWindowsFaceDragsItAndItOpensCentred)
+{
+    TFrm_Clt_LoginUser *form = open(1);
+    QSignalSpy drags(form, &TFrm_Clt_LoginUser::windowDragStarted);
+    // Quick clicks into the boxes place the cursor there; the typed password lands.
+    for (QWidget *box : {static_cast<QWidget *>(form->Box_LoginUser), static_cast<QWidget *>(form->MaskEdit1)}) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(20, 10));
+        QTest::mouseDClick(box, Qt::LeftButton, {}, QPoint(24, 10));
+    }
+    QTest::keyClicks(form->MaskEdit1, QStringLiteral("abc"));
+    EXPECT_EQ(form->MaskEdit1->text(), QStringLiteral("abc"));
+    EXPECT_EQ(drags.count(), 0);
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+
+    int expected = 0;
+    for (QWidget *face : {static_cast<QWidget *>(form->Image1), static_cast<QWidget *>(form->Image2),
+                          form->GridPanel1, static_cast<QWidget *>(form->LB_User),
+                          static_cast<QWidget *>(form->LB_Password)}) {
+        QTest::mousePress(face, Qt::LeftButton, {}, QPoint(2, 2));
+        QTest::mouseRelease(face, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(drags.count(), ++expected) << face->objectName().toStdString() << " drags the window once";
+    }
+
+    const QPoint centre = form->screen()->availableGeometry().center();
+    EXPECT_LE((form->geometry().center() - centre).manhattanLength(), 2);
+    form->hide();
+    form->move(0, 0);
+    form->show();
+    EXPECT_LE((form->geometry().center() - centre).manhattanLength(), 2) << "centred again on the next start";
 }
 
 TEST_F(LoginWindowTest, LockKeepsTheOperatorAndCancellingAsksBeforeEnding)
