@@ -3,11 +3,7 @@
 #include "platform/sys/Clock.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-
-#include <cstdio>
 
 QString SafeFileNamePart(const QString &text)
 {
@@ -37,17 +33,10 @@ QString WriteExportFile(const report::PreparedReport &pages, report::ExportForma
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath()))
         return QStringLiteral("无法创建导出路径");
-    const QString temporary = target.dir().filePath(
-        QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     report::ExportOptions options;
     options.onePicture = true;
     options.dotsPerInch = 96;
-    QString failure = report::ExportReport(pages, format, temporary, options);
-    // rename() replaces the target in one step; QFile::rename refuses an existing target.
-    if (failure.isEmpty()
-        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        failure = QStringLiteral("文件被占用或无法写入");
-    if (!failure.isEmpty())
-        QFile::remove(temporary);
-    return failure;
+    // Every writer puts the file under its name only when it is complete; a failure names the
+    // operator's file, never a temporary one.
+    return report::ExportReport(pages, format, target.absoluteFilePath(), options);
 }
