@@ -1,11 +1,9 @@
 #include "slips/Clt_FrxExport1File.h"
 
 #include "platform/sys/Clock.h"
-#include "platform/sys/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-
 
 QString SafeFileNamePart(const QString &text)
 {
@@ -38,8 +36,7 @@ QString WriteExportFile(const report::PreparedReport &pages, report::ExportForma
     report::ExportOptions options;
     options.onePicture = true;
     options.dotsPerInch = 96;
-    return WriteThroughTemporaryFile(
-        target.absoluteFilePath(),
-        [&](const QString &temporary) { return report::ExportReport(pages, format, temporary, options); },
-        QStringLiteral("文件被占用或无法写入"));
+    // Every writer puts the file under its name only when it is complete; a failure names the
+    // operator's file, never a temporary one.
+    return report::ExportReport(pages, format, target.absoluteFilePath(), options);
 }

@@ -17,8 +17,8 @@ QString ExportFilePath(const QString &folder, int pageNo, int rowNumber, const Q
                        report::ExportFormat format);
 
 // Writes pages to path (pictures as one picture of all pages, 96 dots per inch), creating the
-// folder with its parents when missing. The file is written under a temporary name beside it and
-// renamed over path only when complete, so an existing file is replaced whole or kept. Empty text
-// on success, else the reason.
+// folder with its parents when missing. The file appears under its name only when complete, so an
+// existing file is replaced whole or kept. Empty text on success, else the reason naming path (a
+// full disk said as such).
 [[nodiscard]] QString WriteExportFile(const report::PreparedReport &pages, report::ExportFormat format,
                                       const QString &path);

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -206,13 +207,21 @@ void TFrm_PR_PrintCfgList::ImportPrintStyle()
     if (file.isEmpty())
         return;
     // Only a file the report engine can load becomes a style; the editor copies it when it saves.
-    QByteArray bytes;
-    const QString invalid = ReadTemplateBytes(file, bytes) ? CheckTemplateBytes(bytes, file) : InvalidTemplateText;
-    if (!invalid.isEmpty()) {
-        ShowInfoBox(invalid);
-        return;
-    }
-    OpenEditor(0, file, QFileInfo(file).completeBaseName());
+    // Reading and checking a large template takes seconds: a job, behind the wait display.
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("T_21092"), InvalidTemplateText},
+        [file] {
+            QByteArray bytes;
+            return ReadTemplateBytes(file, bytes) ? CheckTemplateBytes(bytes, file) : InvalidTemplateText;
+        },
+        [this, file](const QString &invalid) {
+            if (!invalid.isEmpty()) {
+                ShowInfoBox(invalid);
+                return;
+            }
+            // The editor loads on a job of its own: it opens once this one has ended.
+            QTimer::singleShot(0, this, [this, file] { OpenEditor(0, file, QFileInfo(file).completeBaseName()); });
+        });
 }
 
 void TFrm_PR_PrintCfgList::BitBtn4Click()

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Far above any template with its pictures, low enough that a wrong choice cannot exhaust memory.
-constexpr qint64 kMaxTemplateBytes = 64 * 1024 * 1024;
-
 void LogFileFailure(const QString &text)
 {
     WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), text);
@@ -35,12 +32,12 @@ bool ReadTemplateBytes(const QString &path, QByteArray &bytes)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    if (file.size() > kMaxTemplateBytes) {
+    if (file.size() > report::MaxTemplateFileBytes) {
         LogFileFailure(path + QStringLiteral(": larger than the template size limit"));
         return false;
     }
-    bytes = file.read(kMaxTemplateBytes + 1);
-    if (bytes.size() > kMaxTemplateBytes || file.error() != QFile::NoError) {
+    bytes = file.read(report::MaxTemplateFileBytes + 1);
+    if (bytes.size() > report::MaxTemplateFileBytes || file.error() != QFile::NoError) {
         LogFileFailure(path + QStringLiteral(": ") + file.errorString());
         bytes.clear();
         return false;
@@ -70,7 +67,8 @@ bool WriteTemplateFile(const QString &path, const QByteArray &bytes)
 
 QString DeleteStyleWithFile(qint64 printcfgid, const QString &printFile)
 {
-    const QString path = StyleFilePath(printFile);
+    // A link carrying the style's name goes with the style, as a link: its target is never touched.
+    const QString path = StyleEntryPath(printFile);
     const QFileInfo info(path);
     QString parked;
     if (!path.isEmpty() && (info.exists() || info.isSymLink())) {

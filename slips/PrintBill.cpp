@@ -65,13 +65,21 @@ bool LoadPrintTables(qint64 billId, db::MemTable &header, db::MemTable &lines)
 
 } // namespace
 
-QString StyleFilePath(const QString &printFile)
+QString StyleEntryPath(const QString &printFile)
 {
     const QString name = printFile.trimmed();
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name == u".."
         || name == u".")
         return QString();
     return QDir(AppPath).filePath(QStringLiteral("Print/") + name);
+}
+
+QString StyleFilePath(const QString &printFile)
+{
+    // Opening and saving follow a link wherever it points, and a rename over it still writes its
+    // target: a link is no template of the folder, whoever put it there.
+    const QString path = StyleEntryPath(printFile);
+    return path.isEmpty() || QFileInfo(path).isSymLink() ? QString() : path;
 }
 
 PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)

@@ -22,8 +22,11 @@ class MemTable;
 // The message of a style whose template file is missing.
 inline const QString MissingStyleFileText = QStringLiteral("样式文件不存在或丢失！");
 
-// Where the template file printFile of a style lives: inside the Print folder, or an empty text when
-// the name is empty or leads out of that folder (a path, ".."), which no style may name.
+// Where the entry printFile of a style lies: inside the Print folder, or an empty text when the name
+// is empty or leads out of that folder (a path, ".."), which no style may name.
+QString StyleEntryPath(const QString &printFile);
+// The template file of a style to read or write: StyleEntryPath, or an empty text when the entry
+// there is a symbolic link (it could lead anywhere).
 QString StyleFilePath(const QString &printFile);
 
 // One slip of a prepared print job.

@@ -9,12 +9,36 @@ namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
 constexpr int SaltBytes = 16;
 constexpr int DigestBytes = 32;
-// A stored text is data of the file: an absurd iteration count must not hang the login.
-constexpr int MaxIterations = 10000000;
+// A stored text is data of the file: a count far above ours is refused before any work, since a login
+// pays it once per operator of the same name.
+constexpr int MaxIterations = 4 * PasswordDigestIterations;
+
+// UTF-8, except that a lone surrogate keeps its own three-byte form instead of becoming "?": two
+// different passwords never reach the digest as the same bytes.
+QByteArray PasswordBytes(const QString &password)
+{
+    if (password.isValidUtf16())
+        return password.toUtf8();
+    QByteArray bytes;
+    for (qsizetype i = 0; i < password.size(); ++i) {
+        const char16_t unit = password.at(i).unicode();
+        const bool pair = QChar::isHighSurrogate(unit) && i + 1 < password.size()
+                          && QChar::isLowSurrogate(password.at(i + 1).unicode());
+        if (pair || !QChar::isSurrogate(unit)) {
+            bytes += QStringView(password).sliced(i, pair ? 2 : 1).toUtf8();
+            i += pair ? 1 : 0;
+            continue;
+        }
+        bytes += static_cast<char>(0xE0 | (unit >> 12));
+        bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+        bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    }
+    return bytes;
+}
 
 QByteArray Derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, PasswordBytes(password), salt, iterations,
                                               DigestBytes);
 }
 
@@ -78,5 +102,8 @@ PasswordCheck CheckPassword(const QVariant &stored, const QString &password)
     if (parsed.ok)
         return SameBytes(Derive(password, parsed.salt, parsed.iterations), parsed.digest) ? PasswordCheck::Accepted
                                                                                           : PasswordCheck::Rejected;
+    // A digest damaged in the file is no plain-text password: nothing typed matches it.
+    if (text.startsWith(Scheme + QLatin1Char('$')))
+        return PasswordCheck::Rejected;
     return text == password ? PasswordCheck::AcceptedPlainText : PasswordCheck::Rejected;
 }

@@ -22,5 +22,5 @@ enum class PasswordCheck {
     AcceptedPlainText,  // matched a plain-text password that should now be replaced by its digest
 };
 // Checks password against a stored loginpwd value: NULL accepts anything, a digest accepts the
-// password it was made from, any other text accepts only itself.
+// password it was made from, a damaged digest accepts nothing, any other text accepts only itself.
 PasswordCheck CheckPassword(const QVariant &stored, const QString &password);

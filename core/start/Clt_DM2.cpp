@@ -73,9 +73,11 @@ void TClt_DM1::BuildConnectionPool()
 {
     try {
         // One swap: a worker borrowing a connection meanwhile finds the old definitions or the new.
+        // The data file's journal is left to the schema upgrade, which must leave the file as it
+        // was when it fails.
         const QString key = DatabasePassword();
         db::ReplaceConnections({
-            {DataConnDefName, {DataFilePath(AppPath), key, false}},
+            {DataConnDefName, {DataFilePath(AppPath), key, false, true}},
             {GridCfgConnDefName, {GridFilePath(AppPath), key, true}},
             {UpdateCfgConnDefName, {UpdateFilePath(AppPath), key, true}},
         });

@@ -13,28 +13,31 @@ struct UpgradeStatement {
     bool firstPass = true;
 };
 
-// The statements to run, in order: the first pass of every version, then the second pass.
+// Files of this program began at schema version 1: a stored version below it is damage, not a file
+// to upgrade.
+constexpr int OldestDbVersion = 1;
+
+// The statements to run, in order: the first pass of every version, then the second pass. Only
+// versions that have statements are read, however far the stored one lies below.
 QList<UpgradeStatement> ReadStatements(int storedVersion)
 {
     QList<UpgradeStatement> statements;
     db::Connection update(UpdateCfgConnDefName);
     for (const bool firstPass : {true, false}) {
-        for (int version = storedVersion + 1; version <= DbVersion; ++version) {
-            db::Statement query = update.prepare(QStringLiteral(
-                "select recid,content from detaildb where ifnull(flag,0)=?1 and versionno=?2 order by recid asc"));
-            query.bind(1, firstPass ? 1 : 0).bind(2, version);
-            while (query.next()) {
-                const QString content = query.value(1).toString();
-                if (!content.trimmed().isEmpty())
-                    statements.append({query.value(0).toInt(), content, firstPass});
-            }
+        db::Statement query = update.prepare(
+            QStringLiteral("select recid,content from detaildb where ifnull(flag,0)=?1 and versionno>?2 and versionno<=?3 "
+                           "order by versionno asc, recid asc"));
+        query.bind(1, firstPass ? 1 : 0).bind(2, storedVersion).bind(3, DbVersion);
+        while (query.next()) {
+            const QString content = query.value(1).toString();
+            if (!content.trimmed().isEmpty())
+                statements.append({query.value(0).toInt(), content, firstPass});
         }
     }
     return statements;
 }
-} // namespace
 
-QString UpgradeDatabase()
+QString Upgrade()
 {
     // The statement that failed, for the log: its recid and pass.
     int failedRecid = 0;
@@ -56,6 +59,8 @@ QString UpgradeDatabase()
         const int stored = storedText.toInt(&isNumber);
         if (!isNumber)
             throw std::runtime_error("stored schema version is not a number: " + storedText.toStdString());
+        if (stored < OldestDbVersion)
+            throw std::runtime_error("stored schema version is invalid: " + storedText.toStdString());
         if (stored >= DbVersion)
             return QString();
 
@@ -65,7 +70,7 @@ QString UpgradeDatabase()
             failedRecid = statement.recid;
             failedFirstPass = statement.firstPass;
             statementFailed = true;
-            data.execScript(statement.content);
+            data.execScriptInTransaction(statement.content);
             statementFailed = false;
         }
         data.exec(QStringLiteral("update xt_accountset set cfgvalues=?1 where accountsetid=?2"),
@@ -82,4 +87,18 @@ QString UpgradeDatabase()
         WriteErrorLog(0, 0, -1, QStringLiteral("U_10002"), message);
         return QStringLiteral("数据升级失败：") + message;
     }
+}
+} // namespace
+
+QString UpgradeDatabase()
+{
+    const QString failure = Upgrade();
+    if (failure.isEmpty()) {
+        try {
+            db::ConvertToWriteAheadLog(DataConnDefName);
+        } catch (const std::exception &) {
+            // The file stays in its old journal mode and works on; the next start tries again.
+        }
+    }
+    return failure;
 }

@@ -12,6 +12,7 @@
 #include "core/start/SingleInstance.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
+#include "platform/sys/IniFile.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Worker.h"
@@ -20,11 +21,13 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTranslator>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -71,17 +74,41 @@ bool CreateDataModule()
     }
 }
 
+bool CheckConfigFile()
+{
+    const IniFile ini(ConfigIniPath());
+    if (!ini.isTooLarge())
+        return true;
+    ShowInfoBox(QStringLiteral("配置文件过大，无法读取！\n%1").arg(QDir::toNativeSeparators(ini.path())));
+    return false;
+}
+
 bool CheckDatabaseEngine()
 {
+    QString cause;
     try {
         db::Connection connection(DataConnDefName);
-        return true;
     } catch (const std::exception &e) {
-        // The user sees the fixed text; the log keeps the real cause (wrong key, damaged file...).
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10004"), QString::fromUtf8(e.what()));
-        ShowInfoBox(QStringLiteral("当前操作系统未安装数据库引擎！"));
-        return false;
+        cause = QString::fromUtf8(e.what());
     }
+    // The engine is rarely what fails: a folder or file without write access is named instead.
+    const QString dataFile = DataFilePath(AppPath);
+    QString message;
+    if (!QFileInfo(AppPath).isWritable())
+        message = QStringLiteral("程序文件夹无法写入！\n%1").arg(QDir::toNativeSeparators(AppPath));
+    else if (!QFileInfo(dataFile).isWritable())
+        message = QStringLiteral("数据文件无法写入！\n%1").arg(QDir::toNativeSeparators(dataFile));
+    else if (!cause.isEmpty())
+        message = QStringLiteral("当前操作系统未安装数据库引擎！");
+    if (message.isEmpty())
+        return true;
+    if (cause.isEmpty())
+        cause = message;
+    // The user sees the fixed text; the log keeps the real cause (wrong key, damaged file...).
+    WriteErrorLog(0, -1, 0, QStringLiteral("A_10004"), cause);
+    std::fprintf(stderr, "%s\n", cause.toLocal8Bit().constData());
+    ShowInfoBox(message);
+    return false;
 }
 
 void AskCompanyInfoAtStartup()
@@ -152,7 +179,7 @@ int StartProgram(int argc, char *argv[])
         QApplication::setApplicationName(AppTitle + VersionText());
         LoadQtTranslations(app);
 
-        if (!SingleInstanceGuard(ConfigIniPath(), AppTitle + VersionText()))
+        if (!CheckConfigFile() || !SingleInstanceGuard(ConfigIniPath(), AppTitle + VersionText()))
             return 0;
         if (!CheckDataFiles())
             return 0;

@@ -3,6 +3,8 @@
 #include "platform/db/ConnectionPool.h"
 #include "platform/db/SqliteSupport.h"
 
+#include <QScopeGuard>
+
 namespace db {
 
 struct Connection::Pooled : detail::PooledHandle {
@@ -59,6 +61,31 @@ void Connection::execScript(const QString &sql)
         sqlite3_free(message);
         throw Error(QStringLiteral("Cannot run script: %1").arg(reason), sqlite3_extended_errcode(db));
     }
+}
+
+namespace {
+int RefuseTransactionControl(void *, int action, const char *, const char *, const char *, const char *)
+{
+    switch (action) {
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+} // namespace
+
+void Connection::execScriptInTransaction(const QString &sql)
+{
+    if (!inTransaction())
+        throw Error(QStringLiteral("Cannot run script: no transaction is open"));
+    sqlite3 *db = m_pooled->connection->db;
+    sqlite3_set_authorizer(db, RefuseTransactionControl, nullptr);
+    const auto restore = qScopeGuard([db] { sqlite3_set_authorizer(db, nullptr, nullptr); });
+    execScript(sql);
 }
 
 QVariant Connection::scalar(const QString &sql, const QVariantList &params)

@@ -35,11 +35,14 @@ struct ConnectionDefinition {
     QString path;           // the data file; never created when missing
     QString key;            // SQLCipher passphrase; empty: a plain file
     bool readOnly = false;  // opened read-only
+    // A file still in rollback-journal mode stays so until ConvertToWriteAheadLog: work that must
+    // leave the file as it was when it fails comes first.
+    bool keepJournal = false;
 };
 
 // Registers (or replaces) a definition. Replacing closes the pooled connections of that name.
 // The first connection of a writable definition puts a file still in rollback-journal mode into
-// WAL mode; no later connection touches the journal.
+// WAL mode, unless the definition keeps the journal; no later connection touches the journal.
 void DefineConnection(const QString &name, const ConnectionDefinition &definition);
 // Replaces every definition by the given ones in one step: a borrower on any thread finds either
 // the old set or the new one, never none. Pooled connections of the old set are closed; those still
@@ -52,6 +55,9 @@ void ClearConnections();
 // Closes the idle pooled connections of every definition but keeps the definitions (a data file
 // is about to be replaced).
 void CloseIdleConnections();
+// Puts the definition's file into WAL mode when it is still in rollback-journal mode (for a
+// definition that keeps the journal). A file another copy holds open stays as it is.
+void ConvertToWriteAheadLog(const QString &name);
 
 class Statement;
 namespace detail {
@@ -78,6 +84,10 @@ public:
     int exec(const QString &sql, const QVariantList &params = {});
     // Runs several statements separated by ';' (no parameters).
     void execScript(const QString &sql);
+    // The same inside the open transaction, which none of the statements can end: one that would
+    // begin, commit or roll back a transaction, work on a savepoint or attach a file fails with
+    // "not authorized" before it runs.
+    void execScriptInTransaction(const QString &sql);
     // The first column of the first row, or a null QVariant when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &params = {});
 

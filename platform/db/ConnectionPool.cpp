@@ -112,7 +112,7 @@ public:
             }
             settings = it->settings;
             generation = it->generation;
-            checkJournal = !settings.readOnly && !it->journalChecked;
+            checkJournal = !settings.readOnly && !settings.keepJournal && !it->journalChecked;
             it->journalChecked = it->journalChecked || checkJournal;
         }
         // Opening and keying derives the key (tens of milliseconds): done without the lock.
@@ -205,6 +205,12 @@ bool IsConnectionDefined(const QString &name)
 void ClearConnections()
 {
     registry().clear();
+}
+
+void ConvertToWriteAheadLog(const QString &name)
+{
+    Connection connection(name);
+    ensureWriteAheadLog(connection.handle());
 }
 
 void CloseIdleConnections()

@@ -157,23 +157,36 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value)
     const QTime time = value.time();
     QString out;
     bool afterHour = false;
-    const QString lower = pattern.toLower();
+    // Letters are matched case-blind one character at a time: lower-casing the whole pattern can
+    // change its length ("İ" becomes two characters) and so every position after it.
+    auto letter = [&](qsizetype at) {
+        const QChar c = pattern.at(at);
+        return c.unicode() < 0x80 ? c.toLower() : c;
+    };
     auto run = [&](int at, QChar c) {
         int n = 0;
-        while (at + n < lower.size() && lower.at(at + n) == c)
+        while (at + n < pattern.size() && letter(at + n) == c)
             ++n;
         return n;
     };
+    auto startsAt = [&](int at, QLatin1StringView word) {
+        if (at + word.size() > pattern.size())
+            return false;
+        for (qsizetype k = 0; k < word.size(); ++k)
+            if (letter(at + k) != QLatin1Char(word.at(k)))
+                return false;
+        return true;
+    };
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    for (int i = 0; i < lower.size();) {
-        const QChar c = lower.at(i);
+    for (int i = 0; i < pattern.size();) {
+        const QChar c = letter(i);
         if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
             const qsizetype end = pattern.indexOf(pattern.at(i), i + 1);
             out += pattern.mid(i + 1, (end < 0 ? pattern.size() : end) - i - 1);
             i = end < 0 ? int(pattern.size()) : int(end) + 1;
             continue;
         }
-        if (lower.mid(i, 5) == QLatin1String("am/pm")) {
+        if (startsAt(i, QLatin1StringView("am/pm"))) {
             out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
             i += 5;
             continue;

@@ -2,10 +2,10 @@
 #include "platform/report/PagePainting.h"
 #include "platform/report/PdfDocumentInfo.h"
 #include "platform/report/PdfPageBoxes.h"
+#include "platform/sys/SaveFile.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <numeric>
 
 namespace report {
@@ -39,12 +39,7 @@ QString ExportPdf(const PreparedReport &report, const QString &path)
     if (pdf.isEmpty())
         return QStringLiteral("无法写入 PDF 文档信息");
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(pdf) != pdf.size() || !file.commit())
-        return file.errorString();
-    return QString();
+    return SaveFileAtomically(path, pdf);
 }
 
 } // namespace report

@@ -403,7 +403,13 @@ QString LoadTemplate(const QString &path, ReportTemplate &out)
         return QStringLiteral("模板文件不存在：%1").arg(QDir::toNativeSeparators(path));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取模板文件：%1（%2）").arg(QDir::toNativeSeparators(path), file.errorString());
-    return LoadTemplateFromData(file.readAll(), out);
+    const QString tooLarge = QStringLiteral("模板文件过大：%1").arg(QDir::toNativeSeparators(path));
+    if (file.size() > MaxTemplateFileBytes)
+        return tooLarge;
+    const QByteArray bytes = file.read(MaxTemplateFileBytes + 1);
+    if (bytes.size() > MaxTemplateFileBytes)
+        return tooLarge;
+    return LoadTemplateFromData(bytes, out);
 }
 
 QByteArray TemplateToData(const ReportTemplate &t)
@@ -423,8 +429,12 @@ QByteArray TemplateToData(const ReportTemplate &t)
 
 QString SaveTemplate(const QString &path, const ReportTemplate &t)
 {
+    // A save would write the link's target, wherever it points: a template goes to a file only.
+    if (QFileInfo(path).isSymLink())
+        return QStringLiteral("无法写入模板文件：%1（该文件是一个链接）").arg(QDir::toNativeSeparators(path));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a write the disk refuses is seen (commit() misses a failed flush).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("无法写入模板文件：%1（%2）").arg(QDir::toNativeSeparators(path), file.errorString());
     const QByteArray data = TemplateToData(t);
     if (file.write(data) != data.size() || !file.commit())

@@ -188,8 +188,12 @@ inline const QString kDotMatrixRefusal = QStringLiteral(
     "模板含有针式打印页（TfrxDMPPage）：它按打印机的字符格排版，本程序只能打印普通报表页（TfrxReportPage）。"
     "请在设计器中把它改为普通报表页后再打印。");
 
-// Reads a template. Returns an empty text on success, else the reason it could not be read; on
-// failure `out` is left as it was.
+// Far above any template with its pictures, low enough that a wrong or hostile file can neither
+// exhaust memory nor hold a window for long.
+inline constexpr qint64 MaxTemplateFileBytes = 64 * 1024 * 1024;
+
+// Reads a template. Returns an empty text on success, else the reason it could not be read (a file
+// larger than MaxTemplateFileBytes is refused unread); on failure `out` is left as it was.
 [[nodiscard]] QString LoadTemplate(const QString &path, ReportTemplate &out);
 [[nodiscard]] QString LoadTemplateFromData(const QByteArray &xml, ReportTemplate &out);
 

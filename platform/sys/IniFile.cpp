@@ -3,10 +3,11 @@
 #include "platform/sys/SaveFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QHash>
-#include <QStringList>
+#include <QList>
 #include <memory>
 #include <sys/stat.h>
 #include <ctime>
@@ -19,11 +20,27 @@ QMutex iniMutex;
 
 const QByteArray utf8Bom("\xEF\xBB\xBF");
 
+// The file as bytes, one entry a line without its '\n' (a '\r' before it stays with the line). Only
+// a line the program writes is encoded anew: every other line keeps its bytes, whatever encoding
+// another program wrote them in.
 struct IniText {
-    QStringList lines;
+    QList<QByteArray> lines;
     bool hasBom = false;
-    QString lineBreak = QStringLiteral("\n");
+    bool endsWithBreak = true;
+    bool crLf = false;
 };
+
+// The text of a line as the parser sees it.
+QString decoded(const QByteArray &line)
+{
+    return QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
+}
+
+// A new line in the file's own line-break style.
+QByteArray encoded(const QString &line, const IniText &text)
+{
+    return text.crLf ? line.toUtf8() + '\r' : line.toUtf8();
+}
 
 // The section name of a "[name]" line, or a null string for any other line.
 QString sectionOf(const QString &line)
@@ -54,31 +71,27 @@ QString keyOf(const QString &line)
     return line.left(equals).trimmed();
 }
 
-// Loads the file; a missing file is an empty text. False when the file exists but cannot be read.
+// Loads the file; a missing file is an empty text. False when the file exists but cannot be read
+// or is larger than any settings file.
 bool load(const QString &path, IniText &text)
 {
     QFile file(path);
     if (!file.exists())
         return true;
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > IniFile::MaxFileSize)
         return false;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    QByteArray bytes = file.read(IniFile::MaxFileSize + 1);
+    if (file.error() != QFileDevice::NoError || bytes.size() > IniFile::MaxFileSize)
         return false;
     if (bytes.startsWith(utf8Bom)) {
         text.hasBom = true;
         bytes.remove(0, utf8Bom.size());
     }
-    const QString content = QString::fromUtf8(bytes);
-    if (content.contains(QLatin1String("\r\n")))
-        text.lineBreak = QStringLiteral("\r\n");
-    text.lines = content.split(QLatin1Char('\n'));
-    for (QString &line : text.lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    }
+    text.crLf = bytes.contains("\r\n");
+    text.endsWithBreak = bytes.isEmpty() || bytes.endsWith('\n');
+    text.lines = bytes.split('\n');
     // The text ends with a line break: the split leaves one empty piece after it.
-    if (!text.lines.isEmpty() && text.lines.constLast().isEmpty())
+    if (text.endsWithBreak)
         text.lines.removeLast();
     return true;
 }
@@ -121,7 +134,7 @@ std::shared_ptr<const ParsedIni> parse(IniText text)
     auto parsed = std::make_shared<ParsedIni>();
     QString section;
     for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        const QString &line = text.lines.at(i);
+        const QString line = decoded(text.lines.at(i));
         const QString name = sectionOf(line);
         if (!name.isNull()) {
             section = name.toCaseFolded();
@@ -183,20 +196,19 @@ bool save(const QString &path, const IniText &text)
     QByteArray bytes;
     if (text.hasBom)
         bytes += utf8Bom;
-    for (const QString &line : text.lines) {
-        bytes += line.toUtf8();
-        bytes += text.lineBreak.toUtf8();
-    }
+    bytes += text.lines.join('\n');
+    if (text.endsWithBreak && !text.lines.isEmpty())
+        bytes += '\n';
     // The file holds passwords (mail, FTP): only its owner may read a new one.
     return SaveFileAtomically(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner).isEmpty();
 }
 
 // Where a new key of the section at sectionLine goes: after its last non-blank line.
-qsizetype insertionPoint(const QStringList &lines, qsizetype sectionLine)
+qsizetype insertionPoint(const QList<QByteArray> &lines, qsizetype sectionLine)
 {
     qsizetype last = sectionLine;
     for (qsizetype i = sectionLine + 1; i < lines.size(); ++i) {
-        if (!sectionOf(lines.at(i)).isNull())
+        if (!sectionOf(decoded(lines.at(i))).isNull())
             break;
         if (!lines.at(i).trimmed().isEmpty())
             last = i;
@@ -216,6 +228,11 @@ IniFile::IniFile(const QString &path)
 {
 }
 
+bool IniFile::isTooLarge() const
+{
+    return QFileInfo(m_path).size() > MaxFileSize;
+}
+
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
     QMutexLocker lock(&iniMutex);
@@ -225,7 +242,7 @@ QString IniFile::readString(const QString &section, const QString &key, const QS
     const auto line = parsed->keyLines.constFind(lookupKey(section.trimmed(), key.trimmed()));
     if (line == parsed->keyLines.constEnd())
         return def;
-    const QString &found = parsed->text.lines.at(*line);
+    const QString found = decoded(parsed->text.lines.at(*line));
     return found.mid(found.indexOf(QLatin1Char('=')) + 1);
 }
 
@@ -253,16 +270,17 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     const auto found = parsed->keyLines.constFind(lookupKey(trimmedSection, trimmedKey));
     const auto sectionFound = parsed->sectionLines.constFind(trimmedSection.toCaseFolded());
     if (found != parsed->keyLines.constEnd()) {
-        const QString &old = text.lines.at(*found);
-        const QString storedKey = old.left(old.indexOf(QLatin1Char('=')));
-        text.lines[*found] = storedKey + QLatin1Char('=') + value;
+        // The key's own bytes stay as they were; only what follows '=' is written anew.
+        QByteArray &old = text.lines[*found];
+        const bool cr = old.endsWith('\r');
+        old = old.left(old.indexOf('=') + 1) + value.toUtf8() + (cr ? "\r" : "");
     } else if (sectionFound != parsed->sectionLines.constEnd()) {
-        text.lines.insert(insertionPoint(text.lines, *sectionFound), trimmedKey + QLatin1Char('=') + value);
+        text.lines.insert(insertionPoint(text.lines, *sectionFound), encoded(trimmedKey + QLatin1Char('=') + value, text));
     } else {
         if (!text.lines.isEmpty() && !text.lines.constLast().trimmed().isEmpty())
-            text.lines.append(QString());
-        text.lines.append(QLatin1Char('[') + trimmedSection + QLatin1Char(']'));
-        text.lines.append(trimmedKey + QLatin1Char('=') + value);
+            text.lines.append(encoded(QString(), text));
+        text.lines.append(encoded(QLatin1Char('[') + trimmedSection + QLatin1Char(']'), text));
+        text.lines.append(encoded(trimmedKey + QLatin1Char('=') + value, text));
     }
     if (!save(m_path, text))
         return false;

@@ -4,15 +4,30 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <QUuid>
 
 #include <cstdio>
+
+namespace {
+// The file's own words for a failed write: a full disk is said as such (the system's text for it
+// is often "Unknown error"), other causes in the system's words.
+QString WriteFailure(const QString &path, qint64 size, const QString &reason)
+{
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < size)
+        return QStringLiteral("无法写入文件“%1”：磁盘已满！").arg(path);
+    return QStringLiteral("无法写入文件“%1”：%2").arg(path, reason);
+}
+} // namespace
 
 QString SaveFileAtomically(const QString &path, const QByteArray &data, QFileDevice::Permissions newFilePermissions)
 {
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a write the disk refuses fails here. Through the buffer it would fail only in
+    // commit()'s flush, whose failure QSaveFile does not see, and an empty file would stand as saved.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return QStringLiteral("无法创建文件“%1”：%2").arg(path, file.errorString());
     // Set on the temporary file before anything is written, so the content is never readable by others.
     if (isNew && newFilePermissions && !file.setPermissions(newFilePermissions)) {
@@ -23,10 +38,10 @@ QString SaveFileAtomically(const QString &path, const QByteArray &data, QFileDev
     if (file.write(data) != data.size()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return QStringLiteral("无法写入文件“%1”：%2").arg(path, reason);
+        return WriteFailure(path, data.size(), reason);
     }
     if (!file.commit())
-        return QStringLiteral("无法保存文件“%1”：%2").arg(path, file.errorString());
+        return WriteFailure(path, data.size(), file.errorString());
     return {};
 }
 

@@ -2,6 +2,7 @@
 #include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
 #include "core/start/SingleInstance.h"
+#include "core/start/UpgradeDatabase.h"
 #include "core/start/ZEB131Clt.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/IniFile.h"
@@ -12,10 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QUuid>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -54,7 +57,7 @@ TEST(DataFileStartup, WriteProtectedDataFileIsReportedWithItsCauseAndLeavesNothi
         DialogScript script;
         if (CheckDatabaseEngine())
             return 1;
-        if (script.texts() != QStringList{QStringLiteral("当前操作系统未安装数据库引擎！")})
+        if (script.texts() != QStringList{QStringLiteral("数据文件无法写入！\n") + dataFile})
             return 2;
         return ErrorLogText().contains(QStringLiteral("readonly")) ? 0 : 3;
     });
@@ -62,7 +65,36 @@ TEST(DataFileStartup, WriteProtectedDataFileIsReportedWithItsCauseAndLeavesNothi
     EXPECT_FALSE(hasJournalFiles(dataFile));
 }
 
-TEST(DataFileStartup, OlderRollbackDataFileBecomesWalOnItsFirstOpen)
+TEST(DataFileStartup, ReadOnlyProgramFolderIsNamedAndItsCauseGoesToStandardError)
+{
+    TempProgramFolder folder;
+    const QString dataFile = DataFilePath(AppPath);
+    for (const QString &file : QDir(AppPath).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::setPermissions(QDir(AppPath).filePath(file), QFile::Permissions(0x6666)));
+    ASSERT_TRUE(QFile::setPermissions(AppPath, QFile::Permissions(0x5555)));
+    QTemporaryFile standardError;
+    ASSERT_TRUE(standardError.open());
+    const int result = RunUnprivileged([&] {
+        if (dup2(standardError.handle(), STDERR_FILENO) < 0)
+            return 4;
+        TClt_DM1 module;
+        DialogScript script;
+        if (CheckDatabaseEngine())
+            return 1;
+        if (script.texts() != QStringList{QStringLiteral("程序文件夹无法写入！\n") + AppPath})
+            return 2;
+        return 0;
+    });
+    ASSERT_TRUE(QFile::setPermissions(AppPath, QFile::Permissions(0x7777)));
+    EXPECT_EQ(result, 0) << "1: started as if writable, 2: another message";
+    // The child wrote through the same open file: its offset moved on.
+    ASSERT_TRUE(standardError.seek(0));
+    EXPECT_FALSE(standardError.readAll().trimmed().isEmpty()) << "the cause is shown where it is not lost";
+    EXPECT_FALSE(QDir(AppPath).exists(QStringLiteral("ErrorLog")));
+    EXPECT_FALSE(hasJournalFiles(dataFile));
+}
+
+TEST(DataFileStartup, OlderRollbackDataFileBecomesWalOnceTheUpgradeHasRun)
 {
     TempProgramFolder folder;
     db::ClearConnections();
@@ -71,6 +103,10 @@ TEST(DataFileStartup, OlderRollbackDataFileBecomesWalOnItsFirstOpen)
     ASSERT_EQ(db::CreateDatabaseFile(dataFile, DatabasePassword(), DataFileScript(), db::Journal::Rollback), QString());
     TClt_DM1 module;
     ASSERT_TRUE(CheckDatabaseEngine());
+    EXPECT_EQ(db::Connection(DataConnDefName).scalar(QStringLiteral("pragma journal_mode")).toString(),
+              QStringLiteral("delete"))
+        << "an upgrade that fails must find the file as it was";
+    ASSERT_EQ(UpgradeDatabase(), QString());
     db::Connection connection(DataConnDefName);
     EXPECT_EQ(connection.scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
 }

@@ -291,3 +291,39 @@ TEST(Startup, CompanyPromptOnlyForAnAdministratorWhileTheShippedNameStands)
     EXPECT_EQ(companyFormShown, 1) << "an empty company table never shows the form";
     Clt_DM1 = nullptr;
 }
+
+TEST(Startup, MovingTheNextBackupOnKeepsTheOtherLinesOfConfigIniByteForByte)
+{
+    TempProgramFolder folder;
+    // GBK text written by an older program: a backup folder, a mail user and password bytes.
+    const QByteArray head = "[Bak_Cfg]\r\nB_path=D:\\" + QByteArray::fromHex("d7d4b6afb1b8b7ddcafdbedd")
+                            + "\r\nB_cfgdate=2020-01-01 22:30:00\r\nB_nextdate1=";
+    const QByteArray tail = "\r\n[Email_Cfg]\r\nE_username=" + QByteArray::fromHex("d5c5c8fd")
+                            + "\r\nE_password=\xb0\xa1\x80\xff\r\n";
+    QFile ini(ConfigIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(head + "2020-01-02 22:30:00" + tail);
+    ini.close();
+
+    TClt_DM1 module;
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray after = ini.readAll();
+    const QByteArray next = (Today().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 22:30:00")).toUtf8();
+    EXPECT_EQ(after, head + next + tail);
+}
+
+TEST(Startup, ConfigIniOverTheSizeCapEndsStartUpWithItsName)
+{
+    TempProgramFolder folder;
+    QFile ini(ConfigIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Other]\nMoreSoft=1\n");
+    ASSERT_TRUE(ini.resize(IniFile::MaxFileSize + 1));
+    ini.close();
+    DialogScript script;
+    EXPECT_FALSE(CheckConfigFile());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("配置文件过大，无法读取！\n") + ConfigIniPath()});
+    ASSERT_TRUE(ini.resize(IniFile::MaxFileSize));
+    EXPECT_TRUE(CheckConfigFile());
+    EXPECT_EQ(script.texts().size(), 1);
+}

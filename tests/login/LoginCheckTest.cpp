@@ -4,6 +4,9 @@
 #include "core/shell/Clt_LoginUserPassword.h"
 #include "core/shell/Clt_UserChangePWD.h"
 
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+
 namespace {
 
 const QString WrongLogin = QStringLiteral("操作员或密码有误，请重新输入！");
@@ -115,6 +118,49 @@ TEST_F(LoginCheckTest, DigestsAreSaltedAndNeverThePassword)
     for (const QString &damaged : {QStringLiteral("pbkdf2-sha256$999999999$c2FsdA==$AAAA"),
                                    QStringLiteral("pbkdf2-sha256$x$y$z")})
         EXPECT_FALSE(IsPasswordDigest(damaged)) << damaged.toStdString();
+}
+
+TEST_F(LoginCheckTest, DamagedDigestsAcceptNoPassword)
+{
+    const QString real = MakePasswordDigest(QStringLiteral("secret"));
+    const QStringList parts = real.split(QLatin1Char('$'));
+    // Made as a writer with a far higher count would make it: right for the password, yet over the cap.
+    const int tooMany = 5 * PasswordDigestIterations;
+    const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
+    const QString costly = QStringList{parts.at(0), QString::number(tooMany), parts.at(2),
+                                       QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(
+                                                               QCryptographicHash::Sha256, "secret", salt, tooMany, 32)
+                                                               .toBase64())}
+                               .join(QLatin1Char('$'));
+    const QString damaged[] = {
+        real.left(real.size() - 8),
+        QString(real).replace(QStringLiteral("$100000$"), QStringLiteral("$0$")),
+        parts.at(0) + QLatin1Char('$'),
+        costly,
+    };
+    for (const QString &stored : damaged) {
+        EXPECT_EQ(CheckPassword(stored, QStringLiteral("secret")), PasswordCheck::Rejected) << stored.toStdString();
+        EXPECT_EQ(CheckPassword(stored, stored), PasswordCheck::Rejected) << stored.toStdString();
+    }
+    addStaff(2, QStringLiteral("出纳"), damaged[0]);
+    EXPECT_EQ(Login(QStringLiteral("出纳"), 2, damaged[0]).error, WrongLogin);
+    EXPECT_EQ(storedPassword(2).toString(), damaged[0]) << "a refused login changes nothing";
+}
+
+TEST_F(LoginCheckTest, PasswordsThatAreNotValidUnicodeKeepTheirOwnDigest)
+{
+    const QString lone = QStringLiteral("a") + QChar(char16_t(0xD800));
+    const QString loneLow = QChar(char16_t(0xDC01)) + QStringLiteral("b");
+    const QString digest = MakePasswordDigest(lone);
+    EXPECT_EQ(CheckPassword(digest, lone), PasswordCheck::Accepted);
+    for (const QString &other : {QStringLiteral("a?"), QStringLiteral("a\uFFFD"), QStringLiteral("a"), loneLow})
+        EXPECT_EQ(CheckPassword(digest, other), PasswordCheck::Rejected) << other.toStdString();
+    EXPECT_EQ(CheckPassword(MakePasswordDigest(QStringLiteral("a?")), lone), PasswordCheck::Rejected);
+    EXPECT_EQ(CheckPassword(MakePasswordDigest(loneLow), loneLow), PasswordCheck::Accepted);
+    // A valid pair around the lone unit still hashes as its UTF-8 bytes.
+    const QString mixed = QStringLiteral("\U0001F600") + QChar(char16_t(0xDBFF));
+    EXPECT_EQ(CheckPassword(MakePasswordDigest(mixed), mixed), PasswordCheck::Accepted);
+    EXPECT_EQ(CheckPassword(MakePasswordDigest(mixed), QStringLiteral("\U0001F600?")), PasswordCheck::Rejected);
 }
 
 TEST_F(LoginCheckTest, ChangeLoginPasswordStoresDigestsAndChecksTheOldOne)

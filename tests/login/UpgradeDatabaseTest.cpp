@@ -4,6 +4,8 @@
 #include "core/start/UpgradeDatabase.h"
 #include "tests/support/ErrorLogText.h"
 
+#include <QFile>
+
 namespace {
 
 class UpgradeDatabaseTest : public LoginFixture
@@ -13,7 +15,7 @@ protected:
     {
         // The program reads the update file read-only; the test writes its statements through a
         // definition of its own.
-        db::DefineConnection(QStringLiteral("update_writer"), {UpdateFilePath(AppPath), DatabasePassword(), false});
+        db::DefineConnection(QStringLiteral("update_writer"), {UpdateFilePath(AppPath), DatabasePassword(), false, true});
     }
 
     void addStatement(int recid, const QString &content, bool firstPass, int version)
@@ -96,6 +98,87 @@ TEST_F(UpgradeDatabaseTest, FailingStatementLeavesTheOldVersionAndSchema)
     }
     const QString log = ErrorLogText();
     EXPECT_TRUE(log.contains(QStringLiteral("[U_10001] [0_1020_-1]"))) << log.toStdString();
+}
+
+TEST_F(UpgradeDatabaseTest, StoredVersionBelowTheOldestIsRefusedAtOnce)
+{
+    addStatement(1001, QStringLiteral("create table upgrade_steps(step text)"), true, 3);
+    for (const QString &version : {QStringLiteral("0"), QStringLiteral("-200000"), QStringLiteral("-2147483648")}) {
+        setStoredVersion(version);
+        const QString failure = UpgradeDatabase();
+        EXPECT_TRUE(failure.startsWith(QStringLiteral("数据升级失败："))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(version)) << failure.toStdString();
+        EXPECT_EQ(storedVersion(), version);
+        EXPECT_FALSE(hasObject(QStringLiteral("upgrade_steps")));
+    }
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[U_10002] [0_0_-1]")));
+    // The oldest version itself is a file to upgrade, with only the versions that have statements.
+    setStoredVersion(QStringLiteral("1"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_TRUE(hasObject(QStringLiteral("upgrade_steps")));
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
+}
+
+TEST_F(UpgradeDatabaseTest, NoStatementCanEndTheUpgradeTransaction)
+{
+    const QString controls[] = {
+        QStringLiteral("commit"),
+        QStringLiteral("end transaction"),
+        QStringLiteral("rollback; create table upgrade_after(x)"),
+        QStringLiteral("savepoint s; release s"),
+        QStringLiteral("begin"),
+        QStringLiteral("attach database ':memory:' as other"),
+    };
+    int recid = 2000;
+    for (const QString &control : controls) {
+        SCOPED_TRACE(control.toStdString());
+        setStoredVersion(QStringLiteral("2"));
+        db::Connection update(QStringLiteral("update_writer"));
+        update.exec(QStringLiteral("delete from detaildb where versionno in (3,4)"));
+        addStatement(++recid, QStringLiteral("create table upgrade_first(x); ") + control, true, 3);
+        const int failing = recid;
+        addStatement(++recid, QStringLiteral("create table upgrade_second(x)"), false, 4);
+        const QString failure = UpgradeDatabase();
+        EXPECT_TRUE(failure.contains(QString::number(failing))) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(QStringLiteral("not authorized"))) << failure.toStdString();
+        EXPECT_EQ(storedVersion(), QStringLiteral("2"));
+        for (const QString &table : {QStringLiteral("upgrade_first"), QStringLiteral("upgrade_after"), QStringLiteral("upgrade_second")})
+            EXPECT_FALSE(hasObject(table)) << table.toStdString();
+    }
+    // The same connection serves the program afterwards: nothing of the guard stays on it.
+    db::Connection(DataConnDefName).execScript(QStringLiteral("begin; create table later(x); commit"));
+    EXPECT_TRUE(hasObject(QStringLiteral("later")));
+}
+
+// A data file from before WAL mode: a failed upgrade leaves it byte for byte as it was; the one that
+// succeeds puts it into WAL mode afterwards.
+TEST_F(UpgradeDatabaseTest, FailedUpgradeLeavesARollbackJournalFileByteForByte)
+{
+    const QString dataFile = DataFilePath(AppPath);
+    db::DefineConnection(DataConnDefName, {dataFile, DatabasePassword(), false});
+    ASSERT_TRUE(QFile::remove(dataFile));
+    ASSERT_EQ(db::CreateDatabaseFile(dataFile, DatabasePassword(), DataFileScript(), db::Journal::Rollback), QString());
+    // As the data module defines it at start-up.
+    db::DefineConnection(DataConnDefName, {dataFile, DatabasePassword(), false, true});
+    setStoredVersion(QStringLiteral("2"));
+    addStatement(3001, QStringLiteral("create table upgrade_first(x)"), true, 3);
+    addStatement(3002, QStringLiteral("insert into no_such_table values(1)"), false, 4);
+    QFile file(dataFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    EXPECT_FALSE(UpgradeDatabase().isEmpty());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll() == before) << "the file changed";
+    file.close();
+    EXPECT_FALSE(QFile::exists(dataFile + QStringLiteral("-wal")));
+    EXPECT_EQ(scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("delete"));
+
+    db::Connection(QStringLiteral("update_writer")).exec(QStringLiteral("delete from detaildb where recid=3002"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
+    EXPECT_EQ(scalar(QStringLiteral("pragma journal_mode")).toString(), QStringLiteral("wal"));
 }
 
 // A file of version 3, as the shipped schema made it before the lookup indexes and the indexes of

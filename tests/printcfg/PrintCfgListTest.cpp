@@ -8,8 +8,10 @@
 #include "core/shell/ModuleRegistry.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/report/designer/DesignerDocument.h"
 #include "platform/report/designer/DesignerWindow.h"
+#include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
 
@@ -143,7 +145,11 @@ TEST_F(PrintCfgListTest, AFileThatIsNoTemplateIsRefusedAndNothingIsCreated)
     openCatalog();
 
     script.answerFile(notATemplate);
-    QTest::mouseClick(catalog->BitBtn10, Qt::LeftButton);
+    catalog->ImportPrintStyle();
+    // The chosen file is read and checked on a worker, not on the window's thread.
+    EXPECT_EQ(RunningWorkerCount(), 1);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("导入样式")});
+    ASSERT_TRUE(workersDone());
 
     EXPECT_EQ(script.lastText(), InvalidTemplateText);
     EXPECT_EQ(QDir(printPath(QString())).entryList(QDir::Files), before);
@@ -269,6 +275,88 @@ TEST_F(PrintCfgListTest, AStoredFileNameOutsidePrintIsNeverWrittenReadOrDeleted)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from pr_printcfg where printcfgid=11")).toInt(), 0);
     EXPECT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(dataFile)));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from pr_printcfg")).toInt(), 2) << "the data file still answers";
+}
+
+TEST_F(PrintCfgListTest, ALinkInPrintIsNeverWrittenOrReadThrough)
+{
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("outside.txt"));
+    const QByteArray outsideBytes("not a template of this program");
+    writeFile(outside, outsideBytes);
+    // The default style's own file, and the file the next new style would get, lead out of Print.
+    const QString styleFile = printPath(QStringLiteral("Sample_Payment_Y.fr3"));
+    ASSERT_TRUE(QFile::remove(styleFile));
+    ASSERT_TRUE(QFile::link(outside, styleFile));
+    ASSERT_TRUE(QFile::link(outside, printPath(QStringLiteral("ss_payment_y2.fr3"))));
+    openCatalog();
+    focusStyle(QStringLiteral("默认样式"));
+
+    const QString exported = QDir(elsewhere.path()).filePath(QStringLiteral("exported.fr3"));
+    script.answerYes();
+    catalog->BitBtn9Click();
+    script.answerFile(exported);
+    catalog->BitBtn4Click();
+    catalog->BitBtn5Click();
+    catalog->BitBtn1Click();
+    withEditor([&] { catalog->BitBtn2Click(); },
+               [&](TFrm_PR_PrintCfgEdit1 *editor) {
+                   EXPECT_EQ(editor->Edit3->text(), QStringLiteral("ss_payment_y2.fr3"));
+                   editor->Edit1->setText(QStringLiteral("新样式"));
+                   EXPECT_FALSE(saveEditor(editor));
+               });
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("是否确定恢复默认样式？"), InvalidStyleFileNameText,
+                                           QStringLiteral("导出样式"), MissingStyleFileText, MissingStyleFileText,
+                                           MissingStyleFileText, QStringLiteral("保存失败！")}));
+    EXPECT_EQ(bytesOf(outside), outsideBytes);
+    EXPECT_FALSE(QFileInfo::exists(exported));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from pr_printcfg where stylename='新样式'")).toInt(), 0);
+
+    // Deleting the style takes its link away and leaves what it pointed at.
+    catalog->cxGrid1->setRowTicked(catalog->FDM_Master1.find(QStringLiteral("stylename"), QStringLiteral("默认样式")), true);
+    script.answerYes();
+    catalog->BitBtn7Click();
+    ASSERT_TRUE(workersDone());
+    EXPECT_FALSE(QFileInfo(styleFile).isSymLink());
+    EXPECT_EQ(bytesOf(outside), outsideBytes);
+}
+
+TEST_F(PrintCfgListTest, TheDesignerDoesNotSaveThroughALinkThatReplacedItsFile)
+{
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("outside.txt"));
+    writeFile(outside, QByteArray("outside"));
+    openCatalog();
+    focusStyle(QStringLiteral("默认样式"));
+    const QString styleFile = printPath(QStringLiteral("Sample_Payment_Y.fr3"));
+    bool saved = true;
+    const ModalWatcher<report::DesignerWindow> designer([&](report::DesignerWindow *window) {
+        QFile::remove(styleFile);
+        QFile::link(outside, styleFile);
+        saved = window->save();
+    });
+    catalog->BitBtn1Click();
+    EXPECT_TRUE(designer.answered());
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("无法写入模板文件："))) << script.lastText().toStdString();
+    EXPECT_EQ(bytesOf(outside), QByteArray("outside"));
+    EXPECT_TRUE(QFileInfo(styleFile).isSymLink());
+}
+
+TEST_F(PrintCfgListTest, ATemplateOverTheSizeLimitIsNeitherPreviewedNorDesigned)
+{
+    const QString styleFile = printPath(QStringLiteral("Sample_Payment_Y.fr3"));
+    {
+        QFile file(styleFile);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(report::MaxTemplateFileBytes + 1));
+    }
+    openCatalog();
+    focusStyle(QStringLiteral("默认样式"));
+    catalog->BitBtn5Click();
+    catalog->BitBtn1Click();
+    const QString tooLarge = QStringLiteral("模板文件过大：") + styleFile;
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("样式文件无法读取：") + tooLarge, tooLarge}));
+    EXPECT_EQ(QFileInfo(styleFile).size(), report::MaxTemplateFileBytes + 1);
 }
 
 TEST_F(PrintCfgListTest, ExportsATemplateToTheChosenFile)

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         ExpressionRow{"[frxDBDataset1.\"总金额\"]", "1,234.6", DisplayFormat::Kind::Numeric, "%2.1n"},
         ExpressionRow{"[2.5]", "   3", DisplayFormat::Kind::Numeric, "%4.0f"},
         ExpressionRow{"[frxDBDataset1.\"付款日期\"]", "2024/03/05", DisplayFormat::Kind::DateTime, "yyyy/mm/dd"},
+        ExpressionRow{"[frxDBDataset1.\"付款日期\"]", "İ2024-03-05", DisplayFormat::Kind::DateTime, "İyyyy-mm-dd"},
+        ExpressionRow{"[FormatDateTime('ddİİİMM', <frxDBDataset1.\"付款日期\">)]", "05İİİ03"},
         ExpressionRow{"[frxDBDataset1.\"备注\"]", "", DisplayFormat::Kind::Numeric, "%2.2f"}));
 
 TEST(ReportEngine, LiteralTitleIsNotEvaluated)

@@ -9,6 +9,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 // One A5 page with a bill number and an amount.
@@ -74,6 +80,42 @@ TEST(ExportFileTest, AFolderThatCannotBeMadeIsAFailure)
     EXPECT_FALSE(WriteExportFile(SlipPage(QStringLiteral("x")), report::ExportFormat::Png,
                                  QDir(blocker).filePath(QStringLiteral("1_1_x.png")))
                      .isEmpty());
+}
+
+// The disk is a tmpfs of one page, filled, mounted in a mount namespace of a child process, so a full
+// disk is real and nothing of it outlives the test. Without the right to mount, the test is skipped.
+TEST(ExportFileTest, AFullDiskIsToldWithTheOperatorsFileAndLeavesNothing)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString path = QDir(folder).filePath(QStringLiteral("1_1_FK-1.pdf"));
+    const QString expected = QStringLiteral("无法写入文件“%1”：磁盘已满！").arg(path);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=4k") != 0)
+            _exit(77);
+        // One byte takes the disk's only page: nothing more fits.
+        QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly) || filler.write("x", 1) != 1 || !filler.flush())
+            _exit(3);
+        filler.close();
+        const QString failure = WriteExportFile(SlipPage(QStringLiteral("付款单 FK-1")), report::ExportFormat::Pdf, path);
+        if (failure != expected) {
+            std::fprintf(stderr, "%s\n", failure.toUtf8().constData());
+            _exit(1);
+        }
+        _exit(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot) == QStringList{QStringLiteral("filler")}
+                  ? 0
+                  : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no right to mount a small disk";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another message, 2: something was left on the disk, 3: no disk to fill";
 }
 
 } // namespace

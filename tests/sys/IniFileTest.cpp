@@ -204,3 +204,63 @@ TEST(IniFile, ChangesMadeOutsideTheProgramAreSeenByTheNextRead)
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("A"), -1), -1);
 }
+
+TEST(IniFile, RewriteKeepsTheBytesOfEveryOtherLineWhateverTheirEncoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    // Written by an older program in GBK: a backup folder, a mail user, password bytes that are no
+    // text at all, a Latin-1 comment, and a last line without its break.
+    const QByteArray gbkFolder = QByteArray::fromHex("d7d4b6afb1b8b7ddcafdbedd");
+    const QByteArray gbkName = QByteArray::fromHex("d5c5c8fd");
+    const QByteArray before = "[Bak_Cfg]\r\nB_path=D:\\" + gbkFolder + "\r\nB_nextdate1=2024-01-01\r\n\r\n[Email_Cfg]\r\n"
+                              "E_username=" + gbkName + "\r\nE_password=\xff\xfe\x80\x81\r\n; caf\xe9\n"
+                              "[Other]\r\nLastUser=\xe5\xbc\xa0\xe4\xb8\x89";
+    writeBytes(path, before);
+    IniFile ini(path);
+    EXPECT_EQ(ini.readString(QStringLiteral("Other"), QStringLiteral("LastUser")), QStringLiteral("张三"));
+
+    const struct {
+        QString section;
+        QString key;
+        QString value;
+        QByteArray from;  // the bytes that change
+        QByteArray to;
+    } cases[] = {
+        {QStringLiteral("Bak_Cfg"), QStringLiteral("B_nextdate1"), QStringLiteral("2024-02-02"),
+         "B_nextdate1=2024-01-01\r\n", "B_nextdate1=2024-02-02\r\n"},
+        {QStringLiteral("Email_Cfg"), QStringLiteral("E_port"), QStringLiteral("25"),
+         "; caf\xe9\n", "; caf\xe9\nE_port=25\r\n"},
+        {QStringLiteral("other"), QStringLiteral("lastuser"), QStringLiteral("李四"),
+         "LastUser=\xe5\xbc\xa0\xe4\xb8\x89", "LastUser=\xe6\x9d\x8e\xe5\x9b\x9b"},
+    };
+    QByteArray expected = before;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(ini.writeString(c.section, c.key, c.value)) << c.key.toStdString();
+        const qsizetype at = expected.indexOf(c.from);
+        ASSERT_GE(at, 0);
+        expected.replace(at, c.from.size(), c.to);
+        EXPECT_EQ(readBytes(path), expected) << c.key.toStdString();
+    }
+    EXPECT_EQ(ini.readString(QStringLiteral("Email_Cfg"), QStringLiteral("E_port")), QStringLiteral("25"));
+}
+
+TEST(IniFile, FileOverTheSizeCapIsNeitherParsedNorRewritten)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config.ini"));
+    QByteArray bytes = "[Other]\nMoreSoft=1\n";
+    bytes += QByteArray(IniFile::MaxFileSize - bytes.size(), ';');
+    writeBytes(path, bytes);
+    IniFile ini(path);
+    EXPECT_FALSE(ini.isTooLarge()) << "a file of exactly the cap is read";
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0), 1);
+
+    bytes += ';';
+    writeBytes(path, bytes);
+    EXPECT_TRUE(ini.isTooLarge());
+    EXPECT_EQ(ini.readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0), 0);
+    EXPECT_FALSE(ini.writeString(QStringLiteral("Other"), QStringLiteral("MoreSoft"), QStringLiteral("0")));
+    EXPECT_EQ(readBytes(path), bytes);
+    EXPECT_FALSE(IniFile(dir.filePath(QStringLiteral("missing.ini"))).isTooLarge());
+}
