@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QTextBrowser;
+class QTextDocument;
+
+// The emphases of the read-only rich-text boxes of the update windows.
+
+// Where line first occurs in the document's text, searched from the start as a whole word and
+// case-sensitively; -1 when it does not occur (or is empty).
+int FindLineStart(QTextDocument *document, const QString &line);
+// Sets count characters from position bold and, when colour is valid, in that colour; what lies
+// past the end of the text is ignored.
+void EmphasizeText(QTextDocument *document, int position, int count, bool bold, const QColor &colour = QColor());
+// Underlines every web address (http://, https://, www.) as a link to itself.
+void MarkWebAddresses(QTextDocument *document);
+// A read-only box showing plain text whose links open in the browser, not in the box.
+QTextBrowser *NewLinkTextBox();
