@@ -108,8 +108,9 @@ TEST(HttpDownloadToFile, WritesTheBodyAndReportsProgressUpToTheTotal)
     ASSERT_GE(reports.size(), 2);
     for (int i = 0; i < reports.size(); ++i) {
         EXPECT_EQ(reports[i].first, body.size());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(reports[i].second, reports[i - 1].second);
+        }
     }
     EXPECT_EQ(reports.last().second, body.size());
 }
@@ -139,7 +140,7 @@ TEST(HttpDownloadToFile, StopsMidwayOnRequestAndRefusesOversizedBodies)
     server.setAnswer({200, "late", 5000});
     std::atomic<bool> stopNow{false};
     net::DownloadCallbacks silent;
-    silent.stop = [&] { return stopNow; };
+    silent.stop = [&] { return stopNow.load(); };
     clock.restart();
     std::thread stopper([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
