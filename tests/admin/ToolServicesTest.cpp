@@ -53,6 +53,7 @@ TEST(CompactDataFile, ShrinksTheFileKeepsEverySlipAndTheKey)
 {
     TempProgramFolder folder;
     TClt_DM1 module;
+    Clt_DM1 = &module;
     {
         db::Connection connection(DataConnDefName);
         db::Transaction transaction(connection);
@@ -91,6 +92,7 @@ TEST(CompactDataFile, AFailureLeavesTheFileAsItWasAndTheConnectionsUsable)
 {
     TempProgramFolder folder;
     TClt_DM1 module;
+    Clt_DM1 = &module;
     {
         db::Connection connection(DataConnDefName);
         connection.exec(QStringLiteral("insert into ss_sale(saleid,billcode) values(7,'FK7')"));
@@ -143,6 +145,8 @@ TEST(RefreshKeysOrPinyin, RaisesCountersBehindTheLargestKeyAndKeepsTheOthers)
     };
     for (const Case &c : cases)
         EXPECT_EQ(Counter(connection, QString::fromLatin1(c.table)), c.counter) << c.table;
+    EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from xt_log")).toInt(), 0)
+        << "the counter of the empty log starts from 0";
 }
 
 TEST(RefreshKeysOrPinyin, RefreshesTheInitialsOfEveryTableWithNameAndNameCode)
