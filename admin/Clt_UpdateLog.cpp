@@ -36,7 +36,7 @@ TFrm_Clt_UpdateLog::TFrm_Clt_UpdateLog(QWidget *parent)
     if (file.open(QIODevice::ReadOnly)) {
         QString text = QString::fromUtf8(file.readAll());
         text.remove(QLatin1Char('\r'));
-        RichEdit1->setPlainText(text);
+        SetUnformattedText(RichEdit1, text);
     }
     OnFormShow(this, [this] { FormShow(); });
 }
@@ -45,7 +45,7 @@ void TFrm_Clt_UpdateLog::FormShow()
 {
     QTextDocument *document = RichEdit1->document();
     // Each show starts from the plain text, so the emphases are never applied twice.
-    RichEdit1->setPlainText(document->toPlainText());
+    SetUnformattedText(RichEdit1, document->toPlainText());
     EmphasizeText(document, NoticeStart, NoticeLength, false, QColor(0, 128, 0));
     const QStringList lines = document->toPlainText().split(QLatin1Char('\n'));
     for (const QString &line : lines) {

@@ -1,6 +1,7 @@
 #include "admin/Maintenance.h"
 
 #include "admin/Clt_OpLog.h"
+#include "admin/Clt_SysLog.h"
 #include "admin/Clt_UpdateLog.h"
 #include "admin/PC_UpdateVer.h"
 #include "admin/ToolServices.h"
@@ -11,4 +12,5 @@ void RegisterMaintenance()
     RegisterUpdateVerForm();
     RegisterUpdateLogForm();
     RegisterOpLogForm();
+    RegisterSysLogForm();
 }

@@ -40,8 +40,8 @@ QLabel *ClickableLabel(const QString &text, bool link)
 // How many leading characters of a content line are a heading set in bold; 0 for other lines.
 int HeadingLength(const QString &line)
 {
-    if (line == QLatin1String("增加：") || line == QLatin1String("优化：") || line == QLatin1String("修正：")
-        || line == QLatin1String("未知"))
+    if (line == QStringLiteral("增加：") || line == QStringLiteral("优化：") || line == QStringLiteral("修正：")
+        || line == QStringLiteral("未知"))
         return 3;
     if (line.contains(QStringLiteral("正式版发布！")))
         return 6;
@@ -157,7 +157,7 @@ void TFrm_PC_UpdateVer::ShowCheckResult()
     if (VersionCheckResult == 0) {
         LB_NewVer->setText(QStringLiteral("最新版本：未知"));
         LB_Title->setText(QString::number(AppBuildNo) + QStringLiteral("升级内容："));
-        LB_Content->setPlainText(QStringLiteral("未知"));
+        SetUnformattedText(LB_Content, QStringLiteral("未知"));
         LB_Msg->setText(QStringLiteral("    网络错误或更新文件不存在！"));
         BitBtn1->setText(QStringLiteral("立即检测(&U)"));
     } else {
@@ -165,7 +165,7 @@ void TFrm_PC_UpdateVer::ShowCheckResult()
         LB_NewVer->setText(QStringLiteral("最新版本：V") + info.UpdateVersionText + QStringLiteral("(Build")
                            + info.UpdateTitle + QLatin1Char(')'));
         LB_Title->setText(info.UpdateTitle + QStringLiteral("升级内容："));
-        LB_Content->setPlainText(info.UpdateContent);
+        SetUnformattedText(LB_Content, info.UpdateContent);
         if (VersionCheckResult == 1) {
             BitBtn1->setEnabled(false);
             LB_Msg->setText(QStringLiteral("    当前已经是最新版本！"));

@@ -54,6 +54,12 @@ void MarkWebAddresses(QTextDocument *document)
     }
 }
 
+void SetUnformattedText(QTextEdit *box, const QString &text)
+{
+    box->setCurrentCharFormat(QTextCharFormat());
+    box->setPlainText(text);
+}
+
 QTextBrowser *NewLinkTextBox()
 {
     auto *box = new QTextBrowser;

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QTextBrowser;
+class QTextEdit;
 class QTextDocument;
 
 // The emphases of the read-only rich-text boxes of the update windows.
@@ -16,5 +17,8 @@ int FindLineStart(QTextDocument *document, const QString &line);
 void EmphasizeText(QTextDocument *document, int position, int count, bool bold, const QColor &colour = QColor());
 // Underlines every web address (http://, https://, www.) as a link to itself.
 void MarkWebAddresses(QTextDocument *document);
+// Replaces the box's text by plain, unformatted text. (setPlainText alone writes the new text in the
+// format at the caret, which after an emphasis would carry it over the whole text.)
+void SetUnformattedText(QTextEdit *box, const QString &text);
 // A read-only box showing plain text whose links open in the browser, not in the box.
 QTextBrowser *NewLinkTextBox();

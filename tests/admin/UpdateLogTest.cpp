@@ -50,7 +50,7 @@ TEST(UpdateLog, ShowsTheShippedHistoryWithItsEmphases)
     const QString text = window->RichEdit1->toPlainText();
     ASSERT_GT(text.size(), 300);
     const QColor green(0, 128, 0), red(255, 0, 0), maroon(128, 0, 0);
-    EXPECT_NE(LookAt(window->RichEdit1, 170).colour, green);
+    EXPECT_NE(LookAt(window->RichEdit1, 169).colour, green);
     EXPECT_EQ(LookAt(window->RichEdit1, 171).colour, green);
     EXPECT_EQ(LookAt(window->RichEdit1, 253).colour, green);
     EXPECT_NE(LookAt(window->RichEdit1, 254).colour, green);

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/DataFileAccess.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -46,7 +47,6 @@ protected:
         UpdateAbortFlag = 1;
     }
 
-    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 15000); }
 
     void answerVersion(const QByteArray &json) { m_server.setAnswer(VersionPath, {200, json, 0}); }
     void serveUpdater(int pieceBytes = 0, int pieceDelayMs = 0)
@@ -91,6 +91,7 @@ TEST_F(UpdateVerTest, ShowsANewVersionWithItsHeadingsInBold)
 {
     answerVersion(newVersion(rightSha256()));
     open();
+    EXPECT_EQ(m_server.requests().size(), 1) << "one check when the window shows";
     EXPECT_EQ(UpdateAbortFlag.load(), 1);
     EXPECT_EQ(m_window->VersionCheckResult, 2);
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("在线升级"));
