@@ -134,7 +134,14 @@ TFrm_PC_UpdateVer::TFrm_PC_UpdateVer(QWidget *owner)
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_PC_UpdateVer::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_PC_UpdateVer::BitBtn2Click);
-    OnFormShow(this, [this] { StartVersionCheck(); });
+    // The window is made for each opening and asks once, when it first shows, whatever show events
+    // follow while the check's wait window comes and goes.
+    OnFormShow(this, [this] {
+        if (m_checkedOnShow)
+            return;
+        m_checkedOnShow = true;
+        StartVersionCheck();
+    });
 }
 
 void TFrm_PC_UpdateVer::StartVersionCheck()

@@ -52,6 +52,7 @@ private:
 
     QElapsedTimer DownloadStartTick;
     bool m_downloading = false;
+    bool m_checkedOnShow = false;
 };
 
 // Registers "TFrm_PC_UpdateVer" for the help command "在线升级".
