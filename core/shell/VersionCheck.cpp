@@ -61,6 +61,14 @@ bool ReadVersionCode(const QJsonValue &value, qlonglong *code, QString *text)
     return false;
 }
 
+// A byte count as the server writes it; 0 (unknown) for anything that is no sensible count.
+qint64 ReadByteCount(const QJsonValue &value)
+{
+    constexpr double Largest = 1e15;
+    const double number = value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
+    return number > 0 && number < Largest ? qint64(number) : 0;
+}
+
 } // namespace
 
 QString HttpGetText(const QString &url)
@@ -107,6 +115,8 @@ int CheckNewVersion()
     }
     info.UpdateTitle = object.value(QStringLiteral("title")).toString();
     info.UpdateContent = object.value(QStringLiteral("content")).toString();
+    info.UpdaterSha256 = object.value(QStringLiteral("sha256")).toString().trimmed().toLower();
+    info.UpdaterSize = ReadByteCount(object.value(QStringLiteral("size")));
     PublishUpdateInfo(info);
     return code > UpdateVersionCode ? 2 : 1;
 }

@@ -14,6 +14,10 @@ struct UpdateInfo {
     QString UpdateVersionText;
     QString UpdateTitle;
     QString UpdateContent;
+    // What the server says of the updater file, when it says it ("sha256": hex digest, "size": bytes);
+    // a download that does not match is not kept.
+    QString UpdaterSha256;
+    qint64 UpdaterSize = 0;
 };
 UpdateInfo LastUpdateInfo();
 

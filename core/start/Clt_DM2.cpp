@@ -40,7 +40,7 @@ TClt_DM1::TClt_DM1(QObject *owner)
     : QObject(owner)
 {
     UpdateAbortFlag = 1;
-    UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader.exe"));
+    UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader"));
     RemoveLeftovers();
 
     UpdateVersionCode = 21;

@@ -9,7 +9,7 @@
 
 // Online-update values the data module sets when it is created.
 extern std::atomic<int> UpdateAbortFlag;  // 1: no downloaded update is waiting
-extern QString UpdaterPath;               // AppPath + "/ZebUpgrader.exe"
+extern QString UpdaterPath;               // AppPath + "/ZebUpgrader", a native program
 extern int UpdateVersionCode;             // 21, compared with the update server's code
 extern QString UpdaterUrl;
 extern QString VersionInfoUrl;

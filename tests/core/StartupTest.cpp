@@ -120,7 +120,7 @@ TEST(Startup, DataModuleRemovesLeftoversAndDefinesConnections)
 {
     TempProgramFolder folder;
     const QDir dir(folder.path());
-    QFile updater(dir.filePath(QStringLiteral("ZebUpgrader.exe")));
+    QFile updater(dir.filePath(QStringLiteral("ZebUpgrader")));
     ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
     updater.close();
     ASSERT_TRUE(dir.mkpath(QStringLiteral("T_Zip/sub")));

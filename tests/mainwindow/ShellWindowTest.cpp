@@ -232,7 +232,7 @@ TEST_F(ShellWindow, ShutDownAsksRunsTheExitBackupOnceEmptiesTmpAndEndsTheLoop)
 TEST_F(ShellWindow, AWaitingUpdaterEndsWithoutAQuestionAndStarts)
 {
     TFrm_Main &main = shown();
-    UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader.exe"));
+    UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader"));
     QFile updater(UpdaterPath);
     ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
     updater.close();

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 #include "core/shell/MailHeader.h"
 #include "core/shell/VersionCheck.h"
 #include "core/start/Clt_DM2.h"

@@ -1,4 +1,4 @@
-#include "LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -63,6 +63,12 @@ void LoopbackHttpServer::setAnswer(const Answer &answer)
     m_answer = answer;
 }
 
+void LoopbackHttpServer::setAnswer(const QByteArray &path, const Answer &answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_pathAnswers.insert(path, answer);
+}
+
 QString LoopbackHttpServer::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
@@ -114,13 +120,35 @@ void LoopbackHttpServer::Answer1(int client)
     {
         std::lock_guard lock(m_mutex);
         m_requests << head.left(head.indexOf("\r\n\r\n"));
-        answer = m_answer;
+        const QByteArray path = head.left(head.indexOf("\r\n")).split(' ').value(1);
+        answer = m_pathAnswers.value(path, m_answer);
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
     while (std::chrono::steady_clock::now() < until && !m_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const QByteArray reply = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status)
+    const QByteArray head1 = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status)
                              + "\r\nContent-Type: application/json\r\nContent-Length: "
-                             + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n" + answer.body;
-    ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+                             + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (answer.pieceBytes <= 0) {
+        SendAll(client, head1 + answer.body);
+        return;
+    }
+    if (!SendAll(client, head1))
+        return;
+    for (qsizetype at = 0; at < answer.body.size() && !m_stop; at += answer.pieceBytes) {
+        if (!SendAll(client, answer.body.mid(at, answer.pieceBytes)))
+            return;  // the client hung up
+        std::this_thread::sleep_for(std::chrono::milliseconds(answer.pieceDelayMs));
+    }
+}
+
+bool LoopbackHttpServer::SendAll(int client, const QByteArray &bytes)
+{
+    for (qsizetype sent = 0; sent < bytes.size();) {
+        const ssize_t done = ::send(client, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (done <= 0)
+            return false;
+        sent += done;
+    }
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -9,8 +10,9 @@
 #include <mutex>
 #include <thread>
 
-// A small HTTP server on 127.0.0.1 and a free port, serving one fixed answer to every request on a
-// thread of its own until it is destroyed. It keeps the head of every request it received.
+// A small HTTP server on 127.0.0.1 and a free port, serving fixed answers on a thread of its own
+// until it is destroyed: the answer set for the request's path, else the one set for every path.
+// It keeps the head of every request it received.
 class LoopbackHttpServer
 {
 public:
@@ -18,6 +20,10 @@ public:
         int status = 200;
         QByteArray body;
         int delayMs = 0;  // waits this long before answering (a slow server)
+        // When not 0, the body goes out in pieces of this many bytes with pieceDelayMs between them
+        // (a slow download).
+        int pieceBytes = 0;
+        int pieceDelayMs = 0;
     };
 
     LoopbackHttpServer();
@@ -26,6 +32,8 @@ public:
     LoopbackHttpServer &operator=(const LoopbackHttpServer &) = delete;
 
     void setAnswer(const Answer &answer);
+    // The answer for requests of this path ("/c/clt.ini").
+    void setAnswer(const QByteArray &path, const Answer &answer);
     int port() const { return m_port; }
     // "http://127.0.0.1:<port>".
     QString baseUrl() const;
@@ -38,12 +46,14 @@ public:
 private:
     void Serve();
     void Answer1(int client);
+    bool SendAll(int client, const QByteArray &bytes);
 
     int m_listener = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
     mutable std::mutex m_mutex;
     Answer m_answer;
+    QHash<QByteArray, Answer> m_pathAnswers;
     QList<QByteArray> m_requests;
     std::thread m_thread;
 };

@@ -1,0 +1,100 @@
+#include "admin/RefreshKeysOrPinyin.h"
+
+#include "core/common/ErrorLog.h"
+#include "core/common/TextHelpers.h"
+#include "core/data/NameCode.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+QStringList TableNames(db::Connection &connection)
+{
+    QStringList names;
+    db::Statement query = connection.prepare(
+        QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite\\_%' escape '\\' "
+                       "order by name"));
+    while (query.next())
+        names << query.value(0).toString().remove(QLatin1Char('`'));
+    return names;
+}
+
+QSet<QString> ColumnNames(db::Connection &connection, const QString &table)
+{
+    QSet<QString> columns;
+    db::Statement query = connection.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (query.next())
+        columns << query.value(1).toString().toLower();
+    return columns;
+}
+
+bool IsSkipped(const QString &table)
+{
+    static const QStringList skipped = {QStringLiteral("xt_tablekey"), QStringLiteral("xt_gridcfg"),
+                                        QStringLiteral("aa_stafflvcfg")};
+    return skipped.contains(table, Qt::CaseInsensitive);
+}
+
+QString KeyColumn(const QString &table)
+{
+    return table.mid(3) + QStringLiteral("id");
+}
+
+void RefreshKeyCounter(db::Connection &connection, const QString &table)
+{
+    const QString key = KeyColumn(table);
+    const qint64 largest = connection.scalar(QStringLiteral("select ifnull(max(%1),0) from %2").arg(key, table)).toLongLong();
+    connection.exec(QStringLiteral("insert or ignore into xt_tablekey(tablename,maxkey) values(?1,0)"), {table});
+    connection.exec(QStringLiteral("update xt_tablekey set maxkey=?1 where tablename=?2 and ifnull(maxkey,0)<?1"),
+                    {largest, table});
+}
+
+void RefreshNameCodes(db::Connection &connection, const QString &table)
+{
+    const QString key = KeyColumn(table);
+    QList<QPair<QVariant, QString>> codes;
+    {
+        db::Statement rows = connection.prepare(QStringLiteral("select %1,name from %2").arg(key, table));
+        while (rows.next())
+            codes.append({rows.value(0), GetNameCode(rows.value(1).toString())});
+    }
+    db::Statement update = connection.prepare(QStringLiteral("update %1 set namecode=?1 where %2=?2").arg(table, key));
+    for (const auto &code : codes) {
+        update.bind(1, code.second).bind(2, code.first);
+        update.exec();
+        update.reset();
+    }
+}
+
+} // namespace
+
+QString RefreshKeysOrPinyin(int RefreshMode)
+{
+    static const QStringList keyPrefixes = {QStringLiteral("aa_"), QStringLiteral("pr_"), QStringLiteral("ss_"),
+                                            QStringLiteral("xt_")};
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        for (const QString &table : TableNames(connection)) {
+            if (IsSkipped(table) || !IsSqlName(table) || table.size() < 4)
+                continue;
+            const QString prefix = table.left(3).toLower();
+            const QSet<QString> columns = ColumnNames(connection, table);
+            if (!columns.contains(KeyColumn(table).toLower()))
+                continue;
+            if (RefreshMode == 0 && keyPrefixes.contains(prefix))
+                RefreshKeyCounter(connection, table);
+            else if (RefreshMode == 1 && prefix == QLatin1String("aa_") && columns.contains(QStringLiteral("name"))
+                     && columns.contains(QStringLiteral("namecode")))
+                RefreshNameCodes(connection, table);
+        }
+        transaction.commit();
+        return QString();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, QStringLiteral("M_10002"), QString::fromUtf8(e.what()));
+        return QStringLiteral("刷新失败！");
+    }
+}

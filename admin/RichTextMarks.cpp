@@ -1,0 +1,70 @@
+#include "admin/RichTextMarks.h"
+
+#include "platform/sys/Shell.h"
+
+#include <QRegularExpression>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+
+int FindLineStart(QTextDocument *document, const QString &line)
+{
+    if (line.isEmpty())
+        return -1;
+    const QTextCursor found =
+        document->find(line, 0, QTextDocument::FindCaseSensitively | QTextDocument::FindWholeWords);
+    return found.isNull() ? -1 : found.selectionStart();
+}
+
+void EmphasizeText(QTextDocument *document, int position, int count, bool bold, const QColor &colour)
+{
+    // The document ends with one paragraph separator that no text selection may include.
+    const int end = qMin(position + count, document->characterCount() - 1);
+    if (position < 0 || position >= end)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(position);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    if (bold)
+        format.setFontWeight(QFont::Bold);
+    if (colour.isValid())
+        format.setForeground(colour);
+    cursor.mergeCharFormat(format);
+}
+
+void MarkWebAddresses(QTextDocument *document)
+{
+    static const QRegularExpression address(QStringLiteral(R"((?:https?://|www\.)[^\s<>"'，。；、）]+)"));
+    const QString text = document->toPlainText();
+    for (auto match = address.globalMatch(text); match.hasNext();) {
+        const QRegularExpressionMatch found = match.next();
+        QString target = found.captured();
+        if (target.startsWith(QLatin1String("www.")))
+            target.prepend(QStringLiteral("http://"));
+        QTextCursor cursor(document);
+        cursor.setPosition(int(found.capturedStart()));
+        cursor.setPosition(int(found.capturedEnd()), QTextCursor::KeepAnchor);
+        QTextCharFormat link;
+        link.setAnchor(true);
+        link.setAnchorHref(target);
+        link.setFontUnderline(true);
+        link.setForeground(QColor(Qt::blue));
+        cursor.mergeCharFormat(link);
+    }
+}
+
+void SetUnformattedText(QTextEdit *box, const QString &text)
+{
+    box->setCurrentCharFormat(QTextCharFormat());
+    box->setPlainText(text);
+}
+
+QTextBrowser *NewLinkTextBox()
+{
+    auto *box = new QTextBrowser;
+    box->setOpenLinks(false);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QObject::connect(box, &QTextBrowser::anchorClicked, box, [](const QUrl &url) { OpenWithShell(url.toString()); });
+    return box;
+}

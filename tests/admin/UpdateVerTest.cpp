@@ -1,0 +1,259 @@
+#include "admin/PC_UpdateVer.h"
+#include "core/shell/VersionCheck.h"
+#include "core/start/Clt_DM2.h"
+#include "core/start/Globals.h"
+#include "core/work/WaitLoading1.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/DialogScript.h"
+#include "platform/ui/Worker.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/DataFileAccess.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray VersionPath = "/down/upload/soft/x86/13.1/c/clt.ini";
+const QByteArray UpdaterFilePath = "/down/upload/soft/x86/13.1/c/cltupdate.exe";
+
+class UpdateVerTest : public ::testing::Test
+{
+protected:
+    UpdateVerTest()
+    {
+        CreateSharedWaitWindow();
+        VersionInfoUrl = m_server.baseUrl() + QString::fromLatin1(VersionPath);
+        UpdaterUrl = m_server.baseUrl() + QString::fromLatin1(UpdaterFilePath);
+        UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader"));
+        for (int i = 0; i < 200 * 1024; ++i)
+            m_updater.append(char(i * 13 % 256));
+    }
+    ~UpdateVerTest() override
+    {
+        EXPECT_TRUE(workersDone());
+        delete m_window.data();
+        UpdateAbortFlag = 1;
+    }
+
+
+    void answerVersion(const QByteArray &json) { m_server.setAnswer(VersionPath, {200, json, 0}); }
+    void serveUpdater(int pieceBytes = 0, int pieceDelayMs = 0)
+    {
+        m_server.setAnswer(UpdaterFilePath, {200, m_updater, 0, pieceBytes, pieceDelayMs});
+    }
+    QByteArray newVersion(const QByteArray &sha256) const
+    {
+        return R"({"version":"22","title":"2024010101","content":"V22正式版发布！\n增加：\n1. 批量打印\n优化：\n2. 启动更快\n增加：\n详见 https://www.paylumo.example/log","sha256":")"
+               + sha256 + R"(","size":)" + QByteArray::number(m_updater.size()) + "}";
+    }
+    QByteArray rightSha256() const { return QCryptographicHash::hash(m_updater, QCryptographicHash::Sha256).toHex(); }
+
+    void open()
+    {
+        m_window = new TFrm_PC_UpdateVer;
+        m_window->show();
+        ASSERT_TRUE(workersDone());
+    }
+    // Whether the text at position is bold.
+    bool boldAt(int position) const
+    {
+        QTextCursor cursor(m_window->LB_Content->document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().fontWeight() == QFont::Bold;
+    }
+    int positionOf(const QString &text, int from = 0) const
+    {
+        return int(m_window->LB_Content->toPlainText().indexOf(text, from));
+    }
+
+    TempProgramFolder m_folder;
+    DialogScript m_script;
+    LoopbackHttpServer m_server;
+    QByteArray m_updater;
+    QPointer<TFrm_PC_UpdateVer> m_window;
+};
+
+} // namespace
+
+TEST_F(UpdateVerTest, ShowsANewVersionWithItsHeadingsInBold)
+{
+    answerVersion(newVersion(rightSha256()));
+    open();
+    EXPECT_EQ(m_server.requests().size(), 1) << "one check when the window shows";
+    EXPECT_EQ(UpdateAbortFlag.load(), 1);
+    EXPECT_EQ(m_window->VersionCheckResult, 2);
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("在线升级"));
+    EXPECT_EQ(m_window->LB_Msg->text(), QStringLiteral("    发现新版本，请您及时升级......"));
+    EXPECT_EQ(m_window->LB_OldVer->text(), QStringLiteral("当前版本：V13.1(Build2023072701)"));
+    EXPECT_EQ(m_window->LB_NewVer->text(), QStringLiteral("最新版本：V22(Build2024010101)"));
+    EXPECT_EQ(m_window->LB_Title->text(), QStringLiteral("2024010101升级内容："));
+    EXPECT_TRUE(m_window->BitBtn1->isEnabled());
+    EXPECT_EQ(m_window->BitBtn1->text(), QStringLiteral("立即升级(&U)"));
+    EXPECT_TRUE(m_window->PB_Progress->isHidden());
+
+    const int first = positionOf(QStringLiteral("增加："));
+    const int second = positionOf(QStringLiteral("增加："), first + 1);
+    EXPECT_TRUE(boldAt(0)) << "a release line";
+    EXPECT_TRUE(boldAt(5)) << "its sixth character";
+    EXPECT_FALSE(boldAt(6));
+    EXPECT_TRUE(boldAt(first));
+    EXPECT_TRUE(boldAt(positionOf(QStringLiteral("优化："))));
+    EXPECT_FALSE(boldAt(second)) << "the second of two identical lines is found as the first";
+    EXPECT_FALSE(boldAt(positionOf(QStringLiteral("批量"))));
+
+    QTextCursor link(m_window->LB_Content->document());
+    link.setPosition(positionOf(QStringLiteral("https://")) + 1);
+    EXPECT_EQ(link.charFormat().anchorHref(), QStringLiteral("https://www.paylumo.example/log"));
+    QStringList opened;
+    SetShellOpener([&](const QString &target) {
+        opened << target;
+        return true;
+    });
+    emit m_window->LB_Content->anchorClicked(QUrl(QStringLiteral("https://www.paylumo.example/log")));
+    SetShellOpener({});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("https://www.paylumo.example/log")});
+}
+
+TEST_F(UpdateVerTest, UpToDateAndFailedChecksOfferWhatTheyCan)
+{
+    answerVersion(R"({"version":"21","title":"2023072701","content":"修正：\n1. 打印偏移"})");
+    open();
+    EXPECT_EQ(m_window->LB_Msg->text(), QStringLiteral("    当前已经是最新版本！"));
+    EXPECT_FALSE(m_window->BitBtn1->isEnabled());
+    EXPECT_TRUE(boldAt(0));
+
+    struct Case {
+        const char *name;
+        QByteArray answer;
+    };
+    const Case failures[] = {{"an error page", "<html>Service Unavailable</html>"},
+                             {"a version that is no number", R"({"version":"abc"})"}};
+    for (const Case &c : failures) {
+        answerVersion(c.answer);
+        m_window->StartVersionCheck();
+        ASSERT_TRUE(workersDone());
+        EXPECT_EQ(m_window->VersionCheckResult, 0) << c.name;
+        EXPECT_EQ(m_window->LB_Msg->text(), QStringLiteral("    网络错误或更新文件不存在！")) << c.name;
+        EXPECT_EQ(m_window->LB_NewVer->text(), QStringLiteral("最新版本：未知")) << c.name;
+        EXPECT_EQ(m_window->LB_Title->text(), QStringLiteral("2023072701升级内容：")) << c.name;
+        EXPECT_EQ(m_window->LB_Content->toPlainText(), QStringLiteral("未知")) << c.name;
+        EXPECT_TRUE(boldAt(0)) << c.name;
+        EXPECT_TRUE(m_window->BitBtn1->isEnabled()) << c.name;
+        EXPECT_EQ(m_window->BitBtn1->text(), QStringLiteral("立即检测(&U)")) << c.name;
+    }
+
+    // "立即检测" asks again.
+    answerVersion(newVersion(rightSha256()));
+    m_window->BitBtn1->click();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(m_window->VersionCheckResult, 2);
+    EXPECT_TRUE(m_script.texts().isEmpty()) << m_script.texts().join(u'|').toStdString();
+}
+
+TEST_F(UpdateVerTest, ADownloadThatMatchesIsKeptExecutableAndEndsTheWindow)
+{
+    answerVersion(newVersion(rightSha256()));
+    serveUpdater(32 * 1024, 5);
+    open();
+    m_window->BitBtn1->click();
+    EXPECT_EQ(m_window->BitBtn1->text(), QStringLiteral("正在下载(&U)"));
+    EXPECT_FALSE(m_window->BitBtn1->isEnabled());
+    EXPECT_EQ(UpdateAbortFlag.load(), 0);
+    ASSERT_TRUE(workersDone());
+
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(m_window->result(), QDialog::Accepted);
+    QFile updater(UpdaterPath);
+    ASSERT_TRUE(updater.open(QIODevice::ReadOnly));
+    EXPECT_EQ(updater.readAll(), m_updater);
+    EXPECT_TRUE(updater.permissions().testFlag(QFile::ExeOwner));
+    EXPECT_FALSE(QFile::exists(UpdaterPath + QStringLiteral(".part")));
+    EXPECT_TRUE(m_script.texts().isEmpty()) << m_script.texts().join(u'|').toStdString();
+
+    QStringList started;
+    SetProgramStarter([&](const QString &program, const QStringList &) {
+        started << program;
+        return true;
+    });
+    EXPECT_TRUE(RunUpgrader());
+    SetProgramStarter({});
+    EXPECT_EQ(started, QStringList{UpdaterPath});
+}
+
+TEST_F(UpdateVerTest, ADownloadThatDoesNotMatchIsNotKept)
+{
+    struct Case {
+        const char *name;
+        QByteArray version;
+        QString message;
+    };
+    const Case cases[] = {
+        {"wrong checksum", newVersion(QByteArray(64, 'a')), QStringLiteral("网络错误或更新文件不存在！文件校验失败")},
+        {"shorter than announced",
+         R"({"version":"22","title":"t","content":"c","size":)" + QByteArray::number(m_updater.size() + 1) + "}",
+         QStringLiteral("网络错误或更新文件不存在！文件大小不符（204800/204801字节）")},
+    };
+    for (const Case &c : cases) {
+        // An updater of an earlier attempt goes before the new one is fetched.
+        QFile old(UpdaterPath);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        answerVersion(c.version);
+        serveUpdater();
+        open();
+        m_window->BitBtn1->click();
+        ASSERT_TRUE(workersDone()) << c.name;
+
+        EXPECT_EQ(m_script.texts(), QStringList{c.message}) << c.name;
+        EXPECT_FALSE(QFile::exists(UpdaterPath)) << c.name;
+        EXPECT_FALSE(QFile::exists(UpdaterPath + QStringLiteral(".part"))) << c.name;
+        EXPECT_TRUE(m_window->isVisible()) << c.name;
+        EXPECT_EQ(m_window->BitBtn1->text(), QStringLiteral("开始升级(&U)")) << c.name;
+        EXPECT_FALSE(m_window->BitBtn1->isEnabled()) << c.name;
+        EXPECT_TRUE(m_window->PB_Progress->isHidden()) << c.name;
+        EXPECT_TRUE(m_window->BitBtn2->isEnabled()) << c.name;
+        m_window->BitBtn2->click();
+        EXPECT_FALSE(m_window->isVisible()) << c.name;
+        EXPECT_EQ(UpdateAbortFlag.load(), 1) << c.name;
+        delete m_window.data();
+        m_script.clear();
+    }
+}
+
+TEST_F(UpdateVerTest, CancelMidwayStopsTheDownloadBeforeTheWindowGoes)
+{
+    m_updater = QByteArray(2 * 1024 * 1024, 'z');
+    answerVersion(newVersion(rightSha256()));
+    serveUpdater(16 * 1024, 20);
+    open();
+    m_window->BitBtn1->click();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->PB_Progress->value() >= 64; }, 10000));
+    const QString progress = m_window->LB_Progress->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d+K/s\[\d+K/2048K\]$)")).match(progress).hasMatch())
+        << progress.toStdString();
+    EXPECT_TRUE(m_window->PB_Progress->isVisible());
+
+    m_window->close();
+    EXPECT_TRUE(m_window->isVisible()) << "the title bar cannot end a running download";
+    m_window->BitBtn2->click();
+    EXPECT_EQ(UpdateAbortFlag.load(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 5000));
+    EXPECT_EQ(m_window->result(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(UpdaterPath));
+    EXPECT_FALSE(QFile::exists(UpdaterPath + QStringLiteral(".part")));
+    EXPECT_TRUE(m_script.texts().isEmpty()) << m_script.texts().join(u'|').toStdString();
+    EXPECT_FALSE(RunUpgrader());
+}
