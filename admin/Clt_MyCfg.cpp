@@ -126,7 +126,7 @@ void TFrm_Clt_MyCfg::BitBtn1Click()
     const bool preview = CheckBox1->isChecked();
     const bool printAfterSave = CheckBox2->isChecked();
     const int staffId = CurrentSession().OperatorStaffId;
-    RunJob(this, {WaitSavingText, QStringLiteral("S_10003"), QStringLiteral("保存失败！")},
+    RunJob(this, {WaitSavingText, QStringLiteral("S_10004"), QStringLiteral("保存失败！")},
            [staffId, minutes, preview, printAfterSave] { return SaveMyConfig(staffId, minutes, preview, printAfterSave); },
            [this, minutes, preview, printAfterSave](const QString &message) {
                FocusMinutes();

@@ -9,6 +9,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QHBoxLayout>
@@ -18,20 +19,21 @@
 
 namespace {
 
-struct LoadedSettings {
-    db::MemTable settings;
-    db::MemTable rules;
-};
-
 // A failed load leaves its table empty (the failure is in the error log); the window stays usable.
-LoadedSettings LoadSettingsAndRules()
+db::MemTable LoadFunctionSettings()
 {
-    LoadedSettings loaded;
-    LoadTableData(loaded.settings, 0, QStringLiteral("xt_accountset"), QStringLiteral("*"),
-                  QStringLiteral("remark asc,cfgkey asc"), 1, QStringLiteral("typeflag=0"));
-    LoadTableData(loaded.rules, 0, QStringLiteral("xt_billconfig"), QStringLiteral("*"),
-                  QStringLiteral("billconfigid asc"), 1, QString());
-    return loaded;
+    db::MemTable rows;
+    LoadTableData(rows, 0, QStringLiteral("xt_accountset"), QStringLiteral("*"), QStringLiteral("remark asc,cfgkey asc"),
+                  1, QStringLiteral("typeflag=0"));
+    return rows;
+}
+
+db::MemTable LoadNumberingRules()
+{
+    db::MemTable rows;
+    LoadTableData(rows, 0, QStringLiteral("xt_billconfig"), QStringLiteral("*"), QStringLiteral("billconfigid asc"), 1,
+                  QString());
+    return rows;
 }
 
 // The request that carries only the changed rows of both tables; no master row.
@@ -86,7 +88,12 @@ TFrm_Clt_SysCfg::TFrm_Clt_SysCfg(QWidget *owner)
     BitBtn4->setAutoDefault(false);
     BitBtn1->setAutoDefault(false);
 
+    AID_Tree = new ActivityIndicator(this);
+    AID_Tree->setObjectName(QStringLiteral("AID_Tree"));
+    AID_Tree->setColor(palette().color(QPalette::Highlight));
+
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(AID_Tree);
     buttons->addStretch();
     buttons->addWidget(BitBtn4);
     buttons->addWidget(BitBtn1);
@@ -105,14 +112,19 @@ TFrm_Clt_SysCfg::~TFrm_Clt_SysCfg() = default;
 
 void TFrm_Clt_SysCfg::FormShow()
 {
-    RunJob(this, {WaitLoadingText, QStringLiteral("S_10001"), {}, cxGrid2, false}, LoadSettingsAndRules,
-           [this](LoadedSettings loaded) {
-               FDM_Master1 = loaded.settings;
-               FDM_Master2 = loaded.rules;
-               ShowRuleExamples(FDM_Master2);
-               cxGDBTV_M1->ShowRows();
-               ClearGridSort(cxGrid2);
-           });
+    // The two loads run side by side: the settings behind the wait window, the rules with the
+    // indicator only.
+    RunJob(this, {WaitLoadingText, QStringLiteral("S_10001")}, LoadFunctionSettings, [this](const db::MemTable &rows) {
+        FDM_Master1 = rows;
+        cxGDBTV_M1->ShowRows();
+    });
+    JobOptions rules{{}, QStringLiteral("S_10002")};
+    rules.indicator = AID_Tree;
+    RunJob(this, rules, LoadNumberingRules, [this](const db::MemTable &rows) {
+        FDM_Master2 = rows;
+        ShowRuleExamples(FDM_Master2);
+        ClearGridSort(cxGrid2);
+    });
 }
 
 void TFrm_Clt_SysCfg::BitBtn4Click()
@@ -130,7 +142,7 @@ void TFrm_Clt_SysCfg::StartSettingsSave()
             table->post();
     }
     const SaveRequest request = SettingsSaveRequest(FDM_Master1, FDM_Master2);
-    RunJob(this, {WaitSavingText, QStringLiteral("S_10002"), QStringLiteral("保存失败！")},
+    RunJob(this, {WaitSavingText, QStringLiteral("S_10003"), QStringLiteral("保存失败！")},
            [request] { return SaveBillData(request).value(QStringLiteral("msg")).toString(); },
            [this](const QString &message) {
                if (!message.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class ActivityIndicator;
 class QPushButton;
 class QTabWidget;
 class SysCfgSwitchPanel;
@@ -32,6 +33,7 @@ public:
     QTabWidget *PageControl1;
     SysCfgSwitchPanel *cxGDBTV_M1;
     grid::DataGrid *cxGrid2;
+    ActivityIndicator *AID_Tree;  // turns while the rules load
     QPushButton *BitBtn4;  // "保存(&S)"
     QPushButton *BitBtn1;  // "退出(&C)"
 

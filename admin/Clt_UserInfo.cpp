@@ -103,7 +103,7 @@ TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget *owner)
 
 void TFrm_Clt_UserInfo::FormShow()
 {
-    RunJob(this, {WaitLoadingText, QStringLiteral("S_10004")},
+    RunJob(this, {WaitLoadingText, QStringLiteral("S_10005")},
            [] {
                db::MemTable rows;
                LoadTableData(rows, 0, QStringLiteral("xt_userinfo"), QStringLiteral("*"),
@@ -161,7 +161,7 @@ void TFrm_Clt_UserInfo::CheckAndSaveCompanyInfo()
     const qint64 key = FDM_Edit1.isEmpty() ? 0 : FDM_Edit1.value(0, QStringLiteral("userinfoid")).toLongLong();
     const CompanyInfoValues values{Edit3->text(), Edit1->text(), Edit2->text(), Edit4->text(),
                                    Edit5->text(), Edit6->text(), Memo1->toPlainText()};
-    RunJob(this, {WaitSavingText, QStringLiteral("S_10005"), QStringLiteral("保存失败！")},
+    RunJob(this, {WaitSavingText, QStringLiteral("S_10006"), QStringLiteral("保存失败！")},
            [key, values] { return SaveCompanyInfo(key, values); },
            [this](const QString &message) {
                if (!message.isEmpty()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/gridcfg/GridCfgFixture.h"
+#include "tests/support/DataFileAccess.h"
 #include "tests/support/ModalWatcher.h"
 
 #include "admin/AdminForms.h"
@@ -28,7 +29,7 @@ protected:
         CreateSharedWaitWindow();
         RegisterAdminForms();
         RegisterSaleQuery();
-        folder.setOperator(QStringLiteral("管理员"), true);
+        LogInAdministrator(folder);
         TFrm_Main::SetLoginRunner([this](int mode) {
             loginModes << mode;
             return false;
@@ -43,8 +44,6 @@ protected:
         TFrm_Main::SetLoginRunner({});
         EXPECT_EQ(SharedWaitCount(), 0);
     }
-
-    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000); }
 
     // The main window, shown, with its first load done.
     TFrm_Main &mainWindow()
@@ -66,17 +65,6 @@ protected:
         ModalWatcher<T> watcher(std::move(answer), ModalWatcher<T>::NoWorkerRuns);
         mainWindow().RunCommand(caption);
         return watcher.answered() && workersDone();
-    }
-
-    QVariant scalar(const QString &sql, const QVariantList &params = {}) const
-    {
-        db::Connection connection(DataConnDefName);
-        return connection.scalar(sql, params);
-    }
-    void exec(const QString &sql, const QVariantList &params = {}) const
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, params);
     }
 
     FixedClock clock;
