@@ -1,6 +1,7 @@
 #include "admin/Clt_SysCfgRules.h"
 
 #include "core/data/BillCode.h"
+#include "core/grid/FixedColumn.h"
 #include "platform/db/MemTable.h"
 
 namespace {
@@ -12,15 +13,9 @@ const QStringList StartNumbers = {QStringLiteral("01"),     QStringLiteral("001"
                                   QStringLiteral("00001"),  QStringLiteral("000001"),  QStringLiteral("0000001"),
                                   QStringLiteral("00000001")};
 
-grid::GridColumn Column(const char *field, const QString &caption, int width, grid::EditorKind editor,
-                        bool readOnly = false, const QStringList &items = {})
+grid::GridColumn Choice(const char *field, const QString &caption, int width, const QStringList &items)
 {
-    grid::GridColumn column;
-    column.field = QLatin1String(field);
-    column.caption = caption;
-    column.width = width;
-    column.editor = editor;
-    column.readOnly = readOnly;
+    grid::GridColumn column = FixedColumn(QLatin1String(field), caption, width, grid::EditorKind::ComboBox);
     column.comboItems = items;
     return column;
 }
@@ -46,15 +41,15 @@ QList<grid::GridColumn> NumberingRuleColumns()
 {
     using grid::EditorKind;
     return {
-        Column("billtype", QStringLiteral("单据类型"), 100, EditorKind::Text, true),
-        Column("billmark", QStringLiteral("单据单号"), 100, EditorKind::Text),
-        Column("codetype", QStringLiteral("编号方式"), 120, EditorKind::ComboBox, false, DateParts),
-        Column("separator", QStringLiteral("分隔符"), 90, EditorKind::ComboBox, false, Separators),
-        Column("startno", QStringLiteral("起始编号"), 140, EditorKind::ComboBox, false, StartNumbers),
-        Column("dateseparator", QStringLiteral("日期包含分隔符"), 100, EditorKind::CheckBox),
-        Column("notype", QStringLiteral("当日日期连续流水"), 120, EditorKind::CheckBox),
-        Column("departmentlimit", QStringLiteral("按部门生成编号"), 100, EditorKind::CheckBox),
-        Column("example", QStringLiteral("示例"), 200, EditorKind::Text, true),
+        FixedColumn(QStringLiteral("billtype"), QStringLiteral("单据类型"), 100, EditorKind::Text, true),
+        FixedColumn(QStringLiteral("billmark"), QStringLiteral("单据单号"), 100),
+        Choice("codetype", QStringLiteral("编号方式"), 120, DateParts),
+        Choice("separator", QStringLiteral("分隔符"), 90, Separators),
+        Choice("startno", QStringLiteral("起始编号"), 140, StartNumbers),
+        FixedColumn(QStringLiteral("dateseparator"), QStringLiteral("日期包含分隔符"), 100, EditorKind::CheckBox),
+        FixedColumn(QStringLiteral("notype"), QStringLiteral("当日日期连续流水"), 120, EditorKind::CheckBox),
+        FixedColumn(QStringLiteral("departmentlimit"), QStringLiteral("按部门生成编号"), 100, EditorKind::CheckBox),
+        FixedColumn(QStringLiteral("example"), QStringLiteral("示例"), 200, EditorKind::Text, true),
     };
 }
 
