@@ -1,3 +1,4 @@
+#include "admin/AdminForms.h"
 #include "admin/Maintenance.h"
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
@@ -12,5 +13,6 @@ int main(int argc, char *argv[])
     RegisterSaleQuery();
     RegisterPrintCfgList();
     RegisterMaintenance();
+    RegisterAdminForms();
     return StartProgram(argc, argv);
 }

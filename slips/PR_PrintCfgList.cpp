@@ -6,6 +6,7 @@
 #include "slips/PR_PrintCfgListFiles.h"
 #include "slips/PrintBill.h"
 #include "core/data/DataHelpers.h"
+#include "core/grid/FixedColumn.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/RowAction.h"
 #include "core/kit/RunJob.h"
@@ -36,13 +37,7 @@ bool Allowed(const QString &code, const QString &operation)
 grid::GridColumn Column(const QString &field, const QString &caption, int width,
                         grid::EditorKind editor = grid::EditorKind::Default)
 {
-    grid::GridColumn column;
-    column.field = field;
-    column.caption = caption;
-    column.width = width;
-    column.editor = editor;
-    column.readOnly = true;
-    return column;
+    return FixedColumn(field, caption, width, editor, true);
 }
 
 } // namespace

@@ -23,18 +23,13 @@ int CharacterCount(const QString &text)
     return int(text.toUcs4().size());
 }
 
-struct BillRule {
-    QString mark;
-    QString pattern;
-    QString separator;
-    QString table;
-    int width = 0;
-    bool dateSeparator = false;
-    bool todayOnly = false;
-    bool departmentLimit = false;
-};
+// The running number at the rule's width; a number that outgrew it is written in full.
+QString NumberText(qint64 number, int width)
+{
+    return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
+}
 
-BillRule ReadRule(db::Connection &connection, int rule)
+BillCodeRule ReadRule(db::Connection &connection, int rule)
 {
     db::Statement query = connection.prepare(QStringLiteral(
         "select billmark,codetype,separator,tablename,startno,dateseparator,notype,departmentlimit "
@@ -42,7 +37,7 @@ BillRule ReadRule(db::Connection &connection, int rule)
     query.bind(1, rule);
     if (!query.next())
         throw db::Error(QStringLiteral("No numbering rule %1").arg(rule));
-    BillRule result;
+    BillCodeRule result;
     result.mark = query.value(0).toString();
     result.pattern = query.value(1).toString();
     result.separator = query.value(2).toString();
@@ -63,7 +58,7 @@ QString KindFilter(int rule)
     return QStringLiteral("1=1");
 }
 
-QString DatePrefix(const BillRule &rule)
+QString DatePrefix(const BillCodeRule &rule)
 {
     const QDate today = Today();
     const QString year = today.toString(QStringLiteral("yyyy"));
@@ -90,7 +85,7 @@ QString DatePrefix(const BillRule &rule)
 // more seek on the same index; a longer tail is a larger number unless it starts with zeros (a
 // rule whose width shrank), so shorter lengths are looked at only while they could still hold a
 // larger number.
-qint64 LargestAfterPrefix(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
+qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
     db::Statement nextLength = connection.prepare(
@@ -130,7 +125,7 @@ qint64 LargestAfterPrefix(db::Connection &connection, const BillRule &rule, cons
 
 // The largest number any code of the kind ends in: the digits at the right end of its last width
 // characters, whatever stands before them (the number runs on across dates and marks).
-qint64 LargestRightDigits(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
+qint64 LargestRightDigits(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter)
 {
     return connection
@@ -144,7 +139,7 @@ qint64 LargestRightDigits(db::Connection &connection, const BillRule &rule, cons
 // The largest running number the rule has given: with notype, among the codes that start with
 // today's prefix; otherwise also every number at the right end of a code of the kind. A number
 // that outgrew its width (10000 after 9999) is found in full only after its own prefix.
-qint64 LargestNumber(db::Connection &connection, const BillRule &rule, const QString &codeColumn,
+qint64 LargestNumber(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                      const QString &kindFilter, const QString &prefix)
 {
     qint64 largest = LargestAfterPrefix(connection, rule, codeColumn, kindFilter, prefix);
@@ -174,7 +169,7 @@ qint64 NextTableKey(db::Connection &connection, const QString &table, int count)
 QString BuildBillCode(int rule, db::Connection &connection)
 {
     try {
-        const BillRule billRule = ReadRule(connection, rule);
+        const BillCodeRule billRule = ReadRule(connection, rule);
         if (billRule.width == 0 || !IsSqlName(billRule.table))
             return QString();
         const QString codeColumn = billRule.table.startsWith(QLatin1String("aa_"), Qt::CaseInsensitive)
@@ -192,7 +187,7 @@ QString BuildBillCode(int rule, db::Connection &connection)
         }
         const qint64 largest = LargestNumber(connection, billRule, codeColumn, KindFilter(rule), prefix);
         const qint64 next = largest > 0 ? largest + 1 : 1;
-        return prefix + QStringLiteral("%1").arg(next, billRule.width, 10, QLatin1Char('0'));
+        return prefix + NumberText(next, billRule.width);
     } catch (const std::exception &) {
         return QString();
     }
@@ -206,4 +201,11 @@ QString BuildBillCodeOnNewConnection(int rule)
     } catch (const std::exception &) {
         return QString();
     }
+}
+
+QString BillCodeExample(const BillCodeRule &rule)
+{
+    if (rule.width == 0)
+        return QString();
+    return DatePrefix(rule) + NumberText(1, rule.width);
 }

@@ -23,3 +23,19 @@ QString BuildBillCode(int rule, db::Connection &connection);
 
 // BuildBillCode on a connection of its own, for a number shown before the slip is saved.
 QString BuildBillCodeOnNewConnection(int rule);
+
+// A numbering rule as a row of xt_billconfig holds it.
+struct BillCodeRule {
+    QString mark;       // billmark
+    QString pattern;    // codetype: 年, 年月, 月年, 年月日, 月日年; anything else has no date part
+    QString separator;
+    QString table;      // tablename
+    int width = 0;      // characters of startno: digits of the running number
+    bool dateSeparator = false;
+    bool todayOnly = false;        // notype
+    bool departmentLimit = false;
+};
+
+// The first code rule makes today, without the operator's department mark: the prefix BuildBillCode
+// builds followed by the running number 1 at the rule's width. Empty when the rule has no width.
+QString BillCodeExample(const BillCodeRule &rule);

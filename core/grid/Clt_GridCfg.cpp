@@ -3,6 +3,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/shell/FormHelpers.h"
 #include "core/start/Globals.h"
+#include "core/grid/FixedColumn.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/RunJob.h"
@@ -19,18 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-grid::GridColumn DialogColumn(const char *field, const QString &caption, int width,
-                              grid::EditorKind editor = grid::EditorKind::Text, bool readOnly = false)
-{
-    grid::GridColumn column;
-    column.field = QLatin1String(field);
-    column.caption = caption;
-    column.width = width;
-    column.editor = editor;
-    column.readOnly = readOnly;
-    return column;
-}
 
 bool IsDefaultCaptionField(const QString &field)
 {
@@ -50,11 +39,11 @@ TFrm_Clt_GridCfg::TFrm_Clt_GridCfg(QWidget *owner)
     InitGridView(cxGrid1);
     cxGrid1->setTable(&FDM_Master1);
     cxGrid1->setColumns({
-        DialogColumn("d_colcaption", QStringLiteral("系统列名"), 120, grid::EditorKind::Text, true),
-        DialogColumn("m_colcaption", QStringLiteral("自定义列名"), 120),
-        DialogColumn("m_colwidth", QStringLiteral("自定义列宽"), 90, grid::EditorKind::Default),
-        DialogColumn("m_colno", QStringLiteral("自定义顺序"), 90, grid::EditorKind::Default),
-        DialogColumn("m_showflag", QStringLiteral("显示列"), 70, grid::EditorKind::CheckBox),
+        FixedColumn(QStringLiteral("d_colcaption"), QStringLiteral("系统列名"), 120, grid::EditorKind::Text, true),
+        FixedColumn(QStringLiteral("m_colcaption"), QStringLiteral("自定义列名"), 120),
+        FixedColumn(QStringLiteral("m_colwidth"), QStringLiteral("自定义列宽"), 90, grid::EditorKind::Default),
+        FixedColumn(QStringLiteral("m_colno"), QStringLiteral("自定义顺序"), 90, grid::EditorKind::Default),
+        FixedColumn(QStringLiteral("m_showflag"), QStringLiteral("显示列"), 70, grid::EditorKind::CheckBox),
     });
     cxGrid1->setEditable(true);
     cxGrid1->setSortingEnabled(false);

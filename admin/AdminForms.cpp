@@ -1,0 +1,20 @@
+#include "admin/AdminForms.h"
+
+#include "admin/Clt_MyCfg.h"
+#include "admin/Clt_SysCfg.h"
+#include "admin/Clt_UserInfo.h"
+#include "core/shell/Main.h"
+#include "core/shell/ModuleRegistry.h"
+#include "core/start/Globals.h"
+
+void RegisterAdminForms()
+{
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_SysCfg"),
+                        [](QWidget *owner) -> QWidget * { return new TFrm_Clt_SysCfg(owner); });
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_MyCfg"),
+                        [](QWidget *owner) -> QWidget * { return new TFrm_Clt_MyCfg(owner); });
+    // Owned by the application; once the start-up prompt has closed, it sits over the main window.
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_UserInfo"), [](QWidget *owner) -> QWidget * {
+        return new TFrm_Clt_UserInfo(owner || UserInfoFirstShow ? owner : Frm_Main);
+    });
+}

@@ -1,0 +1,13 @@
+#include "core/grid/FixedColumn.h"
+
+grid::GridColumn FixedColumn(const QString &field, const QString &caption, int width, grid::EditorKind editor,
+                             bool readOnly)
+{
+    grid::GridColumn column;
+    column.field = field;
+    column.caption = caption;
+    column.width = width;
+    column.editor = editor;
+    column.readOnly = readOnly;
+    return column;
+}
