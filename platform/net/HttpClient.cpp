@@ -1,19 +1,10 @@
 #include "platform/net/HttpClient.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
+#include "platform/net/CurlSupport.h"
 
 namespace net {
+using namespace detail;
 namespace {
-
-// libcurl's global set-up is not thread-safe; it runs once, before the first request.
-void EnsureCurlInitialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Collector {
     QByteArray body;
@@ -33,34 +24,23 @@ size_t CollectBody(char *data, size_t size, size_t count, void *userData)
     return bytes;
 }
 
-struct CurlDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-
 } // namespace
 
 HttpGetResult HttpGet(const HttpGetRequest &request)
 {
     HttpGetResult result;
     EnsureCurlInitialised();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    CurlHandle curl(curl_easy_init());
     if (!curl) {
         result.error = QStringLiteral("libcurl could not create a request");
         return result;
     }
-    std::unique_ptr<curl_slist, SlistDeleter> headers;
+    CurlList headers;
     for (const auto &header : request.headers) {
-        const QByteArray line = header.first + ": " + header.second;
-        curl_slist *appended = curl_slist_append(headers.get(), line.constData());
-        if (!appended) {
+        if (!AppendToList(headers, header.first + ": " + header.second)) {
             result.error = QStringLiteral("out of memory");
             return result;
         }
-        (void)headers.release();
-        headers.reset(appended);
     }
 
     Collector collector;
@@ -89,7 +69,7 @@ HttpGetResult HttpGet(const HttpGetRequest &request)
     if (code != CURLE_OK) {
         result.error = collector.tooLarge
                            ? QStringLiteral("answer larger than %1 bytes").arg(request.maxBodyBytes)
-                           : QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+                           : CurlErrorText(code, errorText);
         return result;
     }
     result.transferred = true;
