@@ -1,4 +1,5 @@
 #include "admin/AdminForms.h"
+#include "admin/AdminModule.h"
 #include "admin/Maintenance.h"
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
@@ -14,5 +15,6 @@ int main(int argc, char *argv[])
     RegisterPrintCfgList();
     RegisterMaintenance();
     RegisterAdminForms();
+    RegisterAdminModule();
     return StartProgram(argc, argv);
 }

@@ -19,6 +19,8 @@ packages=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xauth
   poppler-utils python3-openpyxl python3-xlrd file
+  # loopback mail and FTP servers of the backup delivery tests
+  python3-aiosmtpd python3-pyftpdlib
   # a private display for scripts/run.sh on a machine without one
   tigervnc-standalone-server
 )

@@ -88,17 +88,9 @@ void TClt_DM1::BuildConnectionPool()
 
 void TClt_DM1::LoadBackupConfig()
 {
+    static_cast<BackupSettings &>(*this) = ReadBackupSettings(ConfigIniPath());
     IniFile ini(ConfigIniPath());
     const QString bak = QStringLiteral("Bak_Cfg");
-    B_flag0 = ini.readInteger(bak, QStringLiteral("B_flag0"), 1);
-    B_flag1 = ini.readInteger(bak, QStringLiteral("B_flag1"), 0);
-    B_flag2 = ini.readInteger(bak, QStringLiteral("B_flag2"), 0);
-    B_print0 = ini.readInteger(bak, QStringLiteral("B_print0"), 1);
-    B_intervaldays = ini.readInteger(bak, QStringLiteral("B_intervaldays"), 1);
-    B_cfgdate = ini.readString(bak, QStringLiteral("B_cfgdate"), QString());
-    B_path = ini.readString(bak, QStringLiteral("B_path"), QString());
-    B_retentiondays = ini.readInteger(bak, QStringLiteral("B_retentiondays"), 30);
-    B_nextdate1 = ini.readString(bak, QStringLiteral("B_nextdate1"), QString());
 
     // Moving the next timed backup on is all or nothing: an unreadable date leaves every member as read.
     QString timeOfDay = BakTimeOfDay;
@@ -122,20 +114,4 @@ void TClt_DM1::LoadBackupConfig()
             B_nextdate1 = next;
         }
     }
-
-    const QString mail = QStringLiteral("Email_Cfg");
-    E_flag = ini.readInteger(mail, QStringLiteral("E_flag"), 0);
-    E_host = ini.readString(mail, QStringLiteral("E_host"), QString());
-    E_port = ini.readInteger(mail, QStringLiteral("E_port"), 25);
-    E_username = ini.readString(mail, QStringLiteral("E_username"), QString());
-    E_password = ini.readString(mail, QStringLiteral("E_password"), QString());
-    E_rcvname = ini.readString(mail, QStringLiteral("E_rcvname"), QString());
-
-    const QString ftp = QStringLiteral("Ftp_Cfg");
-    F_flag = ini.readInteger(ftp, QStringLiteral("F_flag"), 0);
-    F_host = ini.readString(ftp, QStringLiteral("F_host"), QString());
-    F_port = ini.readInteger(ftp, QStringLiteral("F_port"), 21);
-    F_username = ini.readString(ftp, QStringLiteral("F_username"), QString());
-    F_password = ini.readString(ftp, QStringLiteral("F_password"), QString());
-    F_folder = ini.readString(ftp, QStringLiteral("F_folder"), QString());
 }

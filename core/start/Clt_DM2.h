@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/start/BackupSettings.h"
 #include "platform/db/MemTable.h"
 #include "platform/report/ReportEngine.h"
 
@@ -16,8 +17,9 @@ extern QString VersionInfoUrl;
 
 // The one data module of the process: the connection definitions every database call names, the
 // shared memory tables through which windows and printing exchange rows, and the backup settings
-// of config.ini. Created by the start-up before the login and kept until the process ends.
-class TClt_DM1 : public QObject
+// of config.ini (the members of BackupSettings). Created by the start-up before the login and kept
+// until the process ends.
+class TClt_DM1 : public QObject, public BackupSettings
 {
     Q_OBJECT
 public:
@@ -43,28 +45,7 @@ public:
     // The report every slip prints through (its part of the module: core/print/ReportModule.h).
     report::Report frxReport1;
 
-    // Backup settings ([Bak_Cfg], [Email_Cfg], [Ftp_Cfg] of config.ini).
-    int B_flag0 = 1;
-    int B_flag1 = 0;
-    int B_flag2 = 0;
-    int B_print0 = 1;
-    int B_intervaldays = 1;
-    QString B_cfgdate;
-    QString B_path;
-    int B_retentiondays = 30;
-    QString B_nextdate1;
-    int E_flag = 0;
-    QString E_host;
-    int E_port = 25;
-    QString E_username;
-    QString E_password;
-    QString E_rcvname;
-    int F_flag = 0;
-    QString F_host;
-    int F_port = 21;
-    QString F_username;
-    QString F_password;
-    QString F_folder;
+    // Beside the backup settings of the base.
     QString BakTimeOfDay;
     QString BakFilePath;
     QString BakFileName;

@@ -1,21 +1,12 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CurlSupport.h"
+
 #include <QFile>
 
-#include <curl/curl.h>
-
-#include <memory>
-#include <mutex>
-
 namespace net {
+using namespace detail;
 namespace {
-
-// libcurl's global set-up is not thread-safe; it runs once, before the first request.
-void EnsureCurlInitialised()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Collector {
     QByteArray body;
@@ -83,13 +74,6 @@ int CheckStop(void *userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return 0;
 }
 
-struct CurlDeleter {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistDeleter {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-
 // One libcurl handle set up with everything a request asks for; the write target is the caller's.
 class Transfer
 {
@@ -105,14 +89,10 @@ public:
             return;
         }
         for (const auto &header : request.headers) {
-            const QByteArray line = header.first + ": " + header.second;
-            curl_slist *appended = curl_slist_append(m_headers.get(), line.constData());
-            if (!appended) {
+            if (!AppendToList(m_headers, header.first + ": " + header.second)) {
                 m_error = QStringLiteral("out of memory");
                 return;
             }
-            (void)m_headers.release();
-            m_headers.reset(appended);
         }
         CURL *h = m_curl.get();
         curl_easy_setopt(h, CURLOPT_URL, m_url.constData());
@@ -141,14 +121,14 @@ public:
         curl_easy_getinfo(m_curl.get(), CURLINFO_RESPONSE_CODE, status);
         if (code == CURLE_OK)
             return QString();
-        return QString::fromUtf8(m_errorText[0] ? m_errorText : curl_easy_strerror(code));
+        return CurlErrorText(code, m_errorText);
     }
 
 private:
     QByteArray m_url;
     QByteArray m_userAgent;
-    std::unique_ptr<CURL, CurlDeleter> m_curl;
-    std::unique_ptr<curl_slist, SlistDeleter> m_headers;
+    CurlHandle m_curl;
+    CurlList m_headers;
     char m_errorText[CURL_ERROR_SIZE] = {};
     QString m_error;
 };

@@ -1,0 +1,15 @@
+#include "admin/AdminModule.h"
+
+#include "admin/BackupEngine.h"
+#include "admin/Clt_BakCfg.h"
+#include "admin/Clt_RestoreFile.h"
+#include "core/shell/ModuleRegistry.h"
+
+void RegisterAdminModule()
+{
+    RegisterService(QStringLiteral("BackupOnExit"), [] { BackupOnExit(); });
+    RegisterService(QStringLiteral("ManualBackup"), [] { ManualBackup(); });
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_BakCfg"), [](QWidget *owner) -> QWidget * { return new TFrm_Clt_BakCfg(owner); });
+    RegisterFormFactory(QStringLiteral("TFrm_Clt_RestoreFile"),
+                        [](QWidget *owner) -> QWidget * { return new TFrm_Clt_RestoreFile(owner); });
+}

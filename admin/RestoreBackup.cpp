@@ -1,0 +1,152 @@
+#include "admin/RestoreBackup.h"
+
+#include "admin/BackupFiles.h"
+#include "core/common/FolderHelpers.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseCopy.h"
+#include "platform/sys/SaveFile.h"
+#include "platform/zip/ZipFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString OpenFailure = QStringLiteral("验证备份文件失败！详细信息：");
+const QString RestoreFailure = QStringLiteral("恢复备份文件失败！详细信息：");
+
+void RemoveDataFile(const QString &path)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(path + suffix);
+}
+
+QString RestoreTemplate(const QString &source)
+{
+    const QString folder = QDir(AppPath).filePath(QStringLiteral("Print"));
+    const QString name = QFileInfo(source).fileName();
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read %1: %2").arg(source, file.errorString());
+    // The rename replaces a link at the target by the file itself; nothing is written through it.
+    return SaveFileAtomically(QDir(folder).filePath(name), file.readAll(),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString RestoreDataFile(const QString &source)
+{
+    const QString checked = CheckBackupDataFile(source);
+    if (!checked.isEmpty())
+        return checked;
+    const QString live = DataFilePath(AppPath);
+    const QString key = DatabasePassword();
+    const QString safety = RestoreSafetyCopyPath();
+    RemoveDataFile(safety);
+    const QString kept = db::CopyDatabaseFile(live, safety, key);
+    if (!kept.isEmpty())
+        return kept;
+    // No idle connection may keep a view of the old data; the copy itself then takes the file's
+    // write lock and replaces every page in one transaction.
+    db::CloseIdleConnections();
+    return db::CopyDatabaseFile(source, live, key, {QStringLiteral("ss_sale")});
+}
+
+} // namespace
+
+QString RestoreSafetyCopyPath()
+{
+    return DataFilePath(AppPath) + QStringLiteral(".before-restore");
+}
+
+QString CheckBackupDataFile(const QString &path)
+{
+    const QString key = DatabasePassword();
+    const QString damage = db::CheckDatabaseFile(path, key);
+    if (!damage.isEmpty())
+        return damage;
+    try {
+        const QVariant version = db::ReadDatabaseValue(
+            path, key, QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"));
+        if (version.toString().trimmed() != QString::number(DbVersion))
+            return QStringLiteral("%1 holds data of version %2, this program needs version %3")
+                .arg(QFileInfo(path).fileName(), version.toString(), QString::number(DbVersion));
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
+OpenedBackup OpenBackupFile(const QString &path)
+{
+    OpenedBackup opened;
+    const QString work = BackupWorkFolder();
+    if (QFileInfo(work).isDir())
+        EmptyFolder(work);
+    else
+        QDir().mkpath(work);
+
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (extension == QLatin1String("bak")) {
+        const QString name = QFileInfo(path).fileName();
+        const QString target = QDir(work).filePath(name);
+        const QString copied = db::CopyDatabaseFile(path, target, DatabasePassword());
+        if (!copied.isEmpty()) {
+            opened.error = OpenFailure + copied;
+            return opened;
+        }
+        opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), target};
+    } else if (extension == QLatin1String("zip")) {
+        const archive::UnzipResult unzipped = archive::UnzipToFolder(path, work);
+        if (!unzipped.isZip) {
+            opened.error = QStringLiteral("备份文件不是有效的zip压缩文件！");
+            EmptyFolder(work);
+            return opened;
+        }
+        if (!unzipped.error.isEmpty()) {
+            opened.error = OpenFailure + unzipped.error;
+            EmptyFolder(work);
+            return opened;
+        }
+        for (const QString &name : unzipped.entries) {
+            const QString suffix = QFileInfo(name).suffix().toLower();
+            const QString full = QDir(work).filePath(name);
+            if (suffix == QLatin1String("bak"))
+                opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), full};
+            else if (suffix == QLatin1String("fr3"))
+                opened.entries << RestoreEntry{name, QStringLiteral("打印样式"), QStringLiteral("1"), full};
+        }
+    } else {
+        opened.error = QStringLiteral("无效的备份文件！");
+        return opened;
+    }
+
+    for (const RestoreEntry &entry : std::as_const(opened.entries)) {
+        if (entry.kindFlag != QLatin1String("0"))
+            continue;
+        const QString checked = CheckBackupDataFile(entry.fullPath);
+        if (!checked.isEmpty()) {
+            opened.error = OpenFailure + checked;
+            opened.entries.clear();
+            EmptyFolder(work);
+            return opened;
+        }
+    }
+    return opened;
+}
+
+QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
+{
+    const QString templates = QDir(AppPath).filePath(QStringLiteral("Print"));
+    if (!QDir().mkpath(templates))
+        return RestoreFailure + QStringLiteral("Cannot create %1").arg(templates);
+    for (const RestoreEntry &entry : chosen) {
+        const QString failure = entry.kindFlag == QLatin1String("0") ? RestoreDataFile(entry.fullPath)
+                                                                     : RestoreTemplate(entry.fullPath);
+        if (!failure.isEmpty())
+            return RestoreFailure + failure;
+    }
+    return QString();
+}

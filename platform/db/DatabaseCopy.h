@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Copies of a whole data file. With the write-ahead log a byte copy of a live file misses what still
+// sits in its "-wal" file, and bytes copied over a file that connections hold open are undone by
+// the log; these copies go through SQLite's backup functions on keyed connections instead, so they
+// hold exactly the committed state of one moment, whoever writes meanwhile.
+namespace db {
+
+// Copies the data file source into target, both keyed with key. A missing target is created
+// (readable by its owner only); an existing one has its content replaced in one transaction, so
+// connections that hold it open see the new data and a failure leaves the old data. The copy is
+// then checked: it passes integrity_check and each table of countedTables has as many rows as the
+// source had at the moment copied. Returns an empty text or the reason; a target created by a
+// failed copy is removed.
+[[nodiscard]] QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key,
+                                       const QStringList &countedTables = {});
+
+// Opens path with key and runs integrity_check. Returns an empty text when the file is sound,
+// else the reason (missing, wrong key, not a data file, damaged).
+[[nodiscard]] QString CheckDatabaseFile(const QString &path, const QString &key);
+
+// The first column of the first row of sql in the data file at path keyed with key, or a null value
+// when there is no row; for a look at a file that no connection definition names. Throws Error.
+QVariant ReadDatabaseValue(const QString &path, const QString &key, const QString &sql);
+
+} // namespace db

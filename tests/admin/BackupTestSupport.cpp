@@ -1,0 +1,87 @@
+#include "tests/admin/BackupTestSupport.h"
+
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseCopy.h"
+#include "tests/support/ExternalTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+void BackupTest::SetUp()
+{
+    folder.setOperator(QStringLiteral("张三"), true);
+    module = std::make_unique<TClt_DM1>();
+    Clt_DM1 = module.get();
+}
+
+void BackupTest::TearDown()
+{
+    module.reset();
+}
+
+QString BackupTest::appFile(const QString &relative) const
+{
+    return QDir(AppPath).filePath(relative);
+}
+
+void BackupTest::addSlips(int count)
+{
+    db::Connection connection(DataConnDefName);
+    for (int i = 0; i < count; ++i) {
+        db::Transaction transaction(connection);
+        const qint64 next = connection.scalar(QStringLiteral("select ifnull(max(saleid),0)+1 from ss_sale")).toLongLong();
+        connection.exec(QStringLiteral("insert into ss_sale(saleid,billcode,billdate,kh_name,totalamt) values(?1,?2,'2024-01-05',?3,?4)"),
+                        {next, QStringLiteral("FK%1").arg(next), QStringLiteral("收款单位%1").arg(next), double(next)});
+        transaction.commit();
+    }
+}
+
+int BackupTest::liveCount(const QString &table) const
+{
+    db::Connection connection(DataConnDefName);
+    return connection.scalar(QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+int BackupTest::fileCount(const QString &path, const QString &table)
+{
+    return db::ReadDatabaseValue(path, DatabasePassword(), QStringLiteral("select count(*) from ") + table).toInt();
+}
+
+void BackupTest::writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(data), data.size());
+}
+
+QStringList ZipEntriesSeenByPython(const QString &path)
+{
+    const ToolRun run = RunPythonScript(QStringLiteral(
+        "import sys, zipfile\n"
+        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+        "    print('%s|%d|%d' % (i.filename, 1 if i.flag_bits & 0x800 else 0, 1 if i.compress_type == 8 else 0))\n"),
+                                        {path});
+    EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    return QString::fromUtf8(run.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void WriteZipWithPython(const QString &path, const QList<QPair<QString, QByteArray>> &entries)
+{
+    QJsonArray list;
+    for (const auto &entry : entries)
+        list.append(QJsonArray{entry.first, QString::fromLatin1(entry.second.toBase64())});
+    const ToolRun run = RunPythonScript(QStringLiteral(
+        "import sys, json, base64, zipfile\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for name, data in json.loads(sys.argv[2]):\n"
+        "        z.writestr(name, base64.b64decode(data))\n"),
+                                        {path, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/start/Clt_DM2.h"
+#include "tests/support/TempProgramFolder.h"
+
+#include <QString>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A program folder with a data module (the backup settings' home) and an operator, for the
+// backup, delivery and restore tests.
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString appFile(const QString &relative) const;
+    // Adds count slips with the next keys, each in a transaction of its own.
+    void addSlips(int count);
+    // Rows of table in the live data file.
+    int liveCount(const QString &table) const;
+    // Rows of table in the data file at path.
+    static int fileCount(const QString &path, const QString &table);
+    // Writes a file (and its folders).
+    static void writeFile(const QString &path, const QByteArray &data);
+
+    TempProgramFolder folder;
+    std::unique_ptr<TClt_DM1> module;
+};
+
+// Entry names of the zip at path with, for each, whether its UTF-8 flag is set and it is deflated
+// ("name|utf8|deflate"), as Python's zipfile reads them.
+QStringList ZipEntriesSeenByPython(const QString &path);
+// Writes a zip at path with the given entries (name → content) through Python's zipfile, which
+// takes any name, so tests can build hostile archives.
+void WriteZipWithPython(const QString &path, const QList<QPair<QString, QByteArray>> &entries);

@@ -1,0 +1,132 @@
+#include "admin/BackupEngine.h"
+#include "admin/BackupFiles.h"
+#include "admin/RestoreBackup.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DatabaseCopy.h"
+#include "platform/sys/Clock.h"
+#include "tests/admin/BackupTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+} // namespace
+
+TEST_F(BackupTest, RestoreBringsBackTheOlderDataAndTemplates)
+{
+    addSlips(3);
+    writeFile(appFile(QStringLiteral("Print/ss_payment_y1.fr3")), "<TfrxReport Version=\"old\"/>");
+    QTemporaryDir target;
+    const QString archive = QDir(target.path()).filePath(QStringLiteral("备份.ZIP"));
+    ASSERT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+
+    addSlips(2);
+    writeFile(appFile(QStringLiteral("Print/ss_payment_y1.fr3")), "<TfrxReport Version=\"new\"/>");
+    ASSERT_EQ(liveCount(QStringLiteral("ss_sale")), 5);
+
+    const OpenedBackup opened = OpenBackupFile(archive);
+    ASSERT_EQ(opened.error, QString());
+    ASSERT_EQ(opened.entries.size(), 2);
+    EXPECT_EQ(opened.entries[0].description, QStringLiteral("数据文件"));
+    EXPECT_EQ(opened.entries[0].kindFlag, QStringLiteral("0"));
+    EXPECT_EQ(opened.entries[1].fileName, QStringLiteral("Print/ss_payment_y1.fr3"));
+    EXPECT_EQ(opened.entries[1].description, QStringLiteral("打印样式"));
+    EXPECT_EQ(opened.entries[1].kindFlag, QStringLiteral("1"));
+
+    ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
+    EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/ss_payment_y1.fr3"))), QByteArray("<TfrxReport Version=\"old\"/>"));
+    EXPECT_EQ(fileCount(RestoreSafetyCopyPath(), QStringLiteral("ss_sale")), 5);
+
+    // What the next start sees: fresh connections on the file.
+    db::ClearConnections();
+    db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
+    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
+}
+
+TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
+{
+    addSlips(4);
+    const QByteArray liveBefore = ReadAll(DataFilePath(AppPath));
+    QTemporaryDir files;
+    const QDir dir(files.path());
+
+    // A data copy of the right kind, and one damaged in the middle.
+    const QString good = dir.filePath(QStringLiteral("good.bak"));
+    ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), good, DatabasePassword()), QString());
+    QByteArray damaged = ReadAll(good);
+    for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 8192 && i < damaged.size(); ++i)
+        damaged[i] = char(damaged[i] ^ 0x5a);
+    QByteArray otherVersion;
+    {
+        const QString path = dir.filePath(QStringLiteral("other.bak"));
+        ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), path, DatabasePassword()), QString());
+        db::DefineConnection(QStringLiteral("other"), {path, DatabasePassword(), false});
+        db::Connection(QStringLiteral("other")).exec(QStringLiteral("update xt_accountset set cfgvalues='4' where cfgkey='dbver'"));
+        db::ClearConnections();
+        db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
+        otherVersion = ReadAll(path);
+    }
+
+    const struct {
+        const char *what;
+        QString file;
+        QList<QPair<QString, QByteArray>> entries;  // a zip when not empty, else the bytes of file
+        QByteArray bytes;
+        QString expectedStart;
+    } cases[] = {
+        {"entry climbing out", QStringLiteral("climb.zip"), {{QStringLiteral("../x.bak"), ReadAll(good)}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"absolute entry", QStringLiteral("absolute.zip"), {{QStringLiteral("/tmp/x.fr3"), "x"}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"damaged data in a zip", QStringLiteral("damaged.zip"), {{QStringLiteral("13.1_张三_手动备份_20240105173000_data.bak"), damaged}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"data of another version", QStringLiteral("version.zip"), {{QStringLiteral("old_data.bak"), otherVersion}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"damaged bare copy", QStringLiteral("damaged.BAK"), {}, damaged, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"not a zip", QStringLiteral("text.zip"), {}, "just some text, no archive", QStringLiteral("备份文件不是有效的zip压缩文件！")},
+        {"other extension", QStringLiteral("backup.rar"), {}, "x", QStringLiteral("无效的备份文件！")},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(c.file);
+        if (c.entries.isEmpty())
+            writeFile(path, c.bytes);
+        else
+            WriteZipWithPython(path, c.entries);
+        const OpenedBackup opened = OpenBackupFile(path);
+        EXPECT_TRUE(opened.error.startsWith(c.expectedStart)) << c.what << ": " << opened.error.toStdString();
+        EXPECT_TRUE(opened.entries.isEmpty()) << c.what;
+        EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty()) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(appFile(QStringLiteral("x.bak")))) << c.what;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/tmp/x.fr3")));
+
+    // Even handed to the restore directly, a damaged copy never reaches the live file.
+    const QString planted = QDir(BackupWorkFolder()).filePath(QStringLiteral("planted.bak"));
+    writeFile(planted, damaged);
+    const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted}});
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << refused.toStdString();
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 4);
+    EXPECT_EQ(ReadAll(DataFilePath(AppPath)), liveBefore);
+
+    // A bare copy in capitals is accepted: one data row.
+    const QString capitals = dir.filePath(QStringLiteral("GOOD.BAK"));
+    QFile::copy(good, capitals);
+    const OpenedBackup bare = OpenBackupFile(capitals);
+    ASSERT_EQ(bare.error, QString());
+    ASSERT_EQ(bare.entries.size(), 1);
+    EXPECT_EQ(bare.entries[0].fileName, QStringLiteral("GOOD.BAK"));
+    EXPECT_EQ(bare.entries[0].description, QStringLiteral("数据文件"));
+}
