@@ -14,7 +14,7 @@ create table aa_company (
     namecode text collate nocase,
     phone text,
     linkman text collate nocase,
-    companytypeid integer,
+    companytypeid integer default 0,
     wxcode text,
     qq text,
     zip text,
@@ -28,9 +28,13 @@ create table aa_company (
     useflag integer default 0,
     startdate date,
     updatetime datetime,
-    updateop text collate nocase
+    updateop text collate nocase,
+    codeclash integer default 0
 );
-create index aa_company_tablecode on aa_company(tablecode);
+-- Codes are unique. codeclash is 0 except on a payee whose code an older file already shared with
+-- an earlier payee when the index came: there it holds the payee's own key, so that such a file
+-- keeps working while every payee added or recoded since has a code of its own.
+create unique index aa_company_tablecode_unique on aa_company(tablecode, codeclash);
 create index aa_company_name on aa_company(name);
 create index aa_company_tablecode_length on aa_company(length(tablecode), tablecode);
 
@@ -41,9 +45,11 @@ create table aa_companytype (
     namecode text collate nocase,
     parentid integer,
     tablecode text collate nocase,
-    levelcode text collate nocase
+    levelcode text collate nocase,
+    codeclash integer default 0
 );
-create index aa_companytype_levelcode on aa_companytype(levelcode);
+-- Level codes are unique (codeclash as in aa_company).
+create unique index aa_companytype_levelcode_unique on aa_companytype(levelcode, codeclash);
 
 -- Payment items (付款项目).
 create table aa_goods (
@@ -52,7 +58,7 @@ create table aa_goods (
     name text collate nocase,
     namecode text collate nocase,
     goodsmodal text collate nocase,
-    goodstypeid integer,
+    goodstypeid integer default 0,
     unit_name text collate nocase,
     price real,
     suserdef1 text,
@@ -79,9 +85,11 @@ create table aa_goodstype (
     namecode text collate nocase,
     parentid integer,
     tablecode text collate nocase,
-    levelcode text collate nocase
+    levelcode text collate nocase,
+    codeclash integer default 0
 );
-create index aa_goodstype_levelcode on aa_goodstype(levelcode);
+-- Level codes are unique (codeclash as in aa_company).
+create unique index aa_goodstype_levelcode_unique on aa_goodstype(levelcode, codeclash);
 
 -- Units of measure of the system dictionary.
 create table aa_unit (
@@ -458,7 +466,7 @@ insert into xt_accountset (accountsetid, cfgkey, cfgvalues, typeflag, name, rema
     (16, 'autosave_billboxdata', '0', 0, '保留下拉框输入的新内容', '1---是   0---否'),
     (17, 'input_companyname', '0', 0, '收款单位允许直接输入', '1---是   0---否'),
     (18, 'sync_customerdata', '0', 0, '保存单据时更新收款单位资料', '1---是   0---否'),
-    (19, 'dbver', '5', 1, '数据库版本', '内部使用');
+    (19, 'dbver', '6', 1, '数据库版本', '内部使用');
 
 insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype, separator, startno,
                            dateseparator, notype, departmentlimit, example) values

@@ -194,6 +194,17 @@ QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &t
             return label + QStringLiteral("重复！");
         key = NextTableKey(connection, table);
         const QString code = codeFlag > 0 ? BuildBillCode(billRule, connection) : QString();
+        if (codeFlag > 0) {
+            if (code.isEmpty())
+                throw std::runtime_error(QStringLiteral("编号规则%1无法生成编号").arg(billRule).toStdString());
+            // A made code meets the same check as a typed one: an operator may have typed the
+            // rule's next code by hand before.
+            const QString codeColumn = fields.section(u',', -1).trimmed();
+            if (connection.scalar(QStringLiteral("select count(*) from %1 where %2=?1").arg(table, codeColumn), {code})
+                    .toLongLong()
+                > 0)
+                return label + QStringLiteral("重复！");
+        }
         const QString valueList = codeFlag > 0 ? values + QStringLiteral(",:code") : values;
         db::Statement insert = connection.prepare(
             QStringLiteral("insert into %1(%2,%3)values(%4,:key)").arg(table, fields, keyColumn, valueList));

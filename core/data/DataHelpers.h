@@ -66,7 +66,8 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
 
 // Inserts one row: refuses with label + "重复！" when duplicateCondition matches a row (an empty
 // condition counts the whole table); otherwise takes the table's next key (and, when codeFlag > 0,
-// the next code of billRule, appended to values: fields must end with the code column) and inserts
+// the next code of billRule, appended to values: fields must end with the code column; a made code
+// that a row holds already is refused the same way, one the rule cannot make fails) and inserts
 // "fields,keyColumn" with "values,key". With reloadFlag > 0 reloadTable is loaded with the new row
 // from reloadFrom/reloadFields. Empty text on success, else the message to show.
 [[nodiscard]] QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,

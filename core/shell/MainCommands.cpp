@@ -82,9 +82,9 @@ QList<MainCommand> BuildCommands()
                 QStringLiteral("0100402"), QStringLiteral("收款单位分类"), Browse, K::Dialog,
                 QStringLiteral("TFrm_Clt_TreeList"), QStringLiteral("folder"));
     c.last().title = QStringLiteral("收款单位分类");
-    c.last().properties = {{QStringLiteral("Mode"), 0},
-                           {QStringLiteral("KeyFieldName"), QStringLiteral("companytypeid")},
-                           {QStringLiteral("TableName"), QStringLiteral("aa_companytype")}};
+    c.last().properties = {{QStringLiteral("PickMode"), 0},
+                           {QStringLiteral("TypeKeyField"), QStringLiteral("companytypeid")},
+                           {QStringLiteral("TypeTable"), QStringLiteral("aa_companytype")}};
     c << Module(TabBaseData, 2, QStringLiteral("收款单位目录"), QStringLiteral("B_B_CustomerList"),
                 QStringLiteral("0100502"), QStringLiteral("收款单位目录"), Browse, K::ModuleWindow,
                 QStringLiteral("TFrm_AA_CompanyList"), QStringLiteral("x-office-address-book"));
@@ -97,9 +97,9 @@ QList<MainCommand> BuildCommands()
                 QStringLiteral("0100702"), QStringLiteral("付款项目分类"), Browse, K::Dialog,
                 QStringLiteral("TFrm_Clt_TreeList"), QStringLiteral("folder-open"));
     c.last().title = QStringLiteral("付款项目分类");
-    c.last().properties = {{QStringLiteral("Mode"), 0},
-                           {QStringLiteral("KeyFieldName"), QStringLiteral("goodstypeid")},
-                           {QStringLiteral("TableName"), QStringLiteral("aa_goodstype")}};
+    c.last().properties = {{QStringLiteral("PickMode"), 0},
+                           {QStringLiteral("TypeKeyField"), QStringLiteral("goodstypeid")},
+                           {QStringLiteral("TypeTable"), QStringLiteral("aa_goodstype")}};
     c << Module(TabBaseData, 3, QStringLiteral("付款项目目录"), QStringLiteral("B_B_GoodsList"),
                 QStringLiteral("0100802"), QStringLiteral("付款项目目录"), Browse, K::ModuleWindow,
                 QStringLiteral("TFrm_AA_GoodsList"), QStringLiteral("x-office-spreadsheet"));

@@ -57,7 +57,7 @@ struct MainCommand {
     bool ownedByApplication = false;  // created without the main window as owner
     QString title;              // window caption set before showing (empty: the form's own)
     // Properties set on the new form before it is shown. The forms read them under these names:
-    // "Mode", "KeyFieldName", "TableName", "InputKind". A dialog (a QDialog) that saved something
+    // "PickMode", "TypeKeyField", "TypeTable", "InputKind". A dialog (a QDialog) that saved something
     // reports it in its property "SavedFlag" (bool) when it closes.
     QVariantMap properties;
     AfterDialog after = AfterDialog::Nothing;

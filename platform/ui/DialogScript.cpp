@@ -1,5 +1,7 @@
 #include "platform/ui/DialogScript.h"
 
+#include "platform/ui/MessageBoxes.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -86,6 +88,23 @@ bool DialogScript::answerMessage(Kind kind, const QString &text)
         return false;
     const Answer answer = m_answers.takeFirst().answer;
     return answer == Answer::Yes || answer == Answer::Ok || answer == Answer::File;
+}
+
+YesNoCancel DialogScript::answerChoice(const QString &text)
+{
+    assertGuiThread();
+    record(Kind::YesNoCancel, text);
+    if (m_answers.isEmpty())
+        return YesNoCancel::Cancel;
+    switch (m_answers.takeFirst().answer) {
+    case Answer::Yes:
+    case Answer::Ok:
+        return YesNoCancel::Yes;
+    case Answer::No:
+        return YesNoCancel::No;
+    default:
+        return YesNoCancel::Cancel;
+    }
 }
 
 QString DialogScript::answerPath(Kind kind, const QString &caption)

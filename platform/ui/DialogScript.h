@@ -4,12 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+enum class YesNoCancel;
+
 // Test hook for the message functions of MessageBoxes.h. While a DialogScript is alive, no message
 // box or file dialog is shown: each one takes the next queued answer (or its default), and its text
 // is recorded. Scripts may nest; the innermost one answers. Used on the GUI thread only.
 //
-// Defaults when nothing fitting is queued: information box OK, Yes/No box No, OK/Cancel box Cancel,
-// file and folder dialogs cancelled (empty path).
+// Defaults when nothing fitting is queued: information box OK, Yes/No box No, OK/Cancel and
+// Yes/No/Cancel boxes Cancel, file and folder dialogs cancelled (empty path).
 // Answers are taken in order. An information box only takes a queued OK (it has nothing else to
 // answer); every other box takes the next answer, whatever it is: Yes, OK and a file count as
 // accepting, No and Cancel as declining; a file dialog accepted by anything but answerFile()
@@ -17,7 +19,7 @@
 class DialogScript
 {
 public:
-    enum class Kind { Information, YesNo, OkCancel, SaveFile, OpenFile, Folder };
+    enum class Kind { Information, YesNo, OkCancel, SaveFile, OpenFile, Folder, YesNoCancel };
 
     DialogScript();
     ~DialogScript();
@@ -46,6 +48,8 @@ public:
 
     // Called by the message functions: records the text and answers a message box ...
     bool answerMessage(Kind kind, const QString &text);
+    // ... or a Yes/No/Cancel box (Yes and OK answer Yes, No answers No, anything else Cancel) ...
+    YesNoCancel answerChoice(const QString &text);
     // ... or a file or folder dialog (empty = cancelled).
     QString answerPath(Kind kind, const QString &caption);
 

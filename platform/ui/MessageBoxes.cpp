@@ -63,6 +63,21 @@ bool AskYesNo(const QString &text)
            == QMessageBox::Yes;
 }
 
+YesNoCancel AskYesNoCancel(const QString &text)
+{
+    if (DialogScript *script = DialogScript::installed())
+        return script->answerChoice(text);
+    switch (runBox(QMessageBox::Question, QStringLiteral("询问"), text,
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return YesNoCancel::Yes;
+    case QMessageBox::No:
+        return YesNoCancel::No;
+    default:
+        return YesNoCancel::Cancel;
+    }
+}
+
 bool AskOkCancel(const QString &text)
 {
     if (DialogScript *script = DialogScript::installed())

@@ -13,6 +13,10 @@ void ShowInfoBox(const QString &text);
 // Question with the caption "询问", the question icon and the buttons "是(&Y)" / "否(&N)";
 // true only when the user chose Yes.
 bool AskYesNo(const QString &text);
+// Question with the caption "询问", the question icon and the buttons "是(&Y)" / "否(&N)" / "取消";
+// closing the box counts as Cancel.
+enum class YesNoCancel { Yes, No, Cancel };
+YesNoCancel AskYesNoCancel(const QString &text);
 // Question with the caption "提示", the information icon and the buttons "确定" / "取消"; true only for OK.
 bool AskOkCancel(const QString &text);
 

@@ -153,7 +153,7 @@ TEST_F(BillCodeTest, OlderDataFileGetsTheCodeLengthIndexes)
         db::Connection update(UpdateCfgConnDefName);
         db::Statement rows = update.prepare(QStringLiteral(
             "select content from detaildb where versionno=?1 order by flag desc,recid asc"));
-        rows.bind(1, DbVersion);
+        rows.bind(1, 5);
         while (rows.next())
             statements << rows.value(0).toString();
     }

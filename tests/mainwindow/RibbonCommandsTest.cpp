@@ -122,10 +122,10 @@ TEST_F(RibbonCommands, DialogsGetTheirStartValuesAndTheirAfterSteps)
     };
     const Case cases[] = {
         {QStringLiteral("收款单位分类"),
-         {{"Mode", 0}, {"KeyFieldName", "companytypeid"}, {"TableName", "aa_companytype"}},
+         {{"PickMode", 0}, {"TypeKeyField", "companytypeid"}, {"TypeTable", "aa_companytype"}},
          QStringLiteral("收款单位分类"), true, true},
         {QStringLiteral("付款项目分类"),
-         {{"Mode", 0}, {"KeyFieldName", "goodstypeid"}, {"TableName", "aa_goodstype"}},
+         {{"PickMode", 0}, {"TypeKeyField", "goodstypeid"}, {"TypeTable", "aa_goodstype"}},
          QStringLiteral("付款项目分类"), true, true},
         {QStringLiteral("导入收款单位"), {{"InputKind", 1}}, QString(), true, false},
         {QStringLiteral("导入付款项目"), {{"InputKind", 0}}, QString(), true, false},

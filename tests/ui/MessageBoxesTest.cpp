@@ -150,3 +150,36 @@ TEST(MessageBoxes, RealBoxesShowChineseCaptionsIconsAndButtons)
     pressWhenShown(cancel, QStringLiteral("取消"));
     EXPECT_FALSE(AskOkCancel(QStringLiteral("恢复将覆盖当前数据！")));
 }
+
+TEST(DialogScript, YesNoCancelBoxTakesEachAnswerAndDefaultsToCancel)
+{
+    DialogScript script;
+    script.answerYes();
+    script.answerNo();
+    script.answerCancel();
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("一")), YesNoCancel::Yes);
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("二")), YesNoCancel::No);
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("三")), YesNoCancel::Cancel);
+    EXPECT_EQ(AskYesNoCancel(QStringLiteral("四")), YesNoCancel::Cancel) << "nothing queued";
+    EXPECT_EQ(script.kinds().last(), DialogScript::Kind::YesNoCancel);
+    EXPECT_EQ(script.texts().size(), 4);
+}
+
+TEST(MessageBoxes, RealYesNoCancelBoxAsksWithThreeButtons)
+{
+    ASSERT_EQ(DialogScript::installed(), nullptr);
+    const struct {
+        QString button;
+        YesNoCancel answer;
+    } cases[] = {{QStringLiteral("是(&Y)"), YesNoCancel::Yes},
+                 {QStringLiteral("否(&N)"), YesNoCancel::No},
+                 {QStringLiteral("取消"), YesNoCancel::Cancel}};
+    for (const auto &c : cases) {
+        SeenBox seen;
+        pressWhenShown(seen, c.button);
+        EXPECT_EQ(AskYesNoCancel(QStringLiteral("当前数据已更改，是否保存？")), c.answer) << c.button.toStdString();
+        EXPECT_EQ(seen.caption, QStringLiteral("询问"));
+        EXPECT_EQ(seen.icon, QMessageBox::Question);
+        EXPECT_EQ(seen.buttons, (QStringList{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    }
+}
