@@ -1,3 +1,4 @@
+#include "basedata/BaseDataForms.h"
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
 #include "slips/PR_PrintCfgList.h"
@@ -7,6 +8,7 @@
 int main(int argc, char *argv[])
 {
     // The modules plug into the core before it starts; the ribbon enables what is registered.
+    RegisterBaseDataForms();
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
     RegisterPrintCfgList();
