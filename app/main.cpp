@@ -1,6 +1,7 @@
 #include "admin/AdminForms.h"
 #include "admin/AdminModule.h"
 #include "admin/Maintenance.h"
+#include "basedata/BaseDataForms.h"
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
 #include "slips/PR_PrintCfgList.h"
@@ -10,6 +11,7 @@
 int main(int argc, char *argv[])
 {
     // The modules plug into the core before it starts; the ribbon enables what is registered.
+    RegisterBaseDataForms();
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
     RegisterPrintCfgList();

@@ -149,7 +149,7 @@ void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 co
         db::MemTable templates;
         if (newSlip)
             LoadTableData(templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
-                          QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0"));
+                          QStringLiteral("defaultflag desc,name asc"), 1, QStringLiteral("useflag=0"));
         const db::MemTable lines = LoadSlipLines(slipId);
         db::MemTable copy;
         if (copySourceId > 0)

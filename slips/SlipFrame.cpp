@@ -257,7 +257,7 @@ QStringList SlipFrame::LoadRemarkNames(int typeFlag)
 {
     db::MemTable remarks;
     LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                  QStringLiteral("defaultflag asc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
+                  QStringLiteral("defaultflag desc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
                   {typeFlag});
     QStringList names;
     for (int row = 0; row < remarks.rowCount(); ++row)

@@ -183,7 +183,7 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
 QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,
                      const QString &values, const QString &duplicateCondition, const QString &label,
                      const QString &keyColumn, int codeFlag, int billRule, const QString &reloadFrom,
-                     const QString &reloadFields)
+                     const QString &reloadFields, const std::function<void(db::Connection &)> &alsoInTransaction)
 {
     qint64 key = 0;
     try {
@@ -192,6 +192,8 @@ QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &t
         // Checked inside the write transaction, so no other writer can slip the same row in between.
         if (CountRows(connection, table, keyColumn, duplicateCondition) > 0)
             return label + QStringLiteral("重复！");
+        if (alsoInTransaction)
+            alsoInTransaction(connection);
         key = NextTableKey(connection, table);
         const QString code = codeFlag > 0 ? BuildBillCode(billRule, connection) : QString();
         if (codeFlag > 0) {
@@ -226,7 +228,7 @@ QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &t
 QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &setList,
                      const QString &existenceCondition, const QString &duplicateCondition,
                      const QString &updateCondition, const QString &reloadFrom, const QString &keyColumn,
-                     const QString &reloadFields)
+                     const QString &reloadFields, const std::function<void(db::Connection &)> &alsoInTransaction)
 {
     const bool printStyle = table.compare(QLatin1String("pr_printcfg"), Qt::CaseInsensitive) == 0;
     try {
@@ -236,6 +238,8 @@ QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &t
             return printStyle ? QStringLiteral("保存失败！该样式不存在！") : QStringLiteral("保存失败！该资料不存在！");
         if (CountRows(connection, table, keyColumn, duplicateCondition) >= 1)
             return printStyle ? QStringLiteral("保存失败！样式名称重复！") : QStringLiteral("保存失败！该资料已存在！");
+        if (alsoInTransaction)
+            alsoInTransaction(connection);
         connection.exec(QStringLiteral("update %1 set %2").arg(table, setList) + OptionalWhere(updateCondition));
         transaction.commit();
     } catch (const std::exception &e) {

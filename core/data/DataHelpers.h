@@ -70,18 +70,23 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
 // that a row holds already is refused the same way, one the rule cannot make fails) and inserts
 // "fields,keyColumn" with "values,key". With reloadFlag > 0 reloadTable is loaded with the new row
 // from reloadFrom/reloadFields. Empty text on success, else the message to show.
+// alsoInTransaction, when given, runs after the checks and before the write, inside the same
+// transaction (the rows that must change with this one: another default mark cleared, ...).
 [[nodiscard]] QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &fields,
                      const QString &values, const QString &duplicateCondition, const QString &label,
                      const QString &keyColumn, int codeFlag, int billRule, const QString &reloadFrom,
-                     const QString &reloadFields);
+                     const QString &reloadFields,
+                     const std::function<void(db::Connection &)> &alsoInTransaction = {});
 
 // Updates rows: refuses when existenceCondition matches no row or duplicateCondition matches one;
 // otherwise "update table set setList where updateCondition". With reloadFlag > 0 reloadTable is
 // loaded from reloadFrom/reloadFields with updateCondition. Empty text on success, else the message.
+// alsoInTransaction as for InsertRecord.
 [[nodiscard]] QString UpdateRecord(int reloadFlag, db::MemTable *reloadTable, const QString &table, const QString &setList,
                      const QString &existenceCondition, const QString &duplicateCondition,
                      const QString &updateCondition, const QString &reloadFrom, const QString &keyColumn,
-                     const QString &reloadFields);
+                     const QString &reloadFields,
+                     const std::function<void(db::Connection &)> &alsoInTransaction = {});
 
 // Deletes the rows of table that meet condition (every row for an empty condition). Empty text or
 // "删除失败！".

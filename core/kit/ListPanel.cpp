@@ -137,6 +137,15 @@ void ListPanel::UseFixedColumns(const QList<grid::GridColumn> &columns)
     m_configureAction->setVisible(false);
 }
 
+void ListPanel::UseAllRows()
+{
+    m_allRows = true;
+    for (QLabel *panel : pager->StatusPanels)
+        panel->hide();
+    for (QToolButton *button : {pager->SpBtFirst, pager->SpBtPrior, pager->SpBtNext, pager->SpBtLast, pager->SpBtAll})
+        button->hide();
+}
+
 void ListPanel::UseCategoryTree(const CategoryTree &tree)
 {
     m_tree = tree;
@@ -208,7 +217,7 @@ void ListPanel::StartPageLoad()
                     + QStringLiteral(" where substr(levelcode,1,length(?2))=?2)");
         params = {m_searchPattern, node.levelcode};
     }
-    const int mode = pager->pageMode();
+    const int mode = m_allRows ? 0 : pager->pageMode();
     const int page = pager->page();
     JobOptions options{WaitLoadingText, QStringLiteral("T_13002"), {}, cxGrid1, true};
     options.sequence = &m_loads;

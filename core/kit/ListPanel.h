@@ -82,6 +82,9 @@ public:
     // Columns given by code instead of the operator's layout: no "表格列配置" (the logs). Called in
     // the derived constructor.
     void UseFixedColumns(const QList<grid::GridColumn> &columns);
+    // Every row in one load, without the paging buttons and panels (the short lists of the
+    // dictionary and the departments). Called in the derived constructor.
+    void UseAllRows();
     // A category tree at the left, loaded with the layout; picking a node reloads the list with the
     // node and its sub-categories ("全部" lists every row). Called in the derived constructor.
     void UseCategoryTree(const CategoryTree &tree);
@@ -126,6 +129,7 @@ private:
     QString m_searchPattern;
     std::optional<QList<grid::GridColumn>> m_fixedColumns;
     std::optional<CategoryTree> m_tree;
+    bool m_allRows = false;
     QAction *m_configureAction;
     // A page load overtaken by a newer one drops its rows, so a slow old search never replaces the
     // list of a newer one.

@@ -1,4 +1,5 @@
 #include "core/shell/Main.h"
+#include "core/kit/ListDialog.h"
 
 #include "core/common/ErrorLog.h"
 #include "core/common/FolderHelpers.h"
@@ -476,6 +477,10 @@ void TFrm_Main::OpenDialog(const MainCommand &command)
             dialog->setWindowTitle(command.title);
         dialog->exec();
         saved = form && form->property("SavedFlag").toBool();
+    } else if (auto *list = qobject_cast<ListDialog *>(form.data())) {
+        if (!command.title.isEmpty())
+            list->setWindowTitle(command.title);
+        list->exec();
     }
     delete form.data();
     if (command.pausesIdleLock)

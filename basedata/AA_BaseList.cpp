@@ -1,0 +1,139 @@
+#include "basedata/AA_BaseList.h"
+
+#include "basedata/AA_BaseEdit1.h"
+#include "basedata/ListCommands.h"
+#include "core/shell/Rights.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+struct DictionaryKind {
+    const char *kind;
+    const char *table;
+    const char *keyField;
+    const char *label;
+    const char *condition;
+};
+
+const DictionaryKind Kinds[] = {
+    {"计量单位", "aa_unit", "unitid", "单位", ""},
+    {"付款模板", "aa_chargemodal", "chargemodalid", "模板", ""},
+    {"付款方式", "aa_chargetype", "chargetypeid", "方式", ""},
+    {"付款备注", "aa_remark", "remarkid", "备注", "typeflag=0"},
+    {"付款说明", "aa_remark", "remarkid", "说明", "typeflag=1"},
+};
+
+QString Refusal(const QString &operation)
+{
+    return RightRefusalText(RefusalPathBaseData, QStringLiteral("系统字典"), operation);
+}
+
+} // namespace
+
+TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
+    : ListDialog(QStringLiteral("系统字典"), QString(), {}, owner)
+{
+    UseAllRows();
+    grid::GridColumn name{QStringLiteral("name"), QStringLiteral("名称"), 168};
+    grid::GridColumn initials{QStringLiteral("namecode"), QStringLiteral("助记码"), 120};
+    initials.readOnly = true;
+    grid::GridColumn isDefault{QStringLiteral("defaultflag"), QStringLiteral("默认标志"), 90};
+    isDefault.editor = grid::EditorKind::CheckBox;
+    grid::GridColumn stopped{QStringLiteral("useflag"), QStringLiteral("停用标志"), 90};
+    stopped.editor = grid::EditorKind::CheckBox;
+    stopped.readOnly = true;
+    UseFixedColumns({name, initials, isDefault, stopped});
+    for (QWidget *search : std::initializer_list<QWidget *>{ComboBox1, Edit1, SpeedButton3})
+        search->hide();
+
+    const ListCommands commands = AddListCommands(ToolBar, this);
+    SpBtAdd = commands.SpBtAdd;
+    SpBtEdit = commands.SpBtEdit;
+    SpBtDelete = commands.SpBtDelete;
+    SpBtClose = commands.SpBtClose;
+    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_BaseList::SpBtAddClick);
+    connect(SpBtEdit, &QToolButton::clicked, this, &TFrm_AA_BaseList::SpBtEditClick);
+    connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_AA_BaseList::SpBtDeleteClick);
+    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { SpBtEditClick(); });
+
+    DictTree = new QTreeWidget(this);
+    DictTree->setObjectName(QStringLiteral("TreeView1"));
+    DictTree->setHeaderHidden(true);
+    DictTree->setMaximumWidth(160);
+    for (const DictionaryKind &kind : Kinds)
+        DictTree->addTopLevelItem(new QTreeWidgetItem({QString::fromUtf8(kind.kind)}));
+    Body->insertWidget(0, DictTree);
+    DictTree->setCurrentItem(DictTree->topLevelItem(0));
+    TreeView1Click();
+    connect(DictTree, &QTreeWidget::itemClicked, this, &TFrm_AA_BaseList::TreeView1Click);
+    resize(598, 544);
+}
+
+void TFrm_AA_BaseList::TreeView1Click()
+{
+    const QTreeWidgetItem *item = DictTree->currentItem();
+    if (!item)
+        return;
+    const DictionaryKind &kind = Kinds[DictTree->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item))];
+    DictKind = QString::fromUtf8(kind.kind);
+    DictTable = QString::fromUtf8(kind.table);
+    DictKeyField = QString::fromUtf8(kind.keyField);
+    DictLabel = QString::fromUtf8(kind.label);
+    DictCondition = QString::fromUtf8(kind.condition);
+    DictNameField = QStringLiteral("name");
+    if (isVisible())
+        StartPageLoad();
+}
+
+ListQuery TFrm_AA_BaseList::Query() const
+{
+    return {DictTable, QStringLiteral("*"), QStringLiteral("defaultflag asc,name asc"), DictKeyField, DictTable,
+            DictKeyField};
+}
+
+QString TFrm_AA_BaseList::ListCondition() const
+{
+    return DictCondition.isEmpty() ? ListDialog::ListCondition() : DictCondition;
+}
+
+bool TFrm_AA_BaseList::MayExport()
+{
+    return CheckRight(QStringLiteral("0100106"), Refusal(QStringLiteral("导出")));
+}
+
+void TFrm_AA_BaseList::OpenEditor(int editFlag)
+{
+    TFrm_AA_BaseEdit1 editor(this);
+    editor.DictKind = DictKind;
+    editor.DictLabel = DictLabel;
+    editor.DictTable = DictTable;
+    editor.DictNameField = DictNameField;
+    editor.DictKeyField = DictKeyField;
+    editor.EditFlag = editFlag;
+    editor.CallerView = cxGrid1;
+    editor.exec();
+}
+
+void TFrm_AA_BaseList::SpBtAddClick()
+{
+    if (CheckRight(QStringLiteral("0100103"), Refusal(QStringLiteral("新增"))))
+        OpenEditor(0);
+}
+
+void TFrm_AA_BaseList::SpBtEditClick()
+{
+    if (CheckRight(QStringLiteral("0100104"), Refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())
+        OpenEditor(1);
+}
+
+void TFrm_AA_BaseList::SpBtDeleteClick()
+{
+    if (CheckRight(QStringLiteral("0100105"), Refusal(QStringLiteral("删除"))))
+        DeleteTickedUnlessUsed(this, DictTable, DictKeyField);
+}

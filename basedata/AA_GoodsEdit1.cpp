@@ -1,0 +1,367 @@
+#include "basedata/AA_GoodsEdit1.h"
+
+#include "core/common/TextHelpers.h"
+#include "core/data/DataHelpers.h"
+#include "core/data/NameCode.h"
+#include "core/grid/GridKit.h"
+#include "core/kit/RunJob.h"
+#include "core/lookup/AA_OneQuery.h"
+#include "core/lookup/FillTypeTree.h"
+#include "core/start/Globals.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/sys/Clock.h"
+#include "platform/sys/FloatFormat.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PopupEdit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *Box(const QString &name, int limit, QWidget *parent)
+{
+    auto *box = new QLineEdit(parent);
+    box->setObjectName(name);
+    box->setMaxLength(limit);
+    return box;
+}
+
+} // namespace
+
+TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
+    : RecordDialog(QStringLiteral("付款项目资料"), owner)
+{
+    Edit1 = Box(QStringLiteral("Edit1"), 200, Editors);
+    Edit2 = Box(QStringLiteral("Edit2"), 200, Editors);
+    Edit3 = Box(QStringLiteral("Edit3"), 50, Editors);
+    Edit3->setPlaceholderText(QStringLiteral("项目编号为空，保存新增时系统自动编号"));
+    Edit3->setToolTip(Edit3->placeholderText());
+    Edit4 = Box(QStringLiteral("Edit4"), 100, Editors);
+    Label1 = new QLabel(QStringLiteral("项目名称："), Editors);
+    Label3 = new QLabel(QStringLiteral("项目编号："), Editors);
+    for (QWidget *red : std::initializer_list<QWidget *>{Label1, Label3, Edit1, Edit3})
+        red->setStyleSheet(QStringLiteral("color: red;"));
+    auto *top = new QGridLayout;
+    top->addWidget(Label1, 0, 0);
+    top->addWidget(Edit1, 0, 1);
+    top->addWidget(Label3, 0, 2);
+    top->addWidget(Edit3, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("助记码："), Editors), 1, 0);
+    top->addWidget(Edit2, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("规格："), Editors), 1, 2);
+    top->addWidget(Edit4, 1, 3);
+
+    auto *tabs = new QTabWidget(Editors);
+    auto *basic = new QWidget(tabs);
+    tabs->addTab(basic, QStringLiteral("基本信息"));
+    Box_Goodstype = new PopupEdit(basic);
+    Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
+    Box_Unit = new PopupEdit(basic);
+    Box_Unit->setObjectName(QStringLiteral("Box_Unit"));
+    for (PopupEdit *box : {Box_Goodstype, Box_Unit}) {
+        box->setReadOnly(true);
+        box->setPlaceholderText(QStringLiteral("下拉选择或双击删除"));
+        box->setToolTip(box->placeholderText());
+        box->setDownKeyOpensPopup(true);
+    }
+    Edit10 = new QLineEdit(basic);
+    Edit10->setObjectName(QStringLiteral("Edit10"));
+    Edit10->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    auto *form = new QGridLayout(basic);
+    form->addWidget(new QLabel(QStringLiteral("类别："), basic), 0, 0);
+    form->addWidget(Box_Goodstype, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("单位："), basic), 0, 2);
+    form->addWidget(Box_Unit, 0, 3);
+    form->addWidget(new QLabel(QStringLiteral("单价："), basic), 1, 0);
+    form->addWidget(Edit10, 1, 1);
+    for (int i = 0; i < 6; ++i) {
+        QLineEdit *field = Box(QStringLiteral("Edit%1").arg(16 + i), 50, basic);
+        UserFields.append(field);
+        const int row = 2 + (i + 1) / 2;
+        const int column = (i + 1) % 2 * 2;
+        form->addWidget(new QLabel(QStringLiteral("自定义%1：").arg(i + 1), basic), row, column);
+        form->addWidget(field, row, column + 1);
+    }
+    Memo1 = new QTextEdit(basic);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAcceptRichText(false);
+    Memo1->setMaximumHeight(90);
+    form->addWidget(new QLabel(QStringLiteral("备注："), basic), 6, 0);
+    form->addWidget(Memo1, 6, 1, 1, 3);
+    CheckBox1 = new QCheckBox(QStringLiteral("停用标志："), basic);
+    CheckBox1->setLayoutDirection(Qt::RightToLeft);
+    LB_UpdateLog = new QLabel(basic);
+    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
+    LB_UpdateLog->setStyleSheet(QStringLiteral("color: maroon;"));
+    form->addWidget(CheckBox1, 7, 0, 1, 2, Qt::AlignLeft);
+    form->addWidget(LB_UpdateLog, 7, 2, 1, 2);
+    AID_Tree = new ActivityIndicator(basic);
+    form->addWidget(AID_Tree, 8, 3, Qt::AlignRight);
+
+    auto *editors = new QVBoxLayout(Editors);
+    editors->addLayout(top);
+    editors->addWidget(tabs, 1);
+
+    PL_TreeView = new QWidget(this, Qt::Popup);
+    TreeView1 = new QTreeWidget(PL_TreeView);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setToolTip(QStringLiteral("双击或回车选择类别......"));
+    SpBtClear = new QPushButton(QStringLiteral("清空数据"), PL_TreeView);
+    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
+    SpBtClose = new QPushButton(QStringLiteral("退出"), PL_TreeView);
+    auto *treeLayout = new QVBoxLayout(PL_TreeView);
+    treeLayout->addWidget(TreeView1);
+    auto *treeButtons = new QHBoxLayout;
+    treeButtons->addWidget(SpBtClear);
+    treeButtons->addWidget(SpBtClose);
+    treeLayout->addLayout(treeButtons);
+    PL_TreeView->resize(260, 300);
+    Box_Goodstype->setPopupPanel(PL_TreeView);
+    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TFrm_AA_GoodsEdit1::ChooseCategory);
+    TreeView1->installEventFilter(this);
+    connect(SpBtClear, &QPushButton::clicked, this, [this] {
+        Box_Goodstype->clear();
+        Box_Goodstype->setTag(0);
+    });
+    connect(SpBtClose, &QPushButton::clicked, Box_Goodstype, &PopupEdit::closePopup);
+
+    PL_OneQuery = new QWidget(this, Qt::Popup);
+    Frm_AA_OneQuery1 = new TFrm_AA_OneQuery(PL_OneQuery);
+    auto *unitLayout = new QVBoxLayout(PL_OneQuery);
+    unitLayout->setContentsMargins(0, 0, 0, 0);
+    unitLayout->addWidget(Frm_AA_OneQuery1);
+    PL_OneQuery->resize(320, 300);
+    Box_Unit->setPopupPanel(PL_OneQuery);
+    connect(Box_Unit, &PopupEdit::initPopup, this, [this] {
+        SetupOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, QString(), PL_OneQuery, Box_Unit,
+                      QStringLiteral("aa_unit"), QStringLiteral("unitid"), QStringLiteral("*"),
+                      QStringLiteral("unitid"), QString());
+    });
+
+    QList<QWidget *> order{Edit1, Edit2, Edit3, Edit4, Box_Goodstype, Box_Unit, Edit10};
+    for (QLineEdit *field : UserFields)
+        order.append(field);
+    setEnterOrder(order);
+    setRights(QStringLiteral("0100803"), QStringLiteral("0100804"));
+
+    const auto fillInitials = [this] {
+        if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
+            Edit2->setText(GetNameCode(Edit1->text()));
+    };
+    connect(Edit1, &QLineEdit::editingFinished, this, fillInitials);
+    connect(Edit2, &QLineEdit::editingFinished, this, fillInitials);
+    connect(Edit10, &QLineEdit::editingFinished, this, [this] { ShowPrice(Price()); });
+    resize(844, 521);
+}
+
+double TFrm_AA_GoodsEdit1::Price() const
+{
+    QString text = Edit10->text();
+    text.remove(u',');
+    bool ok = false;
+    const double price = text.trimmed().toDouble(&ok);
+    return ok ? price : 0.0;
+}
+
+void TFrm_AA_GoodsEdit1::ShowPrice(double price)
+{
+    Edit10->setText(FormatFloat(NumberDisplayFormat(1), price));
+    if (Edit10->text().isEmpty())
+        Edit10->setText(QStringLiteral("0"));
+}
+
+void TFrm_AA_GoodsEdit1::ClampNegativePrice()
+{
+    const double price = Price();
+    ShowPrice(price < 0 && !CurrentSettings().AllowNegativeAmount ? 0.0 : price);
+}
+
+void TFrm_AA_GoodsEdit1::BeforeLoad()
+{
+    ItemId = 0;
+    auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
+    if (EditFlag == 1 && view && view->table() && !view->table()->isEmpty())
+        ItemId = view->table()->fieldValue(QStringLiteral("goodsid")).toInt();
+    LoadCategoryTree();
+}
+
+void TFrm_AA_GoodsEdit1::LoadCategoryTree()
+{
+    JobOptions options{{}, QStringLiteral("B_13002")};
+    options.indicator = AID_Tree;
+    RunJob(
+        this, options,
+        [] {
+            db::MemTable categories;
+            LoadTableData(categories, 0, QStringLiteral("aa_goodstype"), QStringLiteral("*"),
+                          QStringLiteral("tablecode asc"), 1, QString());
+            return categories;
+        },
+        [this](const db::MemTable &categories) { FillTypeTree(categories, 1, TreeView1, QStringLiteral("goodstypeid")); });
+}
+
+void TFrm_AA_GoodsEdit1::ChooseCategory()
+{
+    if (!TreeView1->currentItem())
+        return;
+    const TypeNodeData node = TypeNodeOf(TreeView1->currentItem());
+    if (node.id > 0) {
+        Box_Goodstype->setTag(node.id);
+        Box_Goodstype->setText(node.name);
+    } else {
+        Box_Goodstype->setTag(0);
+        Box_Goodstype->clear();
+    }
+    Box_Goodstype->closePopup();
+    Box_Unit->setFocus();
+}
+
+bool TFrm_AA_GoodsEdit1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ChooseCategory();
+            return true;
+        }
+    }
+    return RecordDialog::eventFilter(watched, event);
+}
+
+RecordLoad TFrm_AA_GoodsEdit1::Load() const
+{
+    return {ItemListFrom, ItemListFields, QStringLiteral("goodsid asc"), QStringLiteral("a.goodsid=?1"),
+            QStringLiteral("付款项目目录主项"), {ItemId}};
+}
+
+void TFrm_AA_GoodsEdit1::FillControls(int flag)
+{
+    const auto text = [&](const QString &field) { return flag ? FDM_Edit1.value(0, field).toString() : QString(); };
+    Edit1->setText(flag ? text(QStringLiteral("name")) : InitialName);
+    Edit2->setText(text(QStringLiteral("namecode")));
+    Edit3->setText(text(QStringLiteral("tablecode")));
+    Edit4->setText(text(QStringLiteral("goodsmodal")));
+    Box_Unit->setText(text(QStringLiteral("unit_name")));
+    Box_Unit->setTag(0);
+    for (int i = 0; i < UserFields.size(); ++i)
+        UserFields[i]->setText(text(QStringLiteral("suserdef%1").arg(i + 1)));
+    Memo1->setPlainText(text(QStringLiteral("remark")));
+    ShowPrice(flag ? FDM_Edit1.value(0, QStringLiteral("price")).toDouble() : 0.0);
+    CheckBox1->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
+    Box_Goodstype->setTag(flag ? FDM_Edit1.value(0, QStringLiteral("goodstypeid")).toInt() : DefaultTypeId);
+    Box_Goodstype->setText(flag ? text(QStringLiteral("by_goodstype")) : DefaultTypeName);
+    LB_UpdateLog->setVisible(flag);
+    LB_UpdateLog->setText(flag ? text(QStringLiteral("updateop")) + QStringLiteral("最后更新于") + text(QStringLiteral("updatetime"))
+                               : QString());
+}
+
+bool TFrm_AA_GoodsEdit1::CheckInput()
+{
+    const auto refuse = [](QLabel *label, QLineEdit *box) {
+        ShowInfoBox(label->text().chopped(1) + QStringLiteral("不能为空，请重新输入！"));
+        box->setFocus();
+        return false;
+    };
+    Edit1->setText(Edit1->text().trimmed());
+    if (Edit1->text().isEmpty())
+        return refuse(Label1, Edit1);
+    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty())
+        return refuse(Label3, Edit3);
+    ClampNegativePrice();
+    return true;
+}
+
+RecordSave TFrm_AA_GoodsEdit1::Save()
+{
+    const QDateTime now = Now();
+    const QString today = now.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QString op = EscapeSqlText(CurrentSession().OperatorName);
+    const QString price = QString::number(Price(), 'g', 15);
+    const int typeId = Box_Goodstype->tag();
+    const bool stopped = CheckBox1->isChecked();
+    QList<QPair<QString, QString>> texts{{QStringLiteral("name"), Edit1->text()},
+                                         {QStringLiteral("namecode"), Edit2->text()},
+                                         {QStringLiteral("tablecode"), Edit3->text()},
+                                         {QStringLiteral("goodsmodal"), Edit4->text()},
+                                         {QStringLiteral("unit_name"), Box_Unit->text()}};
+    for (int i = 0; i < UserFields.size(); ++i)
+        texts.append({QStringLiteral("suserdef%1").arg(i + 1), UserFields[i]->text()});
+    texts.append({QStringLiteral("remark"), Memo1->toPlainText()});
+    const QString code = EscapeSqlText(Edit3->text());
+    const QString table = QStringLiteral("aa_goods");
+
+    if (SaveMode == 2) {
+        const db::MemTable &loaded = FDM_Edit1;
+        QStringList set;
+        for (const auto &[field, value] : texts) {
+            if (value != loaded.value(0, field).toString())
+                set << field + QStringLiteral("='") + EscapeSqlText(value) + u'\'';
+        }
+        if (loaded.value(0, QStringLiteral("goodstypeid")).toInt() != typeId)
+            set << QStringLiteral("goodstypeid=") + QString::number(typeId);
+        if (loaded.value(0, QStringLiteral("price")).toDouble() != Price())
+            set << QStringLiteral("price=") + price;
+        if ((loaded.value(0, QStringLiteral("useflag")).toInt() != 0) != stopped)
+            set << QStringLiteral("useflag=") + QString::number(int(stopped));
+        set << QStringLiteral("updatetime='") + stamp + QStringLiteral("',updateop='") + op + u'\'';
+        const bool codeChanged = Edit3->text() != loaded.value(0, QStringLiteral("tablecode")).toString();
+        const QString key = QStringLiteral("goodsid=") + QString::number(ItemId);
+        const QString duplicate = codeChanged ? QStringLiteral("tablecode='") + code + u'\'' : QStringLiteral("goodsid<0");
+        return [=, setList = set.join(u',')](db::MemTable &row) {
+            return UpdateRecord(1, &row, table, setList, key, duplicate, key, ItemListFrom, QStringLiteral("goodsid"),
+                                ItemListFields);
+        };
+    }
+
+    QStringList fields;
+    QStringList values;
+    const auto add = [&](const QString &field, const QString &value) {
+        fields << field;
+        values << value;
+    };
+    const auto addText = [&](const QString &field, const QString &value) {
+        if (!value.isEmpty())
+            add(field, u'\'' + EscapeSqlText(value) + u'\'');
+    };
+    addText(QStringLiteral("name"), Edit1->text());
+    addText(QStringLiteral("namecode"), Edit2->text());
+    addText(QStringLiteral("goodsmodal"), Edit4->text());
+    add(QStringLiteral("goodstypeid"), QString::number(typeId));
+    addText(QStringLiteral("unit_name"), Box_Unit->text());
+    add(QStringLiteral("price"), price);
+    for (int i = 0; i < UserFields.size(); ++i)
+        addText(QStringLiteral("suserdef%1").arg(i + 1), UserFields[i]->text());
+    addText(QStringLiteral("remark"), Memo1->toPlainText());
+    add(QStringLiteral("useflag"), QString::number(int(stopped)));
+    add(QStringLiteral("startdate"), u'\'' + today + u'\'');
+    add(QStringLiteral("updatetime"), u'\'' + stamp + u'\'');
+    add(QStringLiteral("updateop"), u'\'' + op + u'\'');
+    const bool makeCode = Edit3->text().isEmpty();
+    fields << QStringLiteral("tablecode");
+    if (!makeCode)
+        values << u'\'' + code + u'\'';
+    return [=, fieldList = fields.join(u','), valueList = values.join(u',')](db::MemTable &row) {
+        return InsertRecord(1, &row, table, fieldList, valueList, QStringLiteral("tablecode='") + code + u'\'',
+                            QStringLiteral("项目编号"), QStringLiteral("goodsid"), makeCode ? 1 : 0, 1, ItemListFrom,
+                            ItemListFields);
+    };
+}
+
+QStringList TFrm_AA_GoodsEdit1::FieldsNotHandedBack() const
+{
+    return {QStringLiteral("picfile"), QStringLiteral("by_filename")};
+}

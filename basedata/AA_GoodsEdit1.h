@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/kit/RecordDialog.h"
+
+class ActivityIndicator;
+class PopupEdit;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+class QTreeWidget;
+class TFrm_AA_OneQuery;
+
+// "付款项目资料": a payment item's name, code (made by numbering rule 1 when left empty), initials,
+// specification, category, unit, price, six user fields, remark and stop mark. Opened by the item
+// catalog and by the "新增" of the slip's item lookup; its labels follow the catalog's captions.
+class TFrm_AA_GoodsEdit1 : public RecordDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_AA_GoodsEdit1(QWidget *owner = nullptr);
+
+    int ItemId = 0;
+
+    QLabel *Label1;  // "项目名称："
+    QLabel *Label3;  // "项目编号："
+    QLineEdit *Edit1;  // name
+    QLineEdit *Edit2;  // initials
+    QLineEdit *Edit3;  // code
+    QLineEdit *Edit4;  // specification
+    PopupEdit *Box_Goodstype;
+    PopupEdit *Box_Unit;
+    QLineEdit *Edit10;  // price
+    QList<QLineEdit *> UserFields;  // Edit16 ... Edit21
+    QTextEdit *Memo1;
+    QCheckBox *CheckBox1;  // "停用标志："
+    QLabel *LB_UpdateLog;
+    QWidget *PL_TreeView;
+    QTreeWidget *TreeView1;
+    QPushButton *SpBtClear;  // "清空数据"
+    QPushButton *SpBtClose;  // "退出"
+    ActivityIndicator *AID_Tree;
+    QWidget *PL_OneQuery;
+    TFrm_AA_OneQuery *Frm_AA_OneQuery1;
+
+    // The price as the box holds it; below zero without negative amounts, or unreadable: 0.
+    void ClampNegativePrice();
+    double Price() const;
+    void ShowPrice(double price);
+
+protected:
+    void BeforeLoad() override;
+    RecordLoad Load() const override;
+    void FillControls(int flag) override;
+    bool CheckInput() override;
+    RecordSave Save() override;
+    QStringList FieldsNotHandedBack() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void LoadCategoryTree();
+    // A node with a key takes the box; the root "全部" clears it.
+    void ChooseCategory();
+};

@@ -1,0 +1,139 @@
+#include "basedata/AA_GoodsList.h"
+
+#include "basedata/AA_GoodsEdit1.h"
+#include "basedata/ListCommands.h"
+#include "core/grid/GridKit.h"
+#include "core/shell/FormHelpers.h"
+#include "core/shell/Rights.h"
+#include "core/start/Globals.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace {
+
+QString Refusal(const QString &operation)
+{
+    return RightRefusalText(RefusalPathBaseData, QStringLiteral("付款项目目录"), operation);
+}
+
+} // namespace
+
+TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
+    : ListWindow(QStringLiteral("付款项目目录"), QStringLiteral("付款项目目录主项"),
+                 {QStringLiteral("模糊查询"), QStringLiteral("按项目编号查询"), QStringLiteral("按项目名称查询"),
+                  QStringLiteral("按规格查询"), QStringLiteral("按单位查询"), QStringLiteral("按备注查询"),
+                  QStringLiteral("显示全部")},
+                 parent)
+{
+    UseCategoryTree({QStringLiteral("aa_goodstype"), QStringLiteral("goodstypeid"), QStringLiteral("a.goodstypeid")});
+    TreeView1->setToolTip(QStringLiteral("单击右键刷新类别"));
+    cxGrid1->setCellPaintHook(HighlightNumericCell);
+
+    const ListCommands commands = AddListCommands(ToolBar, this);
+    SpBtAdd = commands.SpBtAdd;
+    SpBtEdit = commands.SpBtEdit;
+    SpBtDelete = commands.SpBtDelete;
+    SpBtClose = commands.SpBtClose;
+    RadioButton1 = new QRadioButton(QStringLiteral("全部"), this);
+    RadioButton2 = new QRadioButton(QStringLiteral("正常"), this);
+    RadioButton3 = new QRadioButton(QStringLiteral("停用"), this);
+    RadioButton2->setChecked(true);
+    int place = 3;
+    for (QRadioButton *state : {RadioButton1, RadioButton2, RadioButton3}) {
+        ToolBar->insertWidget(place++, state);
+        connect(state, &QRadioButton::clicked, this, &ListPanel::ResetAndReload);
+    }
+    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtAddClick);
+    connect(SpBtEdit, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtEditClick);
+    connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtDeleteClick);
+    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { SpBtEditClick(); });
+}
+
+ListQuery TFrm_AA_GoodsList::Query() const
+{
+    return {ItemListFrom, ItemListFields, QStringLiteral("a.goodsid asc"),
+            QStringLiteral("goodsid"), QStringLiteral("aa_goods"), QStringLiteral("goodsid")};
+}
+
+std::optional<QString> TFrm_AA_GoodsList::SearchCondition(int choice) const
+{
+    switch (choice) {
+    case 0:
+        return AnyContainsSearchText({QStringLiteral("a.tablecode"), QStringLiteral("a.name"), QStringLiteral("a.namecode"),
+                                      QStringLiteral("a.goodsmodal"), QStringLiteral("a.unit_name"),
+                                      QStringLiteral("a.remark")});
+    case 1:
+        return ContainsSearchText(QStringLiteral("a.tablecode"));
+    case 2:
+        return AnyContainsSearchText({QStringLiteral("a.name"), QStringLiteral("a.namecode")});
+    case 3:
+        return ContainsSearchText(QStringLiteral("a.goodsmodal"));
+    case 4:
+        return ContainsSearchText(QStringLiteral("a.unit_name"));
+    case 5:
+        return ContainsSearchText(QStringLiteral("a.remark"));
+    default:
+        return std::nullopt;
+    }
+}
+
+QString TFrm_AA_GoodsList::ListCondition() const
+{
+    QString condition = ListWindow::ListCondition();
+    if (RadioButton2->isChecked())
+        condition += QStringLiteral(" and a.useflag=0");
+    else if (RadioButton3->isChecked())
+        condition += QStringLiteral(" and a.useflag=1");
+    return condition;
+}
+
+bool TFrm_AA_GoodsList::MayDelete()
+{
+    return CheckRight(QStringLiteral("0100805"), Refusal(QStringLiteral("删除")));
+}
+
+bool TFrm_AA_GoodsList::MayExport()
+{
+    return CheckRight(QStringLiteral("0100806"), Refusal(QStringLiteral("导出")));
+}
+
+void TFrm_AA_GoodsList::resizeEvent(QResizeEvent *event)
+{
+    ListWindow::resizeEvent(event);
+    EnforceMinFormSize(this);
+}
+
+void TFrm_AA_GoodsList::OpenEditor(int editFlag)
+{
+    TFrm_AA_GoodsEdit1 editor(this);
+    editor.EditFlag = editFlag;
+    editor.CallerView = cxGrid1;
+    if (editFlag == 0) {
+        const TypeNodeData node = CurrentCategory();
+        editor.DefaultTypeId = node.id > 0 ? node.id : 0;
+        editor.DefaultTypeName = node.id > 0 ? node.name : QString();
+    }
+    editor.exec();
+}
+
+void TFrm_AA_GoodsList::SpBtAddClick()
+{
+    if (CheckRight(QStringLiteral("0100803"), Refusal(QStringLiteral("新增"))))
+        OpenEditor(0);
+}
+
+void TFrm_AA_GoodsList::SpBtEditClick()
+{
+    if (CheckRight(QStringLiteral("0100804"), Refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())
+        OpenEditor(1);
+}
+
+void TFrm_AA_GoodsList::SpBtDeleteClick()
+{
+    DeleteSelectedRows();
+}

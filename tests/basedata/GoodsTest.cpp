@@ -1,0 +1,151 @@
+#include "DictionaryFixture.h"
+
+#include "basedata/AA_GoodsEdit1.h"
+#include "basedata/AA_GoodsList.h"
+#include "core/lookup/AA_TwoQuery.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/PopupEdit.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class GoodsTest : public DictionaryFixture
+{
+protected:
+    GoodsTest()
+    {
+        seed(QStringLiteral("aa_unit"), QStringLiteral("unitid,name,namecode,defaultflag,useflag"),
+             {QStringLiteral("1,'个','G',0,0")}, 1);
+        seed(QStringLiteral("aa_goods"), QStringLiteral("goodsid,tablecode,name,namecode,unit_name,price,goodstypeid,useflag"),
+             {}, 0);
+        catalog.show();
+        EXPECT_TRUE(workersDone());
+    }
+
+    // Opens the item editor through command and saves what fill typed with "保存退出".
+    void edit(QToolButton *command, const std::function<void(TFrm_AA_GoodsEdit1 *)> &fill)
+    {
+        const ModalWatcher<TFrm_AA_GoodsEdit1> answer(
+            [&](TFrm_AA_GoodsEdit1 *editor) {
+                fill(editor);
+                QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+                ASSERT_TRUE(workersDone());
+            },
+            &ModalWatcher<TFrm_AA_GoodsEdit1>::NoWorkerRuns);
+        QTest::mouseClick(command, Qt::LeftButton);
+    }
+
+    TFrm_AA_GoodsList catalog;
+};
+
+} // namespace
+
+TEST_F(GoodsTest, ANewItemGetsCodeXM0001AndFillsASlipLineWithItsPriceThroughTheItemLookup)
+{
+    edit(catalog.SpBtAdd, [](TFrm_AA_GoodsEdit1 *editor) {
+        EXPECT_TRUE(editor->Edit3->text().isEmpty());
+        QTest::keyClicks(editor->Edit1, QStringLiteral("螺丝钉"));
+        editor->Edit2->setText(QStringLiteral("LSD"));
+        editor->Box_Unit->setText(QStringLiteral("个"));
+        editor->Edit10->setText(QStringLiteral("12.5"));
+        editor->UserFields[5]->setText(QStringLiteral("六"));
+    });
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select tablecode||'/'||unit_name||'/'||price||'/'||goodstypeid||'/'||suserdef6 "
+                                    "from aa_goods where name='螺丝钉'")).toString(),
+              QStringLiteral("XM0001/个/12.5/0/六"));
+    ASSERT_EQ(catalog.FDM_Master1.rowCount(), 1);
+    EXPECT_EQ(catalog.FDM_Master1.value(0, QStringLiteral("tablecode")).toString(), QStringLiteral("XM0001"));
+
+    QWidget host;
+    auto *panel = new QWidget(&host);
+    panel->setLayout(new QVBoxLayout);
+    auto *frame = new TFrm_AA_TwoQuery(panel);
+    panel->layout()->addWidget(frame);
+    db::MemTable lines;
+    for (const char *field : {"tablecode", "name", "unit_name", "qty", "price"})
+        lines.addField(QString::fromLatin1(field));
+    grid::DataGrid grid(&host);
+    grid.setTable(&lines);
+    grid.setEditable(true);
+    QList<grid::GridColumn> columns;
+    for (int i = 0; i < lines.fieldCount(); ++i)
+        columns << grid::GridColumn{lines.fieldName(i)};
+    grid.setColumns(columns);
+    host.show();
+    SetupTwoQuery(frame, 1, &lines, &grid, QStringLiteral("tablecode"), panel, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("*"),
+                  QStringLiteral("goodsid"), QString());
+    ASSERT_TRUE(workersDone());
+    QTest::keyClicks(frame->Edit1, QStringLiteral("lsd"));
+    ASSERT_TRUE(workersDone());
+    QTest::keyClick(frame->Edit1, Qt::Key_Return);
+    ASSERT_EQ(lines.rowCount(), 1);
+    EXPECT_EQ(lines.value(0, QStringLiteral("tablecode")).toString(), QStringLiteral("XM0001"));
+    EXPECT_EQ(lines.value(0, QStringLiteral("unit_name")).toString(), QStringLiteral("个"));
+    EXPECT_EQ(lines.value(0, QStringLiteral("price")).toDouble(), 12.5);
+    grid.setTable(nullptr);
+}
+
+TEST_F(GoodsTest, AnEditedItemIsCheckedBeforeItIsSaved)
+{
+    seed(QStringLiteral("aa_goods"), QStringLiteral("goodsid,tablecode,name,namecode,unit_name,price,goodstypeid,useflag"),
+         {QStringLiteral("1,'XM0001','螺丝','LS','个',2,0,0"), QStringLiteral("2,'XM0002','螺母','LM','个',1,0,0")}, 2);
+    catalog.ResetAndReload();
+    ASSERT_TRUE(workersDone());
+    const struct {
+        const char *code;
+        const char *price;
+        const char *message;
+        const char *stored;
+    } cases[] = {
+        {"", "3", "项目编号不能为空，请重新输入！", "XM0001/2"},
+        {"XM0002", "3", "保存失败！该资料已存在！", "XM0001/2"},
+        {"XM0009", "-5", "", "XM0009/0"},  // no negative amounts: the price becomes 0 without a word
+    };
+    for (const auto &c : cases) {
+        script.clear();
+        catalog.FDM_Master1.setCurrentRow(catalog.FDM_Master1.find(QStringLiteral("goodsid"), 1));
+        edit(catalog.SpBtEdit, [&](TFrm_AA_GoodsEdit1 *editor) {
+            EXPECT_EQ(editor->Edit1->text(), QStringLiteral("螺丝"));
+            editor->Edit3->setText(QString::fromUtf8(c.code));
+            editor->Edit10->setText(QString::fromUtf8(c.price));
+        });
+        EXPECT_EQ(script.lastText(), QString::fromUtf8(c.message)) << c.code;
+        EXPECT_EQ(scalar(QStringLiteral("select tablecode||'/'||price from aa_goods where goodsid=1")).toString(),
+                  QString::fromUtf8(c.stored))
+            << c.code;
+    }
+    EXPECT_EQ(catalog.FDM_Master1.value(catalog.FDM_Master1.find(QStringLiteral("goodsid"), 1), QStringLiteral("tablecode"))
+                  .toString(),
+              QStringLiteral("XM0009"));
+}
+
+TEST_F(GoodsTest, TheCatalogSearchesByUnitAndDeletesAnItemThatOldSlipsNamed)
+{
+    seed(QStringLiteral("aa_goods"), QStringLiteral("goodsid,tablecode,name,namecode,unit_name,price,goodstypeid,useflag"),
+         {QStringLiteral("1,'XM0001','螺丝','LS','个',2,0,0"), QStringLiteral("2,'XM0002','木板','MB','张',1,0,0"),
+          QStringLiteral("3,'XM0003','垫片','DP','个',1,0,1")},
+         3);
+    exec(QStringLiteral("insert into ss_saledetail(saledetailid,saleid,tablecode,name) values(1,1,'XM0001','螺丝')"));
+    catalog.ComboBox1->setCurrentIndex(4);  // 按单位查询
+    catalog.Edit1->setText(QStringLiteral("个"));
+    catalog.RunSearch();
+    ASSERT_TRUE(workersDone());
+    ASSERT_EQ(catalog.FDM_Master1.rowCount(), 1) << "in use only";
+    EXPECT_EQ(catalog.FDM_Master1.value(0, QStringLiteral("name")).toString(), QStringLiteral("螺丝"));
+
+    catalog.cxGrid1->setRowTicked(0, true);
+    script.answerYes();
+    QTest::mouseClick(catalog.SpBtDelete, Qt::LeftButton);
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否确定删除？")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_goods where goodsid=1")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select name from ss_saledetail where saledetailid=1")).toString(), QStringLiteral("螺丝"));
+    EXPECT_TRUE(catalog.FDM_Master1.isEmpty());
+}
