@@ -29,15 +29,6 @@ CatalogKind KindOf(int kind)
             QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"), true};
 }
 
-bool IsBlankRow(const QStringList &row)
-{
-    for (const QString &cell : row) {
-        if (!cell.trimmed().isEmpty())
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CatalogRowImporter::CatalogRowImporter(const ImportMapping &mapping)

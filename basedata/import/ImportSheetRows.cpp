@@ -46,6 +46,15 @@ QString MappedText(const ImportMapping &mapping, const QStringList &row, int key
     return column < 0 ? QString() : row.value(column).trimmed();
 }
 
+bool IsBlankRow(const QStringList &row)
+{
+    for (const QString &cell : row) {
+        if (!cell.trimmed().isEmpty())
+            return false;
+    }
+    return true;
+}
+
 bool ReadSheetNumber(const QString &text, double *number)
 {
     bool ok = false;

@@ -44,5 +44,8 @@ void ImportSheetRows(const ImportMapping &mapping, const sheet::SheetText &sheet
 // The cell of the key's mapped column, blanks around it removed; empty when the key is not mapped.
 QString MappedText(const ImportMapping &mapping, const QStringList &row, int keyRow);
 
+// True when no cell of the row holds more than blanks.
+bool IsBlankRow(const QStringList &row);
+
 // A number as a sheet cell holds it ("1,234.50" too); nothing for an empty or unreadable text.
 bool ReadSheetNumber(const QString &text, double *number);

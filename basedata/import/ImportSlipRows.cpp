@@ -29,15 +29,6 @@ const QStringList ItemColumnKeys = {QStringLiteral("*项目1"), QStringLiteral("
 constexpr int LineCountRow = 0;
 constexpr int ModeRow = 1;
 
-bool IsBlankRow(const QStringList &row)
-{
-    for (const QString &cell : row) {
-        if (!cell.trimmed().isEmpty())
-            return false;
-    }
-    return true;
-}
-
 double NumberOr(const QString &text, double fallback)
 {
     double number = 0;
@@ -88,7 +79,7 @@ void SlipRowImporter::readHeader(const QStringList &row)
         if (keyRow < 0 || m_mapping.columns.value(keyRow, -1) < 0)
             continue;
         QString value = MappedText(m_mapping, row, keyRow);
-        if (key == QLatin1String("单据编号")) {
+        if (column.isEmpty()) {  // the bill number
             m_billCode = value;
             continue;
         }

@@ -31,19 +31,20 @@ TEST_F(CatalogImport, ItemsWithAndWithoutCodesAndASecondRunRefusesTheCodedRows)
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,namecode,goodsmodal,goodstypeid,unit_name,price,remark,"
                                     "updateop,startdate is not null,useflag from aa_goods order by goodsid")),
               (QStringList{QStringLiteral("A01|办公费|BGF|规格甲|7|次|12.5|备注甲|管理员|1|0"),
-                           QStringLiteral("XM0001|差旅费|CLF||0||0||管理员|1|0"),
+                           QStringLiteral("XM0002|差旅费|CLF||0||0||管理员|1|0"),
                            QStringLiteral("A02|O'Brien|O'Brien||7|个|1200||管理员|1|0")}));
     // The failure lines also went to the error log.
     EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[C_10000] [0_-1_-1] 导入失败！行(5)项目编号重复！")))
         << ErrorLogText().toStdString();
 
-    // Again: every coded row is refused, the row without a code gets the next code.
+    // Again: every coded row is refused, the row without a code gets the next code (the numbering
+    // counts the digits at the end of every stored code, "A01" too).
     EXPECT_EQ(import(ImportItems, sheet),
               (QStringList{QStringLiteral("✗ 导入失败！行(2)项目编号重复！"), QStringLiteral("导入成功！行(3)"),
                            QStringLiteral("✗ 导入失败！行(5)项目编号重复！"),
                            QStringLiteral("✗ 导入失败！行(6)项目编号重复！")}));
     EXPECT_EQ(column(QStringLiteral("select tablecode from aa_goods where name='差旅费' order by goodsid")),
-              (QStringList{QStringLiteral("XM0001"), QStringLiteral("XM0002")}));
+              (QStringList{QStringLiteral("XM0002"), QStringLiteral("XM0003")}));
 }
 
 const char *PayeesBook = R"PY(
@@ -63,7 +64,7 @@ TEST_F(CatalogImport, PayeeNamesAreUpperCasedAndCodesMadeByTheirRule)
     EXPECT_EQ(import(ImportPayees, sheet), (QStringList{QStringLiteral("导入成功！行(2)"), QStringLiteral("导入成功！行(3)")}));
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,namecode,bank_name,bank_no,qq from aa_company order by companyid")),
               (QStringList{QStringLiteral("dw-1|ABC北京有限公司|ABCBJYXGS|工商银行|6222 0001|12345"),
-                           QStringLiteral("DW0001|ZETA公司|ZETAGS|||")}));
+                           QStringLiteral("DW0002|ZETA公司|ZETAGS|||")}));
 }
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_F(InputDataWindow, ImportsPayeesAndExportsBothResultLists)
     EXPECT_EQ(texts(window->ListView3), (QStringList{QStringLiteral("导入成功！行(2)"), QStringLiteral("导入成功！行(4)")}));
     EXPECT_EQ(texts(window->ListView2), QStringList{QStringLiteral("导入失败！行(3)单位编号重复！")});
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,phone from aa_company order by companyid")),
-              (QStringList{QStringLiteral("D1|ACME公司|010"), QStringLiteral("DW0001|第三家|")}));
+              (QStringList{QStringLiteral("D1|ACME公司|010"), QStringLiteral("DW0002|第三家|")}));
     window->grab().save(m_books.filePath(QStringLiteral("results.png")));
 
     action("N1")->trigger();

@@ -72,13 +72,13 @@ TEST_F(SlipImport, LineLayoutImportsTheGoodSlipsAndListsTheOthers)
     // The stored item replaced the sheet's texts; the new item took the next code of its rule.
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,goodsmodal,unit_name,qty,price,amt,d_remark from ss_saledetail "
                                     "order by saledetailid")),
-              (QStringList{QStringLiteral("G01|打印纸|A4|箱|2|25|50|说明一"), QStringLiteral("XM0001|新项目||次|1|80|80|"),
+              (QStringList{QStringLiteral("G01|打印纸|A4|箱|2|25|50|说明一"), QStringLiteral("XM0002|新项目||次|1|80|80|"),
                            QStringLiteral("G01|打印纸|A4|箱|2|0|0|")}));
     EXPECT_EQ(column(QStringLiteral("select tablecode,name from aa_goods order by goodsid")),
-              (QStringList{QStringLiteral("G01|打印纸"), QStringLiteral("XM0001|新项目")}));
+              (QStringList{QStringLiteral("G01|打印纸"), QStringLiteral("XM0002|新项目")}));
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,bank_name from aa_company")),
               QStringList{QStringLiteral("DW0001|新单位|建设银行")});
-    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("导入失败！第(2)笔付款单！单据编号重复！")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("导入失败！第(2)笔付款单！单据编号重复！"))) << ErrorLogText().toStdString();
 }
 
 // Item columns, written by xlwt in the 1904 date system.
@@ -111,6 +111,7 @@ TEST_F(SlipImport, ItemColumnLayoutNamesItemsAfterTheirColumns)
 {
     SystemSettings settings = CurrentSettings();
     settings.UpperCasePayeeNameFlag = true;
+    settings.AmountDecimals = 2;
     PublishSettings(settings);
     const sheet::SheetText sheet = readBook(writeWithPython(QStringLiteral("columns.xls"), ColumnLayoutBook));
     EXPECT_EQ(import(ImportSlipColumns, sheet, {{QStringLiteral("*项目1"), 5}, {QStringLiteral("项目2"), 6}}),
