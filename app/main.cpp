@@ -1,6 +1,7 @@
 #include "admin/AdminForms.h"
 #include "admin/AdminModule.h"
 #include "admin/Maintenance.h"
+#include "basedata/AA_InputData1.h"
 #include "basedata/BaseDataForms.h"
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
@@ -18,5 +19,6 @@ int main(int argc, char *argv[])
     RegisterMaintenance();
     RegisterAdminForms();
     RegisterAdminModule();
+    RegisterImportForm();
     return StartProgram(argc, argv);
 }

@@ -18,7 +18,7 @@ packages=(
   tango-icon-theme galculator
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xauth
-  poppler-utils python3-openpyxl python3-xlrd file
+  poppler-utils python3-openpyxl python3-xlrd python3-xlwt file
   # loopback mail and FTP servers of the backup delivery tests
   python3-aiosmtpd python3-pyftpdlib
   # a private display for scripts/run.sh on a machine without one

@@ -11,11 +11,6 @@
 
 namespace {
 
-const QStringList kDigitColumns = {
-    QStringLiteral("f1"), QStringLiteral("j1"), QStringLiteral("y1"), QStringLiteral("s1"), QStringLiteral("b1"),
-    QStringLiteral("q1"), QStringLiteral("w1"), QStringLiteral("sw1"), QStringLiteral("bw1"), QStringLiteral("qw1"),
-    QStringLiteral("yy1"), QStringLiteral("sy1"), QStringLiteral("by1"), QStringLiteral("qy1")};
-
 QString StoredText(const SlipSnapshot &slip, const QString &column)
 {
     return slip.master.rowCount() > 0 ? slip.master.value(0, column).toString() : QString();
@@ -29,8 +24,8 @@ double StoredNumber(const SlipSnapshot &slip, const QString &column)
 QStringList DigitAssignments(double amount)
 {
     QStringList entries;
-    for (int p = 0; p < kDigitColumns.size(); ++p)
-        entries << kDigitColumns.at(p) + QLatin1Char('=') + SqlTextLiteral(AmountDigitAtWide(p, amount));
+    for (int p = 0; p < SlipDigitColumns().size(); ++p)
+        entries << SlipDigitColumns().at(p) + QLatin1Char('=') + SqlTextLiteral(AmountDigitAtWide(p, amount));
     return entries;
 }
 
@@ -50,8 +45,8 @@ void BuildNewSlipLists(const SlipSnapshot &slip, QString &fields, QString &value
     fieldList << QStringLiteral("totalqty") << QStringLiteral("totalamt") << QStringLiteral("cnamt");
     valueList << PlainNumberText(slip.billType == 1 ? 1.0 : slip.totalQty) << PlainNumberText(slip.totalAmt)
               << SqlTextLiteral(slip.capitals);
-    for (int p = 0; p < kDigitColumns.size(); ++p) {
-        fieldList << kDigitColumns.at(p);
+    for (int p = 0; p < SlipDigitColumns().size(); ++p) {
+        fieldList << SlipDigitColumns().at(p);
         valueList << SqlTextLiteral(AmountDigitAtWide(p, slip.totalAmt));
     }
     fields = fieldList.join(QLatin1Char(','));
@@ -90,13 +85,6 @@ QString BuildSetList(const SlipSnapshot &slip)
 
 } // namespace
 
-double LineNumber(const QVariant &value)
-{
-    bool ok = false;
-    const double number = value.toString().remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    return ok ? number : 0.0;
-}
-
 const QStringList &SlipBoxColumns()
 {
     static const QStringList columns = {
@@ -105,36 +93,6 @@ const QStringList &SlipBoxColumns()
         QStringLiteral("skr_name"),  QStringLiteral("ywy_name"),  QStringLiteral("department_name"),
         QStringLiteral("skfs_name"), QStringLiteral("m_remark")};
     return columns;
-}
-
-void ComputeLineAmount(db::MemTable &line)
-{
-    // A cleared number cell is no number: it is stored as NULL, never as an empty text.
-    for (const QString &field : {QStringLiteral("qty"), QStringLiteral("price")}) {
-        const QVariant value = line.fieldValue(field);
-        if (!value.isNull() && value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty())
-            line.setFieldValue(field, QVariant());
-    }
-    const double amount =
-        RoundToText(LineNumber(line.fieldValue(QStringLiteral("qty"))) * LineNumber(line.fieldValue(QStringLiteral("price"))))
-            .toDouble();
-    line.setFieldValue(QStringLiteral("amt"), amount);
-    for (int p = 0; p < kDigitColumns.size(); ++p) {
-        if (line.hasField(kDigitColumns.at(p)))
-            line.setFieldValue(kDigitColumns.at(p), AmountDigitAtWide(p, amount));
-    }
-}
-
-void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt)
-{
-    totalQty = 0;
-    totalAmt = 0;
-    for (int row = 0; row < lines.rowCount(); ++row) {
-        totalQty += LineNumber(lines.value(row, QStringLiteral("qty")));
-        totalAmt += LineNumber(lines.value(row, QStringLiteral("amt")));
-    }
-    // Sums of rounded amounts carry binary noise (0.1 + 0.2); the total is an amount like its lines.
-    totalAmt = RoundToText(totalAmt).toDouble();
 }
 
 QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, const QString &itemCaption)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/data/SaveEngine.h"
+#include "core/data/SlipLineAmounts.h"
 #include "platform/db/MemTable.h"
 
 #include <QDate>
@@ -28,17 +29,6 @@ struct SlipSnapshot {
     bool printAfterSave = false;
     int styleId = 0;
 };
-
-// A quantity, price or amount of a line as a number: thousands separators ignored, an empty or
-// unreadable value counts as 0.
-double LineNumber(const QVariant &value);
-
-// Fills the amount and digit boxes of the line being posted: amt = qty x price rounded to the
-// amount decimals (an empty quantity or price counts as 0). The lines' before-post hook.
-void ComputeLineAmount(db::MemTable &line);
-
-// Sums of qty and amt over the lines (an empty or unreadable quantity counts as 0).
-void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt);
 
 // The first reason the slip cannot be saved, in the order the operator is told, or the empty text.
 // payeeCaption and itemCaption are the labels' captions without their colon.

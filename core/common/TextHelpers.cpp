@@ -65,3 +65,13 @@ QString LikeContainsPattern(const QString &text)
     }
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
+
+QString UpperCaseAscii(const QString &text)
+{
+    QString upper = text;
+    for (QChar &c : upper) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return upper;
+}

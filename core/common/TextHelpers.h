@@ -25,3 +25,6 @@ QString FormatOneDecimal(double value);
 // The pattern of a LIKE search for rows containing text: "%" + text + "%" with every "\", "%" and
 // "_" of text escaped by "\", for a condition written "column like ?1 escape '\'".
 QString LikeContainsPattern(const QString &text);
+
+// The text with the ASCII letters a to z upper-cased; every other character stays as it is.
+QString UpperCaseAscii(const QString &text);

@@ -233,7 +233,10 @@ void CheckDuplicate(db::Connection &connection, const MasterPart &master, QStrin
                                          .arg(master.keyColumn, master.table, master.checkCondition))
                              .toLongLong();
     if (count > 0) {
-        message = master.billFlag == 201 ? QStringLiteral("员工编号重复！") : QString();
+        if (master.billFlag == 201)
+            message = QStringLiteral("员工编号重复！");
+        else if (IsSlip(master))
+            message = QStringLiteral("单据编号重复！");
         throw RollbackMarker();
     }
 }
@@ -423,7 +426,8 @@ SaveReply SaveBillData(const SaveRequest &request)
         SaveContext save(connection);
         const QString codeColumn = master.modalFlag != 0 ? QStringLiteral("billcode") : QStringLiteral("tablecode");
         if (master.updateFlag == 1) {
-            if (master.modalFlag == 0)
+            // A slip's number is checked when the writer asks for it (the import of numbered slips).
+            if (master.modalFlag == 0 || (IsSlip(master) && !master.checkCondition.isEmpty()))
                 CheckDuplicate(connection, master, message);
             if (code.isEmpty() && master.codeRule > 0) {
                 code = BuildBillCode(master.codeRule, connection);

@@ -1,0 +1,164 @@
+// Reading a large workbook, and the payee import against the bare inserts of the same rows with
+// the same durability (one transaction per row).
+#include "basedata/import/ImportMapping.h"
+#include "basedata/import/ImportSheetRows.h"
+#include "bench/support/BenchProgramFolder.h"
+#include "core/data/NameCode.h"
+#include "platform/db/Connection.h"
+#include "platform/sheet/Workbook.h"
+#include "platform/sheet/WorkbookReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr int SheetRows = 100000;
+constexpr int SheetColumns = 10;
+constexpr int PayeeRows = 10000;
+
+// A line of /proc/self/status in kB.
+qint64 StatusKilobytes(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Forgets the peak resident size so far (Linux: 5 into clear_refs), so VmHWM measures what follows.
+void ResetPeakMemory()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Texts, amounts and dates, as a sheet of slips or payees holds them.
+QString WriteLargeWorkbook(const QString &path)
+{
+    sheet::Sheet table;
+    table.name = QStringLiteral("Sheet1");
+    table.rows.reserve(SheetRows);
+    for (int r = 0; r < SheetRows; ++r) {
+        QList<sheet::Cell> row;
+        for (int c = 0; c < SheetColumns; ++c) {
+            sheet::Cell cell;
+            switch (c % 5) {
+            case 0: cell.value = QStringLiteral("收款单位%1").arg(r); break;
+            case 1: cell.value = r * 10.25 + c; cell.numberFormat = QStringLiteral("#,##0.00"); break;
+            case 2: cell.value = QDate(2023, 1, 1).addDays(r % 365); break;
+            case 3: cell.value = QStringLiteral("备注%1").arg(r % 100); break;
+            default: cell.value = r + c; break;
+            }
+            row << cell;
+        }
+        table.rows << row;
+    }
+    return sheet::WriteXlsx(path, {table});
+}
+
+void BM_ReadXlsx100kRows(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.xlsx"));
+    const QString failure = WriteLargeWorkbook(path);
+    if (!failure.isEmpty()) {
+        state.SkipWithError(failure.toUtf8().constData());
+        return;
+    }
+    qint64 peakKb = 0;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        const qint64 before = StatusKilobytes("VmRSS:");
+        sheet::SheetText text;
+        const QString readFailure = sheet::ReadSheet(path, QStringLiteral("Sheet1"), &text);
+        if (!readFailure.isEmpty() || text.rows.size() != SheetRows) {
+            state.SkipWithError("the workbook was not read whole");
+            return;
+        }
+        peakKb = qMax(peakKb, StatusKilobytes("VmHWM:") - before);
+        benchmark::DoNotOptimize(text);
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
+}
+BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
+
+sheet::SheetText PayeeSheet()
+{
+    sheet::SheetText text;
+    text.columnCount = 4;
+    text.rows << QStringList{QStringLiteral("单位编号"), QStringLiteral("单位名称"), QStringLiteral("开户银行"),
+                             QStringLiteral("开户账号")};
+    for (int r = 0; r < PayeeRows; ++r)
+        text.rows << QStringList{QStringLiteral("DW%1").arg(r, 6, 10, QLatin1Char('0')), QStringLiteral("收款单位%1").arg(r),
+                                 QStringLiteral("工商银行"), QStringLiteral("6222%1").arg(r)};
+    return text;
+}
+
+// The import of 10,000 payees and, on fresh data files, the bare inserts of the same rows, each in a
+// transaction of its own; the ratio is the import's time over the bare time.
+void BM_ImportPayeesAgainstBareInserts(benchmark::State &state)
+{
+    const sheet::SheetText sheet = PayeeSheet();
+    for (auto _ : state) {
+        double importSeconds = 0;
+        double bareSeconds = 0;
+        {
+            BenchProgramFolder folder;
+            const ImportMapping mapping = AutoMatchedMapping(ImportPayees, QStringList{
+                QStringLiteral("单位编号"), QStringLiteral("单位名称"), QStringLiteral("开户银行"), QStringLiteral("开户账号")});
+            QElapsedTimer clock;
+            clock.start();
+            int failures = 0;
+            ImportSheetRows(mapping, sheet, [&](const ImportResultLine &line) { failures += line.failed; }, [](int) {});
+            importSeconds = clock.nsecsElapsed() / 1e9;
+            if (failures > 0) {
+                state.SkipWithError("payees were refused");
+                return;
+            }
+        }
+        {
+            BenchProgramFolder folder;
+            QElapsedTimer clock;
+            clock.start();
+            db::Connection connection(DataConnDefName);
+            for (int r = 1; r < sheet.rows.size(); ++r) {
+                const QStringList &row = sheet.rows.at(r);
+                db::Transaction transaction(connection);
+                connection.exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,bank_name,bank_no,"
+                                               "startdate,updatetime,updateop) values(?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
+                                {r, row.at(0), row.at(1), GetNameCode(row.at(1)), row.at(2), row.at(3),
+                                 QStringLiteral("2024-01-01"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("管理员")});
+                transaction.commit();
+            }
+            bareSeconds = clock.nsecsElapsed() / 1e9;
+        }
+        state.SetIterationTime(importSeconds);
+        state.counters["import_s"] = importSeconds;
+        state.counters["bare_s"] = bareSeconds;
+        state.counters["ratio"] = importSeconds / bareSeconds;
+    }
+}
+BENCHMARK(BM_ImportPayeesAgainstBareInserts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace db {
+class MemTable;
+}
+
+// The amounts of slip lines, as every writer of slips computes them (the slip windows and the
+// spreadsheet import).
+
+// The fourteen digit columns of a slip and of its lines, for AmountDigitAtWide positions 0 to 13.
+const QStringList &SlipDigitColumns();
+
+// A quantity, price or amount of a line as a number: thousands separators ignored, an empty or
+// unreadable value counts as 0.
+double LineNumber(const QVariant &value);
+
+// Fills the amount and digit boxes of the line being posted: amt = qty x price rounded to the
+// amount decimals (an empty quantity or price counts as 0). The lines' before-post hook.
+void ComputeLineAmount(db::MemTable &line);
+
+// Sums of qty and amt over the lines (an empty or unreadable quantity counts as 0).
+void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt);

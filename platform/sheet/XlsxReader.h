@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace sheet {
+
+struct SheetText;
+
+// An .xlsx workbook: its parts are read from the zip package with libzip and parsed with
+// QXmlStreamReader (shared and inline strings, number formats, both date systems).
+class XlsxWorkbook
+{
+public:
+    XlsxWorkbook();
+    ~XlsxWorkbook();
+
+    QString open(const QString &path);
+    QStringList sheetNames() const;
+    QString readSheet(int index, SheetText *sheet);
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace sheet

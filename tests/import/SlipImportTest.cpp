@@ -1,0 +1,132 @@
+#include "ImportFixture.h"
+
+#include "core/common/DateHelpers.h"
+#include "core/data/AmountText.h"
+
+// Slips in both layouts, through the save engine.
+namespace {
+
+class SlipImport : public ImportTest
+{
+};
+
+QStringList LineLayoutHeader()
+{
+    return {QStringLiteral("明细行数"), QStringLiteral("*付款单模式(0-有明细模式 1-无明细模式)"), QStringLiteral("单据编号"),
+            QStringLiteral("开单日期"), QStringLiteral("收款单位"), QStringLiteral("开户银行"), QStringLiteral("项目编号"),
+            QStringLiteral("项目名称"), QStringLiteral("单位"), QStringLiteral("数量"), QStringLiteral("单价"),
+            QStringLiteral("金额"), QStringLiteral("说明")};
+}
+
+TEST_F(SlipImport, LineLayoutImportsTheGoodSlipsAndListsTheOthers)
+{
+    exec(QStringLiteral("insert into aa_goods(goodsid,tablecode,name,goodsmodal,unit_name,price) "
+                        "values(50,'G01','打印纸','A4','箱',20)"));
+    const QString none;
+    const QList<QStringList> rows = {
+        LineLayoutHeader(),
+        // 1: three rows; the stored item by its code, a new item by its name, a row without item.
+        {QStringLiteral("3"), QStringLiteral("0"), QStringLiteral("FK-1"), QStringLiteral("2023-07-27"),
+         QStringLiteral("新单位"), QStringLiteral("建设银行"), QStringLiteral("G01"), QStringLiteral("纸"), none,
+         QStringLiteral("2"), QStringLiteral("25"), none, QStringLiteral("说明一")},
+        {QStringLiteral("9"), none, none, QStringLiteral("不是日期"), QStringLiteral("不读"), none, none,
+         QStringLiteral("新项目"), QStringLiteral("次"), none, none, QStringLiteral("80"), none},
+        {none, none, none, none, none, none, none, none, none, none, none, QStringLiteral("5"), none},
+        // 2: the bill number of slip 1 again, with an item the catalog lacks: it must not stay behind.
+        {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("FK-1"), none, QStringLiteral("新单位"), none, none,
+         QStringLiteral("不该留下"), none, none, QStringLiteral("1"), none, none},
+        // 3: a date that is none.
+        {QStringLiteral("1"), QStringLiteral("0"), none, QStringLiteral("2023-02-30"), QStringLiteral("别的单位"), none,
+         none, QStringLiteral("不该留下"), none, none, QStringLiteral("1"), none, none},
+        // 4: mode 7 counts as 1; quantity 2 with an amount and no price gives amount 0.
+        {QStringLiteral("1"), QStringLiteral("7"), none, none, QStringLiteral("新单位"), none, none,
+         QStringLiteral("打印纸"), none, QStringLiteral("2"), none, QStringLiteral("80"), none},
+        // 5: a line count of 0 is refused and takes this row alone.
+        {QStringLiteral("0"), QStringLiteral("0"), none, none, QStringLiteral("新单位"), none, none,
+         QStringLiteral("打印纸"), none, none, QStringLiteral("3"), none, none},
+        // 6: no payee; 7: no line.
+        {QStringLiteral("1"), none, none, none, none, none, none, QStringLiteral("打印纸"), none, none, none, none, none},
+        {QStringLiteral("1"), none, none, none, QStringLiteral("新单位"), none, none, none, none, none, none, none, none},
+        // 8: two rows promised, one left in the sheet.
+        {QStringLiteral("2"), QStringLiteral("0"), none, none, QStringLiteral("新单位"), none, none,
+         QStringLiteral("打印纸"), none, none, QStringLiteral("3"), none, none},
+    };
+    const sheet::SheetText sheet = readBook(writeBook(QStringLiteral("slips.xlsx"), rows));
+    EXPECT_EQ(import(ImportSlipLines, sheet),
+              (QStringList{QStringLiteral("导入成功！第(1)笔付款单！"), QStringLiteral("✗ 导入失败！第(2)笔付款单！单据编号重复！"),
+                           QStringLiteral("✗ 导入失败！第(3)笔付款单！开单日期错误！"), QStringLiteral("导入成功！第(4)笔付款单！"),
+                           QStringLiteral("✗ 导入失败！第(5)笔付款单！明细行数错误！"),
+                           QStringLiteral("✗ 导入失败！第(6)笔付款单！收款单位为空！"),
+                           QStringLiteral("✗ 导入失败！第(7)笔付款单！付款明细为空！"),
+                           QStringLiteral("✗ 导入失败！第(8)笔付款单！明细行数超出了工作表的行数！")}));
+
+    const QString today = TodayText();
+    // Keys without a sheet column are not written (开单人, 付款人).
+    EXPECT_EQ(column(QStringLiteral("select billcode,billdate,billtype,billsource,kh_name,bank_name,op_name,skr_name,"
+                                    "totalqty,totalamt,cnamt from ss_sale order by saleid")),
+              (QStringList{QStringLiteral("FK-1|2023-07-27|0|0|新单位|建设银行|||3|130|") + AmountToCapitals(130),
+                           QStringLiteral("FW-%1-0001|%2|1|0|新单位||||2|0|%3")
+                               .arg(QString(today).remove(QLatin1Char('-')), today, AmountToCapitals(0))}));
+    EXPECT_EQ(column(QStringLiteral("select s1,y1 from ss_sale where billcode='FK-1'")),
+              QStringList{AmountDigitAtWide(3, 130) + QLatin1Char('|') + AmountDigitAtWide(2, 130)});
+    // The stored item replaced the sheet's texts; the new item took the next code of its rule.
+    EXPECT_EQ(column(QStringLiteral("select tablecode,name,goodsmodal,unit_name,qty,price,amt,d_remark from ss_saledetail "
+                                    "order by saledetailid")),
+              (QStringList{QStringLiteral("G01|打印纸|A4|箱|2|25|50|说明一"), QStringLiteral("XM0002|新项目||次|1|80|80|"),
+                           QStringLiteral("G01|打印纸|A4|箱|2|0|0|")}));
+    EXPECT_EQ(column(QStringLiteral("select tablecode,name from aa_goods order by goodsid")),
+              (QStringList{QStringLiteral("G01|打印纸"), QStringLiteral("XM0002|新项目")}));
+    EXPECT_EQ(column(QStringLiteral("select tablecode,name,bank_name from aa_company")),
+              QStringList{QStringLiteral("DW0001|新单位|建设银行")});
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("导入失败！第(2)笔付款单！单据编号重复！"))) << ErrorLogText().toStdString();
+}
+
+// Item columns, written by xlwt in the 1904 date system.
+const char *ColumnLayoutBook = R"PY(
+import sys, datetime, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+wb.dates_1904 = True
+ws = wb.add_sheet('Sheet1')
+date = xlwt.easyxf(num_format_str='yyyy/mm/dd')
+for c, name in enumerate(['*明细行数', '付款单模式(0-有明细模式 1-无明细模式)', '开单日期', '收款单位', '税号', '办公费', '差旅费', '说明']):
+    ws.write(0, c, name)
+rows = [
+    [1, 0, datetime.date(2024, 2, 29), 'abc', 'T1', 100, 0, '一月'],
+    [1, 1, datetime.date(2023, 12, 31), '乙公司', None, 30.5, 20, None],
+    [2, 0, datetime.date(2023, 1, 1), '丙公司', None, 10, None, '两行'],
+    [None, None, None, '丁不读', None, None, 5, None],
+]
+for r, row in enumerate(rows):
+    for c, value in enumerate(row):
+        if value is None:
+            continue
+        if isinstance(value, datetime.date):
+            ws.write(r + 1, c, value, date)
+        else:
+            ws.write(r + 1, c, value)
+wb.save(sys.argv[1])
+)PY";
+
+TEST_F(SlipImport, ItemColumnLayoutNamesItemsAfterTheirColumns)
+{
+    SystemSettings settings = CurrentSettings();
+    settings.UpperCasePayeeNameFlag = true;
+    settings.AmountDecimals = 2;
+    PublishSettings(settings);
+    const sheet::SheetText sheet = readBook(writeWithPython(QStringLiteral("columns.xls"), ColumnLayoutBook));
+    EXPECT_EQ(import(ImportSlipColumns, sheet, {{QStringLiteral("*项目1"), 5}, {QStringLiteral("项目2"), 6}}),
+              (QStringList{QStringLiteral("导入成功！第(1)笔付款单！"), QStringLiteral("导入成功！第(2)笔付款单！"),
+                           QStringLiteral("导入成功！第(3)笔付款单！")}));
+    EXPECT_EQ(column(QStringLiteral("select billdate,billtype,kh_name,tax_no,totalamt from ss_sale order by saleid")),
+              (QStringList{QStringLiteral("2024-02-29|0|ABC|T1|100"), QStringLiteral("2023-12-31|1|乙公司||50.5"),
+                           QStringLiteral("2023-01-01|0|丙公司||15")}));
+    EXPECT_EQ(column(QStringLiteral("select b.kh_name,a.name,a.qty,a.price,a.d_remark from ss_saledetail a "
+                                    "join ss_sale b on b.saleid=a.saleid order by a.saledetailid")),
+              (QStringList{QStringLiteral("ABC|办公费|1|100|一月"), QStringLiteral("乙公司|办公费|1|30.5|"),
+                           QStringLiteral("乙公司|差旅费|1|20|"), QStringLiteral("丙公司|办公费|1|10|两行"),
+                           QStringLiteral("丙公司|差旅费|1|5|")}));
+    EXPECT_EQ(column(QStringLiteral("select name from aa_goods order by goodsid")),
+              (QStringList{QStringLiteral("办公费"), QStringLiteral("差旅费")}));
+}
+
+} // namespace

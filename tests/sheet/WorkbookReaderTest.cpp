@@ -1,0 +1,298 @@
+#include "platform/sheet/WorkbookReader.h"
+#include "platform/sheet/Workbook.h"
+
+#include "tests/support/ExternalTool.h"
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The workbook reader on files of the program's own writers, of other programs (openpyxl, xlwt,
+// a hand-made package with inline strings) and on hostile files.
+namespace {
+
+class WorkbookReader : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    // Runs a fixture script that writes the file given as its argument.
+    QString makeWithPython(const QString &name, const char *script)
+    {
+        const QString file = path(name);
+        const ToolRun run = RunPythonScript(QString::fromUtf8(script), {file});
+        EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+        return file;
+    }
+
+    sheet::SheetText read(const QString &file, const QString &sheetName)
+    {
+        sheet::SheetText text;
+        const QString failure = sheet::ReadSheet(file, sheetName, &text);
+        EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+        return text;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+sheet::Cell Value(const QVariant &value, const QString &format = {})
+{
+    sheet::Cell cell;
+    cell.value = value;
+    cell.numberFormat = format;
+    return cell;
+}
+
+TEST_F(WorkbookReader, ReadsWhatTheProgramsOwnWritersWrite)
+{
+    sheet::Sheet written;
+    written.name = QStringLiteral("收款单位");
+    written.rows = {
+        {Value(QStringLiteral("单位名称")), Value(QStringLiteral("金额")), Value(QStringLiteral("日期")), Value(QStringLiteral("备注"))},
+        {Value(QStringLiteral("北京某某公司")), Value(1234.5, QStringLiteral("#,##0.00")), Value(QDate(2023, 7, 27)), Value({})},
+        {Value({}), Value(12), Value(QDate(2000, 2, 29)), Value(QStringLiteral("  空格  "))},
+    };
+    written.merges = {{3, 0, 3, 2}};
+    written.rows << QList<sheet::Cell>{Value(QStringLiteral("合并")), Value({}), Value({})};
+    sheet::Sheet second;
+    second.name = QStringLiteral("第二页");
+    second.rows = {{Value(QStringLiteral("x"))}};
+    for (const QString &extension : {QStringLiteral(".xlsx"), QStringLiteral(".xls")}) {
+        SCOPED_TRACE(extension.toStdString());
+        const QString file = path(QStringLiteral("自写") + extension);
+        const QString failure = extension == QLatin1String(".xlsx") ? sheet::WriteXlsx(file, {written, second})
+                                                                     : sheet::WriteXls(file, {written, second});
+        ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+        QStringList names;
+        ASSERT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
+        EXPECT_EQ(names, (QStringList{QStringLiteral("收款单位"), QStringLiteral("第二页")}));
+        const sheet::SheetText text = read(file, QStringLiteral("收款单位"));
+        ASSERT_EQ(text.rows.size(), 4);
+        EXPECT_EQ(text.columnCount, 4);
+        EXPECT_EQ(text.rows.at(0), (QStringList{QStringLiteral("单位名称"), QStringLiteral("金额"), QStringLiteral("日期"),
+                                                QStringLiteral("备注")}));
+        EXPECT_EQ(text.text(1, 0), QStringLiteral("北京某某公司"));
+        // .xls keeps no number format a reader of it can apply; the value itself is what shows.
+        EXPECT_EQ(text.text(1, 1), extension == QLatin1String(".xlsx") ? QStringLiteral("1,234.50") : QStringLiteral("1234.5"));
+        EXPECT_EQ(text.text(1, 2), QStringLiteral("2023-07-27"));
+        EXPECT_EQ(text.text(1, 3), QString());
+        EXPECT_EQ(text.text(2, 0), QString());
+        EXPECT_EQ(text.text(2, 1), QStringLiteral("12"));
+        EXPECT_EQ(text.text(2, 2), QStringLiteral("2000-02-29"));
+        EXPECT_EQ(text.text(2, 3), QStringLiteral("  空格  "));
+        EXPECT_EQ(text.text(3, 0), QStringLiteral("合并"));
+        EXPECT_EQ(text.text(3, 1), QString());
+        EXPECT_EQ(text.text(9, 9), QString());
+    }
+}
+
+const char *OpenpyxlBook = R"PY(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+for name, epoch in (('1900', None), ('1904', CALENDAR_MAC_1904)):
+    wb = openpyxl.Workbook()
+    if epoch:
+        wb.epoch = epoch
+    ws = wb.active
+    ws.title = 'Sheet1'
+    ws.append(['代码', '日期', '时间', '金额', '百分比', '真假', '文本数字'])
+    ws.append(['A01', datetime.date(2024, 2, 29), datetime.datetime(2024, 3, 1, 8, 30, 5), 12.5, 0.125, True, '007'])
+    ws['B2'].number_format = 'yyyy"年"m"月"d"日"'
+    ws['C2'].number_format = 'yyyy-mm-dd hh:mm:ss'
+    ws['D2'].number_format = '[Red]#,##0.00;-#,##0.00'
+    ws['E2'].number_format = '0.0%'
+    ws['A5'] = '隔行'
+    ws['G5'] = 12345678901
+    ws['F6'] = 0.1 + 0.2
+    ws.merge_cells('A7:C8')
+    ws['A7'] = '合并区'
+    ws2 = wb.create_sheet('空表')
+    wb.save(sys.argv[1].replace('.xlsx', name + '.xlsx'))
+)PY";
+
+TEST_F(WorkbookReader, ReadsOpenpyxlWorkbooksInBothDateSystems)
+{
+    makeWithPython(QStringLiteral("o.xlsx"), OpenpyxlBook);
+    for (const char *system : {"1900", "1904"}) {
+        SCOPED_TRACE(system);
+        const QString file = path(QStringLiteral("o%1.xlsx").arg(QLatin1String(system)));
+        QStringList names;
+        ASSERT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
+        EXPECT_EQ(names, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("空表")}));
+        const sheet::SheetText text = read(file, QStringLiteral("Sheet1"));
+        EXPECT_EQ(text.rows.value(1), (QStringList{QStringLiteral("A01"), QStringLiteral("2024-02-29"),
+                                                   QStringLiteral("2024-03-01 08:30:05"), QStringLiteral("12.50"),
+                                                   QStringLiteral("12.5%"), QStringLiteral("TRUE"), QStringLiteral("007")}));
+        EXPECT_EQ(text.text(2, 0), QString());
+        EXPECT_EQ(text.text(4, 0), QStringLiteral("隔行"));
+        EXPECT_EQ(text.text(4, 6), QStringLiteral("12345678901"));
+        EXPECT_EQ(text.text(5, 5), QStringLiteral("0.3"));
+        EXPECT_EQ(text.text(6, 0), QStringLiteral("合并区"));
+        EXPECT_EQ(text.text(7, 0), QString());
+        EXPECT_TRUE(read(file, QStringLiteral("空表")).rows.isEmpty());
+    }
+}
+
+// A package as some programs write it: inline strings, no styles, cells without references and
+// a formula with its cached text.
+const char *InlinePackage = R"PY(
+import sys, zipfile
+files = {
+ '[Content_Types].xml': '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>',
+ 'xl/workbook.xml': '<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="数据`表" sheetId="1" r:id="rId7"/></sheets></workbook>',
+ 'xl/_rels/workbook.xml.rels': '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId7" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="/xl/worksheets/data.xml"/></Relationships>',
+ 'xl/worksheets/data.xml': '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+   '<row><c t="inlineStr"><is><r><t>富</t></r><r><t xml:space="preserve"> 文本</t></r><rPh><t>fu</t></rPh></is></c><c><v>3</v></c></row>'
+   '<row r="3"><c r="B3" t="str"><f>A1&amp;"x"</f><v>富 文本x</v></c><c r="D3" t="e"><v>#N/A</v></c></row>'
+   '</sheetData></worksheet>',
+}
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for name, text in files.items():
+        z.writestr(name, text)
+)PY";
+
+TEST_F(WorkbookReader, ReadsInlineStringsAndFormulaTexts)
+{
+    const QString file = makeWithPython(QStringLiteral("inline.xlsx"), InlinePackage);
+    QStringList names;
+    ASSERT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
+    EXPECT_EQ(names, QStringList{QStringLiteral("数据`表")});
+    const sheet::SheetText text = read(file, QStringLiteral("数据`表"));
+    EXPECT_EQ(text.rows.value(0), (QStringList{QStringLiteral("富 文本"), QStringLiteral("3")}));
+    EXPECT_TRUE(text.rows.value(1).isEmpty());
+    EXPECT_EQ(text.rows.value(2), (QStringList{QString(), QStringLiteral("富 文本x"), QString(), QStringLiteral("#N/A")}));
+}
+
+const char *XlwtBook = R"PY(
+import sys, datetime, xlwt
+for name, flag in (('1900', False), ('1904', True)):
+    wb = xlwt.Workbook(encoding='utf-8')
+    wb.dates_1904 = flag
+    ws = wb.add_sheet('付款单')
+    date_style = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+    ws.write(0, 0, '单据编号'); ws.write(0, 1, '开单日期'); ws.write(0, 2, '金额')
+    ws.write(1, 0, 'FK001'); ws.write(1, 1, datetime.date(2023, 7, 27), date_style); ws.write(1, 2, 80.25)
+    ws.write(3, 2, 7)
+    wb.save(sys.argv[1].replace('.xls', name + '.xls'))
+)PY";
+
+TEST_F(WorkbookReader, ReadsXlwtWorkbooksInBothDateSystems)
+{
+    makeWithPython(QStringLiteral("w.xls"), XlwtBook);
+    for (const char *system : {"1900", "1904"}) {
+        SCOPED_TRACE(system);
+        const sheet::SheetText text = read(path(QStringLiteral("w%1.xls").arg(QLatin1String(system))), QStringLiteral("付款单"));
+        ASSERT_EQ(text.rows.size(), 4);
+        EXPECT_EQ(text.rows.at(1), (QStringList{QStringLiteral("FK001"), QStringLiteral("2023-07-27"), QStringLiteral("80.25")}));
+        EXPECT_TRUE(text.rows.at(2).isEmpty());
+        EXPECT_EQ(text.text(3, 2), QStringLiteral("7"));
+    }
+}
+
+TEST(ExcelDisplayText, ShowsNumbersAsTheirFormatsDo)
+{
+    struct Case {
+        double value;
+        const char *format;
+        bool date1904;
+        const char *shown;
+    } cases[] = {
+        {45138, "", false, "45138"},
+        {1234.5678, "#,##0.00", false, "1,234.57"},
+        {-3, "0.00;(0.00)", false, "-3.00"},
+        {0.5, "0%", false, "50%"},
+        {45134, "yyyy-mm-dd", false, "2023-07-27"},
+        {43672, "yyyy-mm-dd", true, "2023-07-27"},
+        {45134.75, "m/d/yy h:mm", false, "2023-07-27 18:00:00"},
+        {0.5, "[h]:mm:ss", false, "12:00:00"},
+        {1, "d-mmm-yy", false, "1900-01-01"},
+        {61, "yyyy-mm-dd", false, "1900-03-01"},
+        {45138, "\"第\"0\"号\"", false, "第45138号"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(sheet::ExcelDisplayText(c.value, QString::fromUtf8(c.format), c.date1904), QString::fromUtf8(c.shown))
+            << c.format;
+    EXPECT_EQ(sheet::ExcelDisplayText(45134, sheet::BuiltInFormatCode(31), false), QStringLiteral("2023-07-27"));
+    EXPECT_EQ(sheet::ExcelDisplayText(0.25, sheet::BuiltInFormatCode(20), false), QStringLiteral("06:00:00"));
+}
+
+// Hostile files: each gives a reason quickly, without a crash or unbounded memory.
+const char *HostilePackages = R"PY(
+import sys, zipfile, os
+folder = sys.argv[1]
+head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+        'Target="worksheets/sheet1.xml"/></Relationships>')
+ns = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+def package(name, sheet=None, write_sheet=None):
+    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('xl/workbook.xml', head)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
+        if sheet is not None:
+            z.writestr('xl/worksheets/sheet1.xml', sheet)
+        if write_sheet:
+            with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+                write_sheet(f)
+def bomb(f):
+    f.write(ns.encode())
+    block = b' ' * (1 << 20)
+    for _ in range(64):
+        f.write(block)
+package('bomb.xlsx', write_sheet=bomb)
+package('dimension.xlsx', ns + '<dimension ref="A1:J1048576"/><sheetData><row r="1"><c><v>1</v></c></row></sheetData></worksheet>')
+package('farrow.xlsx', ns + '<sheetData><row r="1048576"><c><v>1</v></c></row></sheetData></worksheet>')
+package('wide.xlsx', ns + '<sheetData><row r="1"><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>')
+package('deep.xlsx', ns + '<sheetData>' + '<x>' * 200000 + '</x>' * 200000 + '</sheetData></worksheet>')
+package('broken.xlsx', ns + '<sheetData><row><c><v>1</v></row></sheetData>')
+package('nosheet.xlsx')
+with open(os.path.join(folder, 'garbage.xls'), 'wb') as f:
+    f.write(bytes.fromhex('D0CF11E0A1B11AE1') + os.urandom(5000))
+with open(os.path.join(folder, 'text.xlsx'), 'w') as f:
+    f.write('单位名称,金额\n')
+)PY";
+
+TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
+{
+    const ToolRun run = RunPythonScript(QString::fromUtf8(HostilePackages), {m_dir.path()});
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    // A truncated workbook of the program's own writer.
+    sheet::Sheet written;
+    written.name = QStringLiteral("S");
+    for (int r = 0; r < 2000; ++r)
+        written.rows << QList<sheet::Cell>{Value(QStringLiteral("行%1").arg(r)), Value(r)};
+    ASSERT_TRUE(sheet::WriteXls(path(QStringLiteral("full.xls")), {written}).isEmpty());
+    QFile full(path(QStringLiteral("full.xls")));
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    QFile cut(path(QStringLiteral("cut.xls")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(full.read(full.size() / 2));
+    cut.close();
+
+    struct Case {
+        const char *file;
+        const char *reason;
+    } cases[] = {
+        {"bomb.xlsx", "解压后过大"},  {"dimension.xlsx", "工作表过大"}, {"farrow.xlsx", "工作表过大"},
+        {"wide.xlsx", "工作表过大"},  {"deep.xlsx", "已损坏"},       {"broken.xlsx", "已损坏"},
+        {"nosheet.xlsx", "缺少部件"}, {"garbage.xls", "不是有效"},   {"cut.xls", "不是有效"},
+        {"text.xlsx", "不是Excel"},   {"missing.xlsx", "不存在"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        sheet::SheetText text;
+        QString failure;
+        QStringList names;
+        failure = sheet::ReadSheetNames(path(QLatin1String(c.file)), &names);
+        if (failure.isEmpty())
+            failure = sheet::ReadSheet(path(QLatin1String(c.file)), names.value(0), &text);
+        EXPECT_TRUE(failure.contains(QString::fromUtf8(c.reason))) << failure.toStdString();
+        EXPECT_TRUE(text.rows.isEmpty());
+    }
+}
+
+} // namespace
