@@ -74,7 +74,7 @@ TEST_F(SlipImport, LineLayoutImportsTheGoodSlipsAndListsTheOthers)
                                     "order by saledetailid")),
               (QStringList{QStringLiteral("G01|打印纸|A4|箱|2|25|50|说明一"), QStringLiteral("XM0002|新项目||次|1|80|80|"),
                            QStringLiteral("G01|打印纸|A4|箱|2|0|0|")}));
-    EXPECT_EQ(column(QStringLiteral("select tablecode,name from aa_goods order by goodsid")),
+    EXPECT_EQ(column(QStringLiteral("select tablecode,name from aa_goods order by tablecode")),
               (QStringList{QStringLiteral("G01|打印纸"), QStringLiteral("XM0002|新项目")}));
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,bank_name from aa_company")),
               QStringList{QStringLiteral("DW0001|新单位|建设银行")});
