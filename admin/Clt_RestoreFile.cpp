@@ -9,9 +9,7 @@
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -224,7 +222,9 @@ void TFrm_Clt_RestoreFile::BitBtn4Click()
 
 void TFrm_Clt_RestoreFile::RestartAfterRestore()
 {
-    close();
+    // done(), not close(): the job that calls this still counts as running, and a window at work
+    // refuses close requests.
+    accept();
     SetMoreSoft(1);
     if (!StartDetachedProgram(QCoreApplication::applicationFilePath(), {}))
         SetMoreSoft(0);

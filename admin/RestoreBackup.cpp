@@ -63,19 +63,15 @@ QString RestoreSafetyCopyPath()
 
 QString CheckBackupDataFile(const QString &path)
 {
-    const QString key = DatabasePassword();
-    const QString damage = db::CheckDatabaseFile(path, key);
+    QVariant version;
+    const QString damage = db::CheckDatabaseFile(
+        path, DatabasePassword(), QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"),
+        &version);
     if (!damage.isEmpty())
         return damage;
-    try {
-        const QVariant version = db::ReadDatabaseValue(
-            path, key, QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"));
-        if (version.toString().trimmed() != QString::number(DbVersion))
-            return QStringLiteral("%1 holds data of version %2, this program needs version %3")
-                .arg(QFileInfo(path).fileName(), version.toString(), QString::number(DbVersion));
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    }
+    if (version.toString().trimmed() != QString::number(DbVersion))
+        return QStringLiteral("%1 holds data of version %2, this program needs version %3")
+            .arg(QFileInfo(path).fileName(), version.toString(), QString::number(DbVersion));
     return QString();
 }
 

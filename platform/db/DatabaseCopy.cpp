@@ -75,6 +75,37 @@ QString integrityOf(sqlite3 *db, const QString &path)
     return QStringLiteral("Data file %1 is damaged: %2").arg(path, problems.first());
 }
 
+QVariant firstValue(sqlite3 *db, const QString &sql, const QString &path)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        detail::throwFailure(QStringLiteral("Cannot read data file %1").arg(path), db);
+    QVariant value;
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_NULL:
+            break;
+        case SQLITE_INTEGER:
+            value = qint64(sqlite3_column_int64(stmt, 0));
+            break;
+        case SQLITE_FLOAT:
+            value = sqlite3_column_double(stmt, 0);
+            break;
+        default:
+            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        }
+    }
+    const QString failure = rc == SQLITE_ROW || rc == SQLITE_DONE
+                                ? QString()
+                                : detail::failureText(QStringLiteral("Cannot read data file %1").arg(path), db);
+    sqlite3_finalize(stmt);
+    if (!failure.isEmpty())
+        throw Error(failure);
+    return value;
+}
+
+
 } // namespace
 
 QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key, const QStringList &countedTables)
@@ -125,13 +156,19 @@ QString CopyDatabaseFile(const QString &source, const QString &target, const QSt
     }
 }
 
-QString CheckDatabaseFile(const QString &path, const QString &key)
+QString CheckDatabaseFile(const QString &path, const QString &key, const QString &valueSql, QVariant *value)
 {
     if (!QFileInfo(path).isFile())
         return QStringLiteral("Cannot open data file %1: the file does not exist").arg(path);
     try {
         Handle db = openKeyed(path, key, false);
-        return integrityOf(db.get(), path);
+        const QString damage = integrityOf(db.get(), path);
+        if (!damage.isEmpty() || valueSql.isEmpty())
+            return damage;
+        const QVariant read = firstValue(db.get(), valueSql, path);
+        if (value)
+            *value = read;
+        return QString();
     } catch (const Error &error) {
         return error.message();
     }
@@ -142,32 +179,7 @@ QVariant ReadDatabaseValue(const QString &path, const QString &key, const QStrin
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Cannot open data file %1: the file does not exist").arg(path));
     Handle db = openKeyed(path, key, false);
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.get(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot read data file %1").arg(path), db.get());
-    QVariant value;
-    const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        switch (sqlite3_column_type(stmt, 0)) {
-        case SQLITE_NULL:
-            break;
-        case SQLITE_INTEGER:
-            value = qint64(sqlite3_column_int64(stmt, 0));
-            break;
-        case SQLITE_FLOAT:
-            value = sqlite3_column_double(stmt, 0);
-            break;
-        default:
-            value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        }
-    }
-    const QString failure = rc == SQLITE_ROW || rc == SQLITE_DONE
-                                ? QString()
-                                : detail::failureText(QStringLiteral("Cannot read data file %1").arg(path), db.get());
-    sqlite3_finalize(stmt);
-    if (!failure.isEmpty())
-        throw Error(failure);
-    return value;
+    return firstValue(db.get(), sql, path);
 }
 
 } // namespace db

@@ -19,9 +19,11 @@ namespace db {
 [[nodiscard]] QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key,
                                        const QStringList &countedTables = {});
 
-// Opens path with key and runs integrity_check. Returns an empty text when the file is sound,
-// else the reason (missing, wrong key, not a data file, damaged).
-[[nodiscard]] QString CheckDatabaseFile(const QString &path, const QString &key);
+// Opens path with key and runs integrity_check; with valueSql, then reads the first column of its
+// first row into value (null without a row). Returns an empty text when the file is sound, else
+// the reason (missing, wrong key, not a data file, damaged, valueSql failed).
+[[nodiscard]] QString CheckDatabaseFile(const QString &path, const QString &key, const QString &valueSql = QString(),
+                                        QVariant *value = nullptr);
 
 // The first column of the first row of sql in the data file at path keyed with key, or a null value
 // when there is no row; for a look at a file that no connection definition names. Throws Error.

@@ -1,16 +1,14 @@
 #include "platform/zip/ZipFolder.h"
 
+#include "platform/sys/SaveFile.h"
+
 #include <zip.h>
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace archive {
@@ -72,44 +70,37 @@ struct CloseEntry {
 
 QString ZipFolder(const QString &folder, const QString &archivePath)
 {
-    const QString building = archivePath + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
-    int code = 0;
-    std::unique_ptr<zip_t, CloseArchive> za(
-        zip_open(QFile::encodeName(building).constData(), ZIP_CREATE | ZIP_EXCL, &code));
-    if (!za)
-        return QStringLiteral("Cannot create %1: %2").arg(archivePath, zipErrorText(code));
-
     const QStringList files = filesBelow(folder);
     if (files.isEmpty())
         return QStringLiteral("Cannot create %1: nothing to archive").arg(archivePath);
-    const QDir base(folder);
-    for (const QString &relative : files) {
-        const QByteArray source = QFile::encodeName(base.filePath(relative));
-        zip_source_t *data = zip_source_file(za.get(), source.constData(), 0, 0);
-        if (!data)
-            return QStringLiteral("Cannot add %1: %2").arg(relative, archiveErrorText(za.get()));
-        const zip_int64_t index = zip_file_add(za.get(), relative.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(data);
-            return QStringLiteral("Cannot add %1: %2").arg(relative, archiveErrorText(za.get()));
+    const auto write = [&](const QString &temporary) -> QString {
+        int code = 0;
+        std::unique_ptr<zip_t, CloseArchive> za(
+            zip_open(QFile::encodeName(temporary).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+        if (!za)
+            return QStringLiteral("Cannot create %1: %2").arg(archivePath, zipErrorText(code));
+        const QDir base(folder);
+        for (const QString &relative : files) {
+            const QByteArray source = QFile::encodeName(base.filePath(relative));
+            zip_source_t *data = zip_source_file(za.get(), source.constData(), 0, 0);
+            if (!data)
+                return QStringLiteral("Cannot add %1: %2").arg(relative, archiveErrorText(za.get()));
+            const zip_int64_t index = zip_file_add(za.get(), relative.toUtf8().constData(), data, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                zip_source_free(data);
+                return QStringLiteral("Cannot add %1: %2").arg(relative, archiveErrorText(za.get()));
+            }
+            if (zip_set_file_compression(za.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
+                return QStringLiteral("Cannot compress %1: %2").arg(relative, archiveErrorText(za.get()));
         }
-        if (zip_set_file_compression(za.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0)
-            return QStringLiteral("Cannot compress %1: %2").arg(relative, archiveErrorText(za.get()));
-    }
-    if (zip_close(za.get()) != 0) {
-        const QString reason = archiveErrorText(za.get());
-        QFile::remove(building);
-        return QStringLiteral("Cannot write %1: %2").arg(archivePath, reason);
-    }
-    (void)za.release();
-
-    QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (::rename(QFile::encodeName(building).constData(), QFile::encodeName(archivePath).constData()) != 0) {
-        const QString reason = QString::fromLocal8Bit(strerror(errno));
-        QFile::remove(building);
-        return QStringLiteral("Cannot write %1: %2").arg(archivePath, reason);
-    }
-    return QString();
+        if (zip_close(za.get()) != 0)
+            return QStringLiteral("Cannot write %1: %2").arg(archivePath, archiveErrorText(za.get()));
+        (void)za.release();
+        if (!QFile::setPermissions(temporary, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return QStringLiteral("Cannot protect %1").arg(archivePath);
+        return QString();
+    };
+    return WriteThroughTemporaryFile(archivePath, write, QStringLiteral("Cannot write %1").arg(archivePath));
 }
 
 UnzipResult UnzipToFolder(const QString &archivePath, const QString &folder, const UnzipLimits &limits)

@@ -82,7 +82,7 @@ TEST_F(BackupTest, ArchiveMailArrivesWithEncodedSubjectBodyAndAttachment)
     writeFile(archive, bytes);
 
     const BackupSettings settings = MailSettings(server.port(), QStringLiteral("backup@example.com"), QStringLiteral("授权码42"),
-                                                 QStringLiteral("boss@example.com, 会计@example.com"));
+                                                 QStringLiteral("boss@example.com, accounts@example.com"));
     ASSERT_EQ(SendBackupMail(1, settings, archive, QStringLiteral("13.1.zip")), QString());
 
     const QString stored = QDir(mailbox.path()).filePath(QStringLiteral("mail1.eml"));

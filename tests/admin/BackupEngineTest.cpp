@@ -42,9 +42,10 @@ TEST_F(BackupTest, ExitBackupArchivesTheDataAndTemplatesUnderItsNameAndLogsIt)
     const QString archive = appFile(QStringLiteral("自动备份数据/13.1_张三_退出备份_20240105173000.zip"));
     ASSERT_TRUE(QFileInfo::exists(archive));
     EXPECT_EQ(QFileInfo(archive).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    // Names beyond ASCII carry the UTF-8 flag; plain ASCII names read the same in any encoding.
     EXPECT_EQ(ZipEntriesSeenByPython(archive),
               (QStringList{QStringLiteral("13.1_张三_退出备份_20240105173000_data.bak|1|1"),
-                           QStringLiteral("Print/ss_payment_y1.fr3|1|1"), QStringLiteral("Print/子目录/付款单.fr3|1|1")}));
+                           QStringLiteral("Print/ss_payment_y1.fr3|0|1"), QStringLiteral("Print/子目录/付款单.fr3|1|1")}));
 
     QTemporaryDir unpacked;
     const archive::UnzipResult result = archive::UnzipToFolder(archive, unpacked.path());

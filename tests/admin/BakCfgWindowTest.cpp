@@ -7,6 +7,7 @@
 #include "platform/ui/Worker.h"
 #include "tests/admin/BackupTestSupport.h"
 #include "tests/admin/DeliveryServers.h"
+#include "tests/support/TypeText.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +23,7 @@ void Retype(QLineEdit *box, const QString &text)
     box->setFocus();
     box->selectAll();
     box->del();
-    QTest::keyClicks(box, text);
+    TypeText(box, text);
 }
 
 // Types text into box and leaves it with Enter, as an operator does.
@@ -75,7 +76,7 @@ TEST_F(BackupTest, SettingsWindowOpensOnDefaultsAndMendsNumberBoxes)
         TypeAndLeave(c.box, c.typed);
         EXPECT_EQ(c.box->text(), c.shown) << c.typed.toStdString();
     }
-    EXPECT_EQ(QApplication::focusWidget(), dialog.Edit9) << "Enter in the FTP port moves on to the user name";
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit9) << "Enter in the FTP port moves on to the user name";
 }
 
 TEST_F(BackupTest, SettingsWindowRefusesIncompleteDeliveriesAndSavesEveryKey)
@@ -89,7 +90,7 @@ TEST_F(BackupTest, SettingsWindowRefusesIncompleteDeliveriesAndSavesEveryKey)
     Retype(dialog.Edit1, QStringLiteral("127.0.0.1"));
     dialog.BitBtn1->click();
     EXPECT_EQ(script.lastText(), QStringLiteral("发件邮箱不能为空，请重新输入！"));
-    EXPECT_EQ(QApplication::focusWidget(), dialog.Edit2);
+    EXPECT_EQ(dialog.focusWidget(), dialog.Edit2);
     EXPECT_TRUE(dialog.isVisible());
 
     // The FTP test checks its boxes whether or not the upload is switched on.

@@ -66,6 +66,7 @@ protected:
     // A manual backup of the current state with the templates.
     QString makeArchive()
     {
+        FixedClock clock(QDateTime(QDate(2024, 1, 5), QTime(17, 30)));
         const QString archive = QDir(target.path()).filePath(QStringLiteral("13.1_张三_手动备份_20240105173000.zip"));
         EXPECT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
         return archive;
