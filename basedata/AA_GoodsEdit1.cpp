@@ -169,6 +169,9 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
 
 double TFrm_AA_GoodsEdit1::Price() const
 {
+    // The box shows the price in the display format; only what the operator typed is read back.
+    if (!Edit10->isModified())
+        return m_price;
     QString text = Edit10->text();
     text.remove(u',');
     bool ok = false;
@@ -178,6 +181,7 @@ double TFrm_AA_GoodsEdit1::Price() const
 
 void TFrm_AA_GoodsEdit1::ShowPrice(double price)
 {
+    m_price = price;
     Edit10->setText(FormatFloat(NumberDisplayFormat(1), price));
     if (Edit10->text().isEmpty())
         Edit10->setText(QStringLiteral("0"));

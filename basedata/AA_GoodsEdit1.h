@@ -60,6 +60,8 @@ protected:
 
 private:
     void LoadCategoryTree();
+
+    double m_price = 0;
     // A node with a key takes the box; the root "全部" clears it.
     void ChooseCategory();
 };

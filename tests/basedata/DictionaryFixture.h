@@ -9,6 +9,7 @@
 #include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TypeText.h"
 
 #include <QPlainTextEdit>
 #include <QTest>

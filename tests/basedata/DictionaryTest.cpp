@@ -50,7 +50,7 @@ protected:
         const ModalWatcher<TFrm_AA_BaseEdit1> answer(
             [&](TFrm_AA_BaseEdit1 *editor) {
                 caption = editor->windowTitle() + u'|' + editor->Label4->text();
-                QTest::keyClicks(editor->Edit1, name);
+                TypeText(editor->Edit1, name);
                 editor->CheckBox2->setChecked(isDefault);
                 QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
                 ASSERT_TRUE(workersDone());
@@ -149,7 +149,7 @@ TEST_F(DictionaryTest, TheUnitLookupsNewOpensTheEntryEditorWithTheTypedName)
     SetupOneQuery(frame, 0, nullptr, nullptr, QString(), panel, box, QStringLiteral("aa_unit"), QStringLiteral("unitid"),
                   QStringLiteral("*"), QStringLiteral("unitid"), QString());
     ASSERT_TRUE(workersDone());
-    QTest::keyClicks(frame->Edit1, QStringLiteral("桶"));
+    TypeText(frame->Edit1, QStringLiteral("桶"));
     ASSERT_TRUE(workersDone());
 
     QString shown;

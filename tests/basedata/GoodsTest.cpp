@@ -49,15 +49,16 @@ TEST_F(GoodsTest, ANewItemGetsCodeXM0001AndFillsASlipLineWithItsPriceThroughTheI
 {
     edit(catalog.SpBtAdd, [](TFrm_AA_GoodsEdit1 *editor) {
         EXPECT_TRUE(editor->Edit3->text().isEmpty());
-        QTest::keyClicks(editor->Edit1, QStringLiteral("螺丝钉"));
+        TypeText(editor->Edit1, QStringLiteral("螺丝钉"));
         editor->Edit2->setText(QStringLiteral("LSD"));
         editor->Box_Unit->setText(QStringLiteral("个"));
-        editor->Edit10->setText(QStringLiteral("12.5"));
+        editor->Edit10->clear();
+        TypeText(editor->Edit10, QStringLiteral("12.5"));
         editor->UserFields[5]->setText(QStringLiteral("六"));
     });
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select tablecode||'/'||unit_name||'/'||price||'/'||goodstypeid||'/'||suserdef6 "
-                                    "from aa_goods where name='螺丝钉'")).toString(),
+    EXPECT_EQ(scalar(QStringLiteral("select printf('%s/%s/%g/%d/%s',tablecode,unit_name,price,"
+                                    "goodstypeid,suserdef6) from aa_goods where name='螺丝钉'")).toString(),
               QStringLiteral("XM0001/个/12.5/0/六"));
     ASSERT_EQ(catalog.FDM_Master1.rowCount(), 1);
     EXPECT_EQ(catalog.FDM_Master1.value(0, QStringLiteral("tablecode")).toString(), QStringLiteral("XM0001"));
@@ -82,7 +83,7 @@ TEST_F(GoodsTest, ANewItemGetsCodeXM0001AndFillsASlipLineWithItsPriceThroughTheI
                   nullptr, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("*"),
                   QStringLiteral("goodsid"), QString());
     ASSERT_TRUE(workersDone());
-    QTest::keyClicks(frame->Edit1, QStringLiteral("lsd"));
+    TypeText(frame->Edit1, QStringLiteral("lsd"));
     ASSERT_TRUE(workersDone());
     QTest::keyClick(frame->Edit1, Qt::Key_Return);
     ASSERT_EQ(lines.rowCount(), 1);
@@ -114,10 +115,11 @@ TEST_F(GoodsTest, AnEditedItemIsCheckedBeforeItIsSaved)
         edit(catalog.SpBtEdit, [&](TFrm_AA_GoodsEdit1 *editor) {
             EXPECT_EQ(editor->Edit1->text(), QStringLiteral("螺丝"));
             editor->Edit3->setText(QString::fromUtf8(c.code));
-            editor->Edit10->setText(QString::fromUtf8(c.price));
+            editor->Edit10->clear();
+            TypeText(editor->Edit10, QString::fromUtf8(c.price));
         });
         EXPECT_EQ(script.lastText(), QString::fromUtf8(c.message)) << c.code;
-        EXPECT_EQ(scalar(QStringLiteral("select tablecode||'/'||price from aa_goods where goodsid=1")).toString(),
+        EXPECT_EQ(scalar(QStringLiteral("select printf('%s/%g',tablecode,price) from aa_goods where goodsid=1")).toString(),
                   QString::fromUtf8(c.stored))
             << c.code;
     }
