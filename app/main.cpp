@@ -1,3 +1,4 @@
+#include "basedata/BaseDataForms.h"
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
 #include "slips/PR_PrintCfgList.h"
@@ -10,5 +11,6 @@ int main(int argc, char *argv[])
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
     RegisterPrintCfgList();
+    RegisterBaseDataForms();
     return StartProgram(argc, argv);
 }
