@@ -2,10 +2,13 @@
 
 #include "basedata/AA_BaseEdit1.h"
 #include "basedata/AA_BaseList.h"
+#include "basedata/AA_CompanyEdit1.h"
+#include "basedata/AA_CompanyList.h"
 #include "basedata/AA_GoodsEdit1.h"
 #include "basedata/AA_GoodsList.h"
 #include "basedata/Clt_DepartmentEdit1.h"
 #include "basedata/Clt_DepartmentList.h"
+#include "basedata/Clt_TreeList.h"
 #include "core/shell/ModuleRegistry.h"
 
 namespace {
@@ -26,4 +29,7 @@ void RegisterBaseDataForms()
     Register<TFrm_Clt_DepartmentEdit1>("TFrm_Clt_DepartmentEdit1");
     Register<TFrm_AA_GoodsEdit1>("TFrm_AA_GoodsEdit1");
     Register<TFrm_AA_GoodsList>("TFrm_AA_GoodsList");
+    Register<TFrm_Clt_TreeList>("TFrm_Clt_TreeList");
+    Register<TFrm_AA_CompanyList>("TFrm_AA_CompanyList");
+    Register<TFrm_AA_CompanyEdit1>("TFrm_AA_CompanyEdit1");
 }

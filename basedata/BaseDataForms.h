@@ -1,5 +1,6 @@
 #pragma once
 
-// Plugs the base-data windows and editors into the core by their class names: the ribbon opens
-// the lists, the lookups' "新增" the editors.
+// Puts the base-data windows into the module registry under their class names, so that the ribbon
+// and the lookups' "新增" open them ("TFrm_Clt_TreeList" takes the properties PickMode, TypeTable and
+// TypeKeyField from its creator).
 void RegisterBaseDataForms();

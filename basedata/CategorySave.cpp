@@ -28,6 +28,25 @@ int Count(db::Connection &connection, const QString &sql, const QVariantList &pa
     return connection.scalar(sql, params).toInt();
 }
 
+// Runs work in one transaction: the empty text once committed, a refusal's message, or failure
+// after any other error (logged under siteCode); nothing is written unless work ends normally.
+template <class Work>
+QString InTransaction(const QString &siteCode, const QString &failure, Work work)
+{
+    try {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        work(connection);
+        transaction.commit();
+        return QString();
+    } catch (const Refusal &refusal) {
+        return refusal.message;
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, -1, 0, siteCode, QString::fromUtf8(e.what()));
+        return failure;
+    }
+}
+
 } // namespace
 
 CategoryUsers CategoryUsersOf(const QString &table)
@@ -65,11 +84,9 @@ QString SaveCategory(const QString &table, const QString &keyColumn, int parentI
 {
     if (!KnownCategoryTable(table, keyColumn))
         return QStringLiteral("保存失败！");
-    try {
-        db::Connection connection(DataConnDefName);
-        db::Transaction transaction(connection);
-        // Read, checked and written under one write lock: no other writer can take the same level
-        // code between the read of the highest one and the insert.
+    // Read, checked and written under one write lock: no other writer can take the same level code
+    // between the read of the highest one and the insert.
+    return InTransaction(QStringLiteral("A_10001"), QStringLiteral("保存失败！"), [&](db::Connection &connection) {
         QString parentCode;
         QString highest;
         if (parentId == -1) {
@@ -104,14 +121,7 @@ QString SaveCategory(const QString &table, const QString &keyColumn, int parentI
                                        "values(?1,?2,?3,?4,?5,?6)")
                             .arg(table, keyColumn),
                         {name, GetNameCode(name), parentId, code.isEmpty() ? levelCode : code, levelCode, key});
-        transaction.commit();
-        return QString();
-    } catch (const Refusal &refusal) {
-        return refusal.message;
-    } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10001"), QString::fromUtf8(e.what()));
-        return QStringLiteral("保存失败！");
-    }
+    });
 }
 
 QString UpdateCategory(const QString &table, const QString &keyColumn, int id, const QString &name,
@@ -119,9 +129,7 @@ QString UpdateCategory(const QString &table, const QString &keyColumn, int id, c
 {
     if (!KnownCategoryTable(table, keyColumn))
         return QStringLiteral("保存失败！");
-    try {
-        db::Connection connection(DataConnDefName);
-        db::Transaction transaction(connection);
+    return InTransaction(QStringLiteral("A_10002"), QStringLiteral("保存失败！"), [&](db::Connection &connection) {
         if (Count(connection, QStringLiteral("select count(*) from %1 where %2=?1").arg(table, keyColumn), {id}) == 0)
             throw Refusal{QStringLiteral("保存失败！该资料不存在！")};
         if (codeChanged
@@ -131,14 +139,7 @@ QString UpdateCategory(const QString &table, const QString &keyColumn, int id, c
             connection.exec(QStringLiteral("update %1 set name=?1,namecode=?2 where %2=?3").arg(table, keyColumn),
                             {name, GetNameCode(name), id});
         connection.exec(QStringLiteral("update %1 set tablecode=?1 where %2=?2").arg(table, keyColumn), {code, id});
-        transaction.commit();
-        return QString();
-    } catch (const Refusal &refusal) {
-        return refusal.message;
-    } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10002"), QString::fromUtf8(e.what()));
-        return QStringLiteral("保存失败！");
-    }
+    });
 }
 
 QString DeleteCategory(const QString &table, const QString &keyColumn, int id)
@@ -146,21 +147,12 @@ QString DeleteCategory(const QString &table, const QString &keyColumn, int id)
     if (!KnownCategoryTable(table, keyColumn))
         return QStringLiteral("删除失败！");
     const CategoryUsers users = CategoryUsersOf(table);
-    try {
-        db::Connection connection(DataConnDefName);
-        db::Transaction transaction(connection);
+    return InTransaction(QStringLiteral("A_10003"), QStringLiteral("删除失败！"), [&](db::Connection &connection) {
         if (Count(connection, QStringLiteral("select count(*) from %1 where parentid=?1").arg(table), {id}) > 0)
             throw Refusal{QStringLiteral("该类别包含下级分类，请先删除下级分类！")};
         connection.exec(QStringLiteral("update %1 set %2=0 where %2=?1").arg(users.table, users.column), {id});
         connection.exec(QStringLiteral("delete from %1 where %2=?1").arg(table, keyColumn), {id});
-        transaction.commit();
-        return QString();
-    } catch (const Refusal &refusal) {
-        return refusal.message;
-    } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10003"), QString::fromUtf8(e.what()));
-        return QStringLiteral("删除失败！");
-    }
+    });
 }
 
 QString DeleteAllCategories(const QString &table, const QString &keyColumn)
@@ -168,15 +160,8 @@ QString DeleteAllCategories(const QString &table, const QString &keyColumn)
     if (!KnownCategoryTable(table, keyColumn))
         return QStringLiteral("删除失败！");
     const CategoryUsers users = CategoryUsersOf(table);
-    try {
-        db::Connection connection(DataConnDefName);
-        db::Transaction transaction(connection);
+    return InTransaction(QStringLiteral("A_10003"), QStringLiteral("删除失败！"), [&](db::Connection &connection) {
         connection.exec(QStringLiteral("update %1 set %2=0 where %2<>0").arg(users.table, users.column));
         connection.exec(QStringLiteral("delete from %1").arg(table));
-        transaction.commit();
-        return QString();
-    } catch (const std::exception &e) {
-        WriteErrorLog(0, -1, 0, QStringLiteral("A_10003"), QString::fromUtf8(e.what()));
-        return QStringLiteral("删除失败！");
-    }
+    });
 }

@@ -6,6 +6,7 @@
 #include "core/kit/RunJob.h"
 #include "core/lookup/FillTypeTree.h"
 #include "core/shell/FormHelpers.h"
+#include "core/shell/FlatButton.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "platform/ui/MessageBoxes.h"
@@ -17,18 +18,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QPushButton *FlatButton(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    return button;
-}
-
-} // namespace
 
 TFrm_Clt_TreeList::TFrm_Clt_TreeList(QWidget *owner)
     : QDialog(owner)

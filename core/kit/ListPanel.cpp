@@ -278,8 +278,10 @@ void ListPanel::DeleteSelectedRows()
         rows,
         {query.keyField,
          [query](const RowValues &row) {
-             return DeleteRecords(query.deleteTable,
-                                  query.deleteKey + u'=' + QString::number(row.value(query.keyField).toLongLong()));
+             const qint64 key = row.value(query.keyField).toLongLong();
+             if (query.deleteRow)
+                 return query.deleteRow(key);
+             return DeleteRecords(query.deleteTable, query.deleteKey + u'=' + QString::number(key));
          }},
         [this, keyField = query.keyField](const RowActionResult &result) {
             RemoveRowsByKey(cxGrid1, FDM_Master1, keyField, result.doneKeys);

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QWidget>
+#include <functional>
 #include <optional>
 
 class Pager;
@@ -32,6 +33,9 @@ struct ListQuery {
     QString keyField{};     // field of the grid's rows that holds the key
     QString deleteTable{};  // table a delete removes rows from ...
     QString deleteKey{};    // ... by this integer key column
+    // A delete that is more than removing the row (a check, other tables in the same transaction):
+    // called on the worker with the row's key instead; the empty text or why the row stays.
+    std::function<QString(qint64 key)> deleteRow{};
 };
 
 // The category tree at a list's left (payee and item catalogs, batch slips, item selection).

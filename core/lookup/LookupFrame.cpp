@@ -3,6 +3,7 @@
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
+#include "core/shell/FlatButton.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
@@ -21,17 +22,6 @@
 #include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace {
-QPushButton *FlatButton(const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-} // namespace
 
 LookupFrame::LookupFrame(QWidget *parent)
     : QWidget(parent)

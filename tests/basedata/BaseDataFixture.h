@@ -4,7 +4,7 @@
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogScript.h"
-#include "platform/ui/Worker.h"
+#include "tests/support/DataFileAccess.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QTest>
@@ -17,23 +17,10 @@ class BaseDataFixture : public ::testing::Test
 protected:
     BaseDataFixture()
     {
-        folder.setOperator(QStringLiteral("管理员"), true);
+        LogInAdministrator(folder);
         CreateSharedWaitWindow();
     }
     ~BaseDataFixture() override { EXPECT_TRUE(workersDone()); }
-
-    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000); }
-
-    static void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, params);
-    }
-    static QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        return connection.scalar(sql, params);
-    }
 
     TempProgramFolder folder;
     DialogScript script;

@@ -167,3 +167,43 @@ TEST_F(ListWindowTest, NoQuestionAndNoDeleteWithoutASelection)
     EXPECT_TRUE(m_script.texts().isEmpty());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_department")).toInt(), 95);
 }
+
+namespace {
+
+// A list whose delete checks each row first: even keys are refused with a reason of its own.
+class CheckedDeleteList : public DepartmentList
+{
+protected:
+    ListQuery Query() const override
+    {
+        ListQuery query = DepartmentList::Query();
+        query.deleteRow = [](qint64 key) {
+            if (key % 2 == 0)
+                return QStringLiteral("该部门已被使用，不能删除！");
+            return DeleteRecords(QStringLiteral("aa_department"), QStringLiteral("departmentid=%1").arg(key));
+        };
+        return query;
+    }
+};
+
+} // namespace
+
+TEST_F(ListWindowTest, ARowDeleteOfTheListsOwnDecidesEachRow)
+{
+    CheckedDeleteList list;
+    list.show();
+    ASSERT_TRUE(workersDone());
+    grid::DataGrid *grid = list.cxGrid1;
+    for (int viewRow : {0, 1})
+        grid->setRowTicked(grid->sourceRowOfViewRow(viewRow), true);
+    QStringList shownFailures;
+    const ModalWatcher<TFrm_Clt_ShowBillInfo> failureList(
+        [&](TFrm_Clt_ShowBillInfo *info) { shownFailures = info->Memo1->toPlainText().split(u'\n'); });
+    m_script.answerYes();
+    list.DeleteSelectedRows();
+    ASSERT_TRUE(workersDone());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, 5000));
+    EXPECT_EQ(shownFailures, QStringList{QStringLiteral("序号2：该部门已被使用，不能删除！")});
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(departmentid) from aa_department where departmentid<3")).toString(),
+              QStringLiteral("2"));
+}

@@ -1,0 +1,307 @@
+#include "basedata/AA_CompanyEdit1.h"
+
+#include "basedata/PayeeSave.h"
+#include "core/data/DataHelpers.h"
+#include "core/data/NameCode.h"
+#include "core/kit/RunJob.h"
+#include "core/lookup/FillTypeTree.h"
+#include "core/start/Globals.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PopupEdit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QLineEdit *Box(QWidget *parent, const char *name, int maxLength)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// Upper-cases the letters a to z only, as the setting "lower2upper" asks; other characters stay.
+QString UpperLatin(QString text)
+{
+    for (QChar &c : text)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - u'a' + u'A');
+    return text;
+}
+
+// The caption of a label without its closing "：", for the messages about its box.
+QString Subject(const QLabel *label)
+{
+    return label->text().chopped(1);
+}
+
+} // namespace
+
+TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
+    : RecordDialog(QStringLiteral("收款单位资料"), owner)
+{
+    setRights(QStringLiteral("0100503"), QStringLiteral("0100504"));
+    Edit1 = Box(Editors, "Edit1", 200);
+    Edit2 = Box(Editors, "Edit2", 200);
+    Edit3 = Box(Editors, "Edit3", 50);
+    Edit3->setPlaceholderText(QStringLiteral("单位编号为空，保存新增时系统自动编号"));
+    Edit3->setToolTip(Edit3->placeholderText());
+    Edit4 = Box(Editors, "Edit4", 100);
+    for (QLineEdit *red : {Edit1, Edit3})
+        red->setStyleSheet(QStringLiteral("color: red;"));
+    m_nameLabel = new QLabel(QStringLiteral("单位名称："), Editors);
+    m_codeLabel = new QLabel(QStringLiteral("单位编号："), Editors);
+    for (QLabel *red : {m_nameLabel, m_codeLabel})
+        red->setStyleSheet(QStringLiteral("color: red;"));
+    auto *top = new QGridLayout;
+    top->addWidget(m_nameLabel, 0, 0);
+    top->addWidget(Edit1, 0, 1);
+    top->addWidget(m_codeLabel, 0, 2);
+    top->addWidget(Edit3, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("助记码："), Editors), 1, 0);
+    top->addWidget(Edit2, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("联系电话："), Editors), 1, 2);
+    top->addWidget(Edit4, 1, 3);
+
+    PageControl1 = new QTabWidget(Editors);
+    auto *page = new QWidget(PageControl1);
+    PageControl1->addTab(page, QStringLiteral("基本信息"));
+    Box_Goodstype = new PopupEdit(page);
+    Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
+    Box_Goodstype->setReadOnly(true);
+    Box_Goodstype->setPlaceholderText(QStringLiteral("下拉选择或双击删除"));
+    Box_Goodstype->setDownKeyOpensPopup(true);
+    Edit5 = Box(page, "Edit5", 50);
+    Edit6 = Box(page, "Edit6", 50);
+    Edit7 = Box(page, "Edit7", 10);
+    Edit8 = Box(page, "Edit8", 100);
+    Edit12 = Box(page, "Edit12", 50);
+    Edit13 = Box(page, "Edit13", 50);
+    Edit14 = Box(page, "Edit14", 50);
+    Edit9 = Box(page, "Edit9", 50);
+    Edit10 = Box(page, "Edit10", 50);
+    Edit11 = Box(page, "Edit11", 50);
+    Memo1 = new QTextEdit(page);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAcceptRichText(false);
+    Memo1->setFixedHeight(60);
+    CheckBox1 = new QCheckBox(QStringLiteral("停用标志："), page);
+    LB_UpdateLog = new QLabel(page);
+    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
+    LB_UpdateLog->setStyleSheet(QStringLiteral("color: maroon;"));
+    auto *grid = new QGridLayout(page);
+    const struct {
+        const char *caption;
+        QWidget *box;
+    } rows[] = {{"类别：", Box_Goodstype}, {"联系人：", Edit5},  {"微信：", Edit6},   {"邮编：", Edit7},
+                {"地址：", Edit8},         {"开户银行：", Edit12}, {"开户账号：", Edit13}, {"税号：", Edit14},
+                {"网址：", Edit9},         {"邮箱：", Edit10},   {"QQ：", Edit11}};
+    int index = 0;
+    for (const auto &row : rows) {
+        const int r = index / 2;
+        const int c = (index % 2) * 2;
+        grid->addWidget(new QLabel(QString::fromUtf8(row.caption), page), r, c);
+        grid->addWidget(row.box, r, c + 1);
+        ++index;
+    }
+    const int next = (index + 1) / 2;
+    grid->addWidget(new QLabel(QStringLiteral("备注："), page), next, 0);
+    grid->addWidget(Memo1, next, 1, 1, 3);
+    grid->addWidget(CheckBox1, next + 1, 1);
+    grid->addWidget(LB_UpdateLog, next + 1, 2, 1, 2);
+
+    auto *column = new QVBoxLayout(Editors);
+    column->addLayout(top);
+    column->addWidget(PageControl1, 1);
+
+    PL_TreeView = new QWidget(this, Qt::Popup);
+    TreeView1 = new QTreeWidget(PL_TreeView);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setToolTip(QStringLiteral("双击或回车选择类别......"));
+    SpBtClear = new QPushButton(QStringLiteral("清空数据"), PL_TreeView);
+    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
+    SpBtClose = new QPushButton(QStringLiteral("退出"), PL_TreeView);
+    auto *panelButtons = new QHBoxLayout;
+    panelButtons->addWidget(SpBtClear);
+    panelButtons->addWidget(SpBtClose);
+    auto *panel = new QVBoxLayout(PL_TreeView);
+    panel->addWidget(TreeView1);
+    panel->addLayout(panelButtons);
+    PL_TreeView->resize(260, 300);
+    Box_Goodstype->setPopupPanel(PL_TreeView);
+    AID_Tree = new ActivityIndicator(this);
+    AID_Tree->setColor(Qt::darkGray);
+    ButtonColumn->addWidget(AID_Tree, 0, Qt::AlignHCenter);
+    connect(TreeView1, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem *node) { ChooseCategory(node); });
+    connect(SpBtClear, &QPushButton::clicked, this, [this] {
+        SetCategory(0, QString());
+        Box_Goodstype->closePopup();
+    });
+    connect(SpBtClose, &QPushButton::clicked, Box_Goodstype, &PopupEdit::closePopup);
+
+    connect(Edit1, &QLineEdit::editingFinished, this, &TFrm_AA_CompanyEdit1::Edit1Exit);
+    connect(Edit2, &QLineEdit::editingFinished, this, &TFrm_AA_CompanyEdit1::Edit2Exit);
+    setEnterOrder({Edit1, Edit2, Edit3, Edit4, Box_Goodstype, Edit5, Edit6, Edit7, Edit8, Edit12, Edit13, Edit14,
+                   Edit9, Edit10, Edit11, Memo1});
+    resize(640, 470);
+}
+
+TFrm_AA_CompanyEdit1::~TFrm_AA_CompanyEdit1()
+{
+    // The boxes lose the focus while the dialog is taken apart: no clean-up of a half-gone dialog.
+    Edit1->disconnect(this);
+    Edit2->disconnect(this);
+}
+
+void TFrm_AA_CompanyEdit1::BeforeLoad()
+{
+    PayeeId = 0;
+    if (EditFlag == 1)
+        if (auto *view = qobject_cast<grid::DataGrid *>(callerView()); view && view->table()
+            && !view->table()->isEmpty())
+            PayeeId = view->table()->fieldValue(QStringLiteral("companyid")).toInt();
+}
+
+RecordLoad TFrm_AA_CompanyEdit1::Load() const
+{
+    return {PayeeListFrom, PayeeListFields, QStringLiteral("companyid asc"), QStringLiteral("companyid=?1"),
+            QStringLiteral("收款单位目录主项"), {PayeeId}};
+}
+
+void TFrm_AA_CompanyEdit1::FillControls(int flag)
+{
+    const auto text = [this, flag](const char *field) {
+        return flag && !FDM_Edit1.isEmpty() ? FDM_Edit1.value(0, QLatin1String(field)).toString() : QString();
+    };
+    // The categories come once the dialog is up, beside the operator's typing.
+    if (!m_treeRequested) {
+        m_treeRequested = true;
+        LoadCategoryTree();
+    }
+    // The proposed name serves the first new payee only: the kit empties it after a save.
+    Edit1->setText(flag ? text("name") : InitialName);
+    Edit2->setText(text("namecode"));
+    Edit3->setText(text("tablecode"));
+    Edit4->setText(text("phone"));
+    Edit5->setText(text("linkman"));
+    Edit6->setText(text("wxcode"));
+    Edit7->setText(text("zip"));
+    Edit8->setText(text("adr"));
+    Edit12->setText(text("bank_name"));
+    Edit13->setText(text("bank_no"));
+    Edit14->setText(text("tax_no"));
+    Edit9->setText(text("url"));
+    Edit10->setText(text("e_mail"));
+    Edit11->setText(text("qq"));
+    Memo1->setPlainText(text("remark"));
+    if (flag == 0) {
+        CheckBox1->setChecked(false);
+        SetCategory(DefaultTypeId, DefaultTypeName);
+        LB_UpdateLog->hide();
+        return;
+    }
+    // No category is 0; a NULL of an older row reads the same.
+    SetCategory(FDM_Edit1.value(0, QStringLiteral("companytypeid")).toInt(), text("by_companytype"));
+    CheckBox1->setChecked(FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
+    LB_UpdateLog->setText(text("updateop") + QStringLiteral("最后更新于") + text("updatetime"));
+    LB_UpdateLog->show();
+}
+
+void TFrm_AA_CompanyEdit1::Edit1Exit()
+{
+    if (CurrentSettings().UpperCasePayeeNameFlag)
+        Edit1->setText(UpperLatin(Edit1->text()));
+    if (Edit2->text().isEmpty())
+        Edit2->setText(GetNameCode(Edit1->text().trimmed()));
+}
+
+void TFrm_AA_CompanyEdit1::Edit2Exit()
+{
+    if (Edit2->text().isEmpty() && !Edit1->text().trimmed().isEmpty())
+        Edit2->setText(GetNameCode(Edit1->text().trimmed()));
+}
+
+void TFrm_AA_CompanyEdit1::SetCategory(int id, const QString &name)
+{
+    Box_Goodstype->setTag(id > 0 ? id : 0);
+    Box_Goodstype->setText(id > 0 ? name : QString());
+}
+
+void TFrm_AA_CompanyEdit1::LoadCategoryTree()
+{
+    // Beside the record's load: only the indicator turns, the dialog stays usable meanwhile.
+    JobOptions options;
+    options.siteCode = QStringLiteral("T_31010");
+    options.indicator = AID_Tree;
+    RunJob(this, options,
+           [] {
+               db::MemTable rows;
+               LoadTableData(rows, 0, QStringLiteral("aa_companytype"), QStringLiteral("*"),
+                             QStringLiteral("tablecode asc"), 1, QString());
+               return rows;
+           },
+           [this](const db::MemTable &rows) { FillTypeTree(rows, 1, TreeView1, QStringLiteral("companytypeid")); });
+}
+
+void TFrm_AA_CompanyEdit1::ChooseCategory(const QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    const TypeNodeData data = TypeNodeOf(node);
+    SetCategory(data.id, data.name);
+    Box_Goodstype->closePopup();
+    Edit5->setFocus();
+}
+
+bool TFrm_AA_CompanyEdit1::CheckInput()
+{
+    if (Edit1->text().trimmed().isEmpty()) {
+        ShowInfoBox(Subject(m_nameLabel) + QStringLiteral("不能为空，请重新输入！"));
+        Edit1->setFocus();
+        return false;
+    }
+    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty()) {
+        ShowInfoBox(Subject(m_codeLabel) + QStringLiteral("不能为空，请重新输入！"));
+        Edit3->setFocus();
+        return false;
+    }
+    return true;
+}
+
+RecordSave TFrm_AA_CompanyEdit1::Save()
+{
+    PayeeInput input;
+    input.name = Edit1->text();
+    input.namecode = Edit2->text();
+    input.tablecode = Edit3->text();
+    input.phone = Edit4->text();
+    input.linkman = Edit5->text();
+    input.companytypeid = Box_Goodstype->tag();
+    input.wxcode = Edit6->text();
+    input.zip = Edit7->text();
+    input.adr = Edit8->text();
+    input.bank_name = Edit12->text();
+    input.bank_no = Edit13->text();
+    input.tax_no = Edit14->text();
+    input.url = Edit9->text();
+    input.e_mail = Edit10->text();
+    input.qq = Edit11->text();
+    input.remark = Memo1->toPlainText();
+    input.stopped = CheckBox1->isChecked();
+    if (SaveMode == 2)
+        return [input, loaded = FDM_Edit1, id = PayeeId](db::MemTable &row) { return UpdatePayee(id, input, loaded, row); };
+    return [input](db::MemTable &row) { return InsertPayee(input, row); };
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/kit/RecordDialog.h"
+
+class ActivityIndicator;
+class PopupEdit;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// "收款单位资料": creates a payee or changes one. Opened by the payee catalog (新增, 修改) and by the
+// payee lookup's "新增" (its search text as InitialName); each saved payee reaches the opener's
+// grid as a row of it.
+class TFrm_AA_CompanyEdit1 : public RecordDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_AA_CompanyEdit1(QWidget *owner = nullptr);
+    ~TFrm_AA_CompanyEdit1() override;
+
+    // companyid of the edited payee, 0 when creating.
+    int PayeeId = 0;
+
+    QLineEdit *Edit1;   // 单位名称
+    QLineEdit *Edit2;   // 助记码
+    QLineEdit *Edit3;   // 单位编号
+    QLineEdit *Edit4;   // 联系电话
+    QTabWidget *PageControl1;
+    PopupEdit *Box_Goodstype;  // 类别; its tag holds the category key, 0 for none
+    QLineEdit *Edit5;   // 联系人
+    QLineEdit *Edit6;   // 微信
+    QLineEdit *Edit7;   // 邮编
+    QLineEdit *Edit8;   // 地址
+    QLineEdit *Edit12;  // 开户银行
+    QLineEdit *Edit13;  // 开户账号
+    QLineEdit *Edit14;  // 税号
+    QLineEdit *Edit9;   // 网址
+    QLineEdit *Edit10;  // 邮箱
+    QLineEdit *Edit11;  // QQ
+    QTextEdit *Memo1;   // 备注
+    QCheckBox *CheckBox1;  // 停用标志
+    QLabel *LB_UpdateLog;
+    ActivityIndicator *AID_Tree;
+    QWidget *PL_TreeView;
+    QTreeWidget *TreeView1;
+    QPushButton *SpBtClear;  // "清空数据"
+    QPushButton *SpBtClose;  // "退出"
+
+    void Edit1Exit();
+    void Edit2Exit();
+    // Takes the node as the category ("全部" clears it) and moves on to 联系人.
+    void ChooseCategory(const QTreeWidgetItem *node);
+
+protected:
+    void BeforeLoad() override;
+    RecordLoad Load() const override;
+    void FillControls(int flag) override;
+    bool CheckInput() override;
+    RecordSave Save() override;
+
+private:
+    void LoadCategoryTree();
+    void SetCategory(int id, const QString &name);
+
+    bool m_treeRequested = false;
+    QLabel *m_nameLabel;
+    QLabel *m_codeLabel;
+};

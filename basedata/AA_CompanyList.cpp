@@ -1,0 +1,232 @@
+#include "basedata/AA_CompanyList.h"
+
+#include "basedata/AA_CompanyEdit1.h"
+#include "basedata/AA_PatchEdit1.h"
+#include "basedata/Clt_TreeList.h"
+#include "basedata/PayeeSave.h"
+#include "core/kit/RowAction.h"
+#include "core/shell/FlatButton.h"
+#include "core/shell/Rights.h"
+#include "core/start/Globals.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QStringList SearchChoices = {
+    QStringLiteral("模糊查询"),     QStringLiteral("按单位编号查询"), QStringLiteral("按单位名称查询"),
+    QStringLiteral("按联系人查询"), QStringLiteral("按联系电话查询"), QStringLiteral("按地址查询"),
+    QStringLiteral("按开户银行查询"), QStringLiteral("按开户账号查询"), QStringLiteral("按税号查询"),
+    QStringLiteral("按备注查询"),   QStringLiteral("显示全部")};
+
+QString Refusal(const QString &operation)
+{
+    return RightRefusalText(RefusalPathBaseData, QStringLiteral("收款单位目录"), operation);
+}
+
+} // namespace
+
+TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
+    : ListWindow(QStringLiteral("收款单位目录"), QStringLiteral("收款单位目录主项"), SearchChoices, parent)
+{
+    UseCategoryTree({QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"), QStringLiteral("a.companytypeid")});
+
+    // The state filter sits under the category tree.
+    RadioButton1 = new QRadioButton(QStringLiteral("全部"), this);
+    RadioButton2 = new QRadioButton(QStringLiteral("正常"), this);
+    RadioButton3 = new QRadioButton(QStringLiteral("停用"), this);
+    RadioButton2->setChecked(true);
+    auto *states = new QHBoxLayout;
+    for (QRadioButton *state : {RadioButton1, RadioButton2, RadioButton3}) {
+        states->addWidget(state);
+        connect(state, &QRadioButton::clicked, this, &ListWindow::ResetAndReload);
+    }
+    Body->removeWidget(TreeView1);
+    auto *left = new QVBoxLayout;
+    left->addWidget(TreeView1, 1);
+    left->addLayout(states);
+    Body->insertLayout(0, left);
+
+    SpBtAdd = FlatButton(QStringLiteral("新增"), this);
+    SpBtEdit = FlatButton(QStringLiteral("修改"), this);
+    SpBtDelete = FlatButton(QStringLiteral("删除"), this);
+    SpBtClose = FlatButton(QStringLiteral("退出"), this);
+    int at = 0;
+    for (QPushButton *button : {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose})
+        ToolBar->insertWidget(at++, button);
+    connect(SpBtAdd, &QPushButton::clicked, this, &TFrm_AA_CompanyList::SpBtAddClick);
+    connect(SpBtEdit, &QPushButton::clicked, this, &TFrm_AA_CompanyList::SpBtEditClick);
+    connect(SpBtDelete, &QPushButton::clicked, this, &TFrm_AA_CompanyList::SpBtDeleteClick);
+    connect(SpBtClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &TFrm_AA_CompanyList::SpBtEditClick);
+
+    // The two batch changes follow "刷新" in the grid's menu.
+    QAction *after = AutoResfreshPop1->actions().value(1);
+    N20 = new QAction(QStringLiteral("更新单位类别"), this);
+    N2 = new QAction(QStringLiteral("更新单位标志"), this);
+    AutoResfreshPop1->insertSeparator(after);
+    AutoResfreshPop1->insertAction(after, N20);
+    AutoResfreshPop1->insertAction(after, N2);
+    connect(N20, &QAction::triggered, this, &TFrm_AA_CompanyList::N20Click);
+    connect(N2, &QAction::triggered, this, &TFrm_AA_CompanyList::N2Click);
+}
+
+ListQuery TFrm_AA_CompanyList::Query() const
+{
+    return {PayeeListFrom, PayeeListFields, QStringLiteral("companyid asc"), QStringLiteral("companyid"),
+            QStringLiteral("aa_company"), QStringLiteral("companyid"), &DeletePayee};
+}
+
+std::optional<QString> TFrm_AA_CompanyList::SearchCondition(int choice) const
+{
+    switch (choice) {
+    case 0:
+        return AnyContainsSearchText({QStringLiteral("a.name"), QStringLiteral("a.namecode"), QStringLiteral("a.tablecode"),
+                                      QStringLiteral("a.linkman"), QStringLiteral("a.phone"), QStringLiteral("a.adr"),
+                                      QStringLiteral("a.bank_name"), QStringLiteral("a.bank_no"),
+                                      QStringLiteral("a.tax_no"), QStringLiteral("a.remark")});
+    case 1:
+        return QStringLiteral(" ") + ContainsSearchText(QStringLiteral("a.tablecode"));
+    case 2:
+        return AnyContainsSearchText({QStringLiteral("a.name"), QStringLiteral("a.namecode")});
+    case 3:
+        return AnyContainsSearchText({QStringLiteral("a.linkman")});
+    case 4:
+        return AnyContainsSearchText({QStringLiteral("a.phone")});
+    case 5:
+        return QStringLiteral(" ") + ContainsSearchText(QStringLiteral("a.adr"));
+    case 6:
+        return AnyContainsSearchText({QStringLiteral("a.bank_name")});
+    case 7:
+        return AnyContainsSearchText({QStringLiteral("a.bank_no")});
+    case 8:
+        return QStringLiteral(" ") + ContainsSearchText(QStringLiteral("a.tax_no"));
+    case 9:
+        return QStringLiteral(" ") + ContainsSearchText(QStringLiteral("a.remark"));
+    default:
+        return std::nullopt;
+    }
+}
+
+QString TFrm_AA_CompanyList::ListCondition() const
+{
+    QString condition = searchCondition();
+    if (RadioButton2->isChecked())
+        condition += QStringLiteral(" and a.useflag=0");
+    else if (RadioButton3->isChecked())
+        condition += QStringLiteral(" and a.useflag=1");
+    return condition;
+}
+
+bool TFrm_AA_CompanyList::MayDelete()
+{
+    return CheckRight(QStringLiteral("0100505"), Refusal(QStringLiteral("删除")));
+}
+
+bool TFrm_AA_CompanyList::MayExport()
+{
+    return CheckRight(QStringLiteral("0100506"), Refusal(QStringLiteral("导出")));
+}
+
+void TFrm_AA_CompanyList::OpenEditor(int editFlag)
+{
+    TFrm_AA_CompanyEdit1 editor(this);
+    editor.EditFlag = editFlag;
+    editor.setCallerView(cxGrid1);
+    if (editFlag == 0) {
+        const TypeNodeData node = CurrentCategory();
+        editor.DefaultTypeId = node.id > 0 ? node.id : 0;
+        editor.DefaultTypeName = node.id > 0 ? node.name : QString();
+    }
+    editor.exec();
+}
+
+void TFrm_AA_CompanyList::SpBtAddClick()
+{
+    if (CheckRight(QStringLiteral("0100503"), Refusal(QStringLiteral("新增"))))
+        OpenEditor(0);
+}
+
+void TFrm_AA_CompanyList::SpBtEditClick()
+{
+    if (!CheckRight(QStringLiteral("0100504"), Refusal(QStringLiteral("修改"))) || FDM_Master1.isEmpty())
+        return;
+    OpenEditor(1);
+}
+
+void TFrm_AA_CompanyList::SpBtDeleteClick()
+{
+    DeleteSelectedRows();
+}
+
+QList<int> TFrm_AA_CompanyList::TickedForBatch()
+{
+    if (!CheckRight(QStringLiteral("0100504"), Refusal(QStringLiteral("修改"))) || FDM_Master1.isEmpty())
+        return {};
+    const QList<int> rows = cxGrid1->tickedRows();
+    if (rows.isEmpty())
+        ShowInfoBox(QStringLiteral("请先勾选！"));
+    return rows;
+}
+
+void TFrm_AA_CompanyList::N20Click()
+{
+    const QList<int> rows = TickedForBatch();
+    if (rows.isEmpty())
+        return;
+    TFrm_Clt_TreeList chooser(this);
+    chooser.setWindowTitle(QStringLiteral("收款单位分类"));
+    chooser.TypeTable = QStringLiteral("aa_companytype");
+    chooser.TypeKeyField = QStringLiteral("companytypeid");
+    chooser.PreparePick();
+    chooser.exec();
+    if (chooser.PickedFlag != 1)
+        return;
+    const int key = chooser.PickedKey();
+    // The root "全部" means no category.
+    Batch = {-20, key > 0 ? key : 0, QStringLiteral("companytypeid"), key > 0 ? chooser.PickedName() : QString(),
+             QStringLiteral("by_companytype")};
+    StartBatchUpdate(rows);
+}
+
+void TFrm_AA_CompanyList::N2Click()
+{
+    const QList<int> rows = TickedForBatch();
+    if (rows.isEmpty())
+        return;
+    TFrm_AA_PatchEdit1 chooser(this);
+    chooser.PatchKind = -11;
+    chooser.exec();
+    if (chooser.PatchConfirmed != 1)
+        return;
+    Batch = {-11, chooser.PatchValue, QStringLiteral("useflag"), chooser.PatchText, chooser.PatchTextColumn};
+    StartBatchUpdate(rows);
+}
+
+void TFrm_AA_CompanyList::StartBatchUpdate(const QList<int> &rows)
+{
+    const BatchChange change = Batch;
+    const QString setText = BatchSetText(change);
+    RunRowAction(this, {WaitSavingText, QStringLiteral("T_31020"), QStringLiteral("更新失败！"), cxGrid1}, cxGrid1,
+                 FDM_Master1, rows,
+                 {QStringLiteral("companyid"),
+                  [setText](const RowValues &row) {
+                      return ApplyBatchChange(QStringLiteral("aa_company"), QStringLiteral("companyid"),
+                                              row.value(QStringLiteral("companyid")).toLongLong(), setText);
+                  }},
+                 [this, change](const RowActionResult &result) {
+                     for (const QVariant &key : result.doneKeys) {
+                         const int row = FDM_Master1.find(QStringLiteral("companyid"), key);
+                         if (row >= 0)
+                             MirrorBatchChange(FDM_Master1, row, change);
+                     }
+                 });
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "basedata/BatchUpdate.h"
+#include "core/kit/ListWindow.h"
+
+class QAction;
+class QPushButton;
+class QRadioButton;
+
+// "收款单位目录": the payees by category and state, one page at a time, with the ten search modes;
+// creates, edits and deletes payees through the payee editor and the failure list, and sets the
+// category or the stop flag of the ticked payees at once.
+class TFrm_AA_CompanyList : public ListWindow
+{
+    Q_OBJECT
+public:
+    explicit TFrm_AA_CompanyList(QWidget *parent = nullptr);
+
+    QRadioButton *RadioButton1;  // 全部
+    QRadioButton *RadioButton2;  // 正常
+    QRadioButton *RadioButton3;  // 停用
+    QPushButton *SpBtAdd;
+    QPushButton *SpBtEdit;
+    QPushButton *SpBtDelete;
+    QPushButton *SpBtClose;
+    QAction *N20;  // "更新单位类别"
+    QAction *N2;   // "更新单位标志"
+
+    // The pending batch change (kept until the next one).
+    BatchChange Batch;
+
+    void SpBtAddClick();
+    void SpBtEditClick();
+    void SpBtDeleteClick();
+    void N20Click();
+    void N2Click();
+
+protected:
+    ListQuery Query() const override;
+    std::optional<QString> SearchCondition(int choice) const override;
+    QString ListCondition() const override;
+    bool MayDelete() override;
+    bool MayExport() override;
+
+private:
+    // The ticked payees, or "请先勾选！" and none.
+    QList<int> TickedForBatch();
+    void StartBatchUpdate(const QList<int> &rows);
+    void OpenEditor(int editFlag);
+};
