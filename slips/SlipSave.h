@@ -40,6 +40,9 @@ void ComputeLineAmount(db::MemTable &line);
 // Sums of qty and amt over the lines (an empty or unreadable quantity counts as 0).
 void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt);
 
+// The largest total the digit columns hold (千亿 down to 分).
+inline constexpr double MaxSlipAmount = 999999999999.99;
+
 // The first reason the slip cannot be saved, in the order the operator is told, or the empty text.
 // payeeCaption and itemCaption are the labels' captions without their colon.
 [[nodiscard]] QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, const QString &itemCaption);
