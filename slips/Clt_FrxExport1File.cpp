@@ -1,13 +1,11 @@
 #include "slips/Clt_FrxExport1File.h"
 
 #include "platform/sys/Clock.h"
+#include "platform/sys/SaveFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
-#include <cstdio>
 
 QString SafeFileNamePart(const QString &text)
 {
@@ -37,17 +35,11 @@ QString WriteExportFile(const report::PreparedReport &pages, report::ExportForma
     const QFileInfo target(path);
     if (!QDir().mkpath(target.absolutePath()))
         return QStringLiteral("无法创建导出路径");
-    const QString temporary = target.dir().filePath(
-        QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     report::ExportOptions options;
     options.onePicture = true;
     options.dotsPerInch = 96;
-    QString failure = report::ExportReport(pages, format, temporary, options);
-    // rename() replaces the target in one step; QFile::rename refuses an existing target.
-    if (failure.isEmpty()
-        && std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0)
-        failure = QStringLiteral("文件被占用或无法写入");
-    if (!failure.isEmpty())
-        QFile::remove(temporary);
-    return failure;
+    return WriteThroughTemporaryFile(
+        target.absoluteFilePath(),
+        [&](const QString &temporary) { return report::ExportReport(pages, format, temporary, options); },
+        QStringLiteral("文件被占用或无法写入"));
 }

@@ -7,6 +7,7 @@
 #include "slips/PrintBill.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
+#include "core/kit/RowAction.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
@@ -42,17 +43,6 @@ grid::GridColumn Column(const QString &field, const QString &caption, int width,
     column.readOnly = true;
     return column;
 }
-
-struct StyleToDelete {
-    qint64 id = 0;
-    QString printFile;
-    int number = 0;  // the row's number as the operator sees it
-};
-
-struct DeleteOutcome {
-    QList<qint64> deletedIds;
-    QString failures;
-};
 
 } // namespace
 
@@ -281,38 +271,16 @@ void TFrm_PR_PrintCfgList::BitBtn7Click()
     const QList<int> rows = cxGrid1->tickedRows();
     if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？")))
         return;
-    QList<StyleToDelete> targets;
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        targets.append({FDM_Master1.value(*row, QStringLiteral("printcfgid")).toLongLong(),
-                        FDM_Master1.value(*row, QStringLiteral("PrintFile")).toString(),
-                        cxGrid1->viewRowOfSourceRow(*row) + 1});
-    RunJob(
-        this, {WaitDeletingText, QStringLiteral("T_21091"), QStringLiteral("删除失败！"), cxGrid1},
-        [targets] {
-            DeleteOutcome outcome;
-            for (const StyleToDelete &style : targets) {
-                try {
-                    const QString failure = DeleteStyleWithFile(style.id, style.printFile);
-                    if (failure.isEmpty())
-                        outcome.deletedIds.append(style.id);
-                    else
-                        outcome.failures += FailureLine(style.number, failure);
-                } catch (const std::exception &error) {
-                    outcome.failures += FailureExceptionLine(QString::fromUtf8(error.what()));
-                    break;
-                }
-            }
-            return outcome;
-        },
-        [this](const DeleteOutcome &outcome) {
-            for (const qint64 id : outcome.deletedIds) {
-                const int row = FDM_Master1.find(QStringLiteral("printcfgid"), id);
-                if (row < 0)
-                    continue;
-                cxGrid1->setRowTicked(row, false);
-                FDM_Master1.deleteRow(row);
-            }
-            ShowFailedRecords(this, outcome.failures);
+    RunRowAction(
+        this, {WaitDeletingText, QStringLiteral("T_21091"), QStringLiteral("删除失败！"), cxGrid1}, cxGrid1, FDM_Master1,
+        rows,
+        {QStringLiteral("printcfgid"),
+         [](const RowValues &row) {
+             return DeleteStyleWithFile(row.value(QStringLiteral("printcfgid")).toLongLong(),
+                                        row.value(QStringLiteral("PrintFile")).toString());
+         }},
+        [this](const RowActionResult &result) {
+            RemoveRowsByKey(cxGrid1, FDM_Master1, QStringLiteral("printcfgid"), result.doneKeys);
         });
 }
 

@@ -10,6 +10,7 @@
 #include "core/common/TextHelpers.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/Pager.h"
+#include "core/kit/RowAction.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Main.h"
@@ -53,24 +54,9 @@ const QStringList DateNodes = {
     QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年"), QStringLiteral("已作废"),
 };
 
-// "column like '%t%'" matching t literally: the search text arrives with its quotes doubled, and
-// its wildcards are escaped here, so "50%" finds only names that hold "50%".
-QString Contains(const QString &column, const QString &t)
+QString LineContains(const QString &column)
 {
-    return column + QStringLiteral(" like '") + LikeContainsPattern(t) + QStringLiteral("' escape '\\'");
-}
-
-QString AnyContains(const QStringList &columns, const QString &t)
-{
-    QStringList parts;
-    for (const QString &column : columns)
-        parts.append(Contains(column, t));
-    return QStringLiteral(" (") + parts.join(QStringLiteral(" or ")) + u')';
-}
-
-QString LineContains(const QString &column, const QString &t)
-{
-    return QStringLiteral(" exists (select 1 from ss_saledetail x where a.saleid=x.saleid and ") + Contains(column, t)
+    return QStringLiteral(" exists (select 1 from ss_saledetail x where a.saleid=x.saleid and ") + ContainsSearchText(column)
            + u')';
 }
 
@@ -85,14 +71,6 @@ QString SelectList(const QStringList &keys, const grid::DataGrid *grid)
     }
     return fields.join(u',');
 }
-
-// What a state change did: the slips it changed (with their rows as they are now, for void and
-// un-void) and the failure lines of the others.
-struct StateOutcome {
-    QList<qint64> changed;
-    db::MemTable rows;
-    QString failures;
-};
 
 const QStringList StateNames = {QStringLiteral("作废"), QStringLiteral("反作废"), QStringLiteral("删除")};
 const QStringList StateRights = {QStringLiteral("0101208"), QStringLiteral("0101209"), QStringLiteral("0101205")};
@@ -245,29 +223,29 @@ ListQuery TFrm_SS_SaleQuery1::Query() const
             QStringLiteral("saleid")};
 }
 
-std::optional<QString> TFrm_SS_SaleQuery1::SearchCondition(int choice, const QString &t) const
+std::optional<QString> TFrm_SS_SaleQuery1::SearchCondition(int choice) const
 {
     const auto a = [](const char *column) { return QStringLiteral("a.") + QLatin1String(column); };
     const QStringList payee = {a("kh_name"), a("bank_name"), a("bank_no"), a("tax_no")};
     switch (choice) {
     case 0:
-        return AnyContains(QStringList{a("billcode"), a("billdate")} + payee + QStringList{a("m_remark")}, t);
-    case 1: return u' ' + Contains(a("billcode"), t);
-    case 2: return u' ' + Contains(a("billdate"), t);
-    case 3: return u' ' + Contains(a("op_name"), t);
-    case 4: return AnyContains(payee, t);
-    case 5: return u' ' + Contains(a("zg_name"), t);
-    case 6: return u' ' + Contains(a("kj_name"), t);
-    case 7: return u' ' + Contains(a("skr_name"), t);
-    case 8: return u' ' + Contains(a("ywy_name"), t);
-    case 9: return u' ' + Contains(a("department_name"), t);
-    case 10: return u' ' + Contains(a("skfs_name"), t);
-    case 11: return u' ' + Contains(a("zfdate"), t);
-    case 12: return u' ' + Contains(a("zf_name"), t);
-    case 13: return u' ' + Contains(a("m_remark"), t);
-    case 14: return LineContains(QStringLiteral("x.tablecode"), t);
-    case 15: return LineContains(QStringLiteral("x.name"), t);
-    case 16: return LineContains(QStringLiteral("x.goodsmodal"), t);
+        return AnyContainsSearchText(QStringList{a("billcode"), a("billdate")} + payee + QStringList{a("m_remark")});
+    case 1: return u' ' + ContainsSearchText(a("billcode"));
+    case 2: return u' ' + ContainsSearchText(a("billdate"));
+    case 3: return u' ' + ContainsSearchText(a("op_name"));
+    case 4: return AnyContainsSearchText(payee);
+    case 5: return u' ' + ContainsSearchText(a("zg_name"));
+    case 6: return u' ' + ContainsSearchText(a("kj_name"));
+    case 7: return u' ' + ContainsSearchText(a("skr_name"));
+    case 8: return u' ' + ContainsSearchText(a("ywy_name"));
+    case 9: return u' ' + ContainsSearchText(a("department_name"));
+    case 10: return u' ' + ContainsSearchText(a("skfs_name"));
+    case 11: return u' ' + ContainsSearchText(a("zfdate"));
+    case 12: return u' ' + ContainsSearchText(a("zf_name"));
+    case 13: return u' ' + ContainsSearchText(a("m_remark"));
+    case 14: return LineContains(QStringLiteral("x.tablecode"));
+    case 15: return LineContains(QStringLiteral("x.name"));
+    case 16: return LineContains(QStringLiteral("x.goodsmodal"));
     default: return std::nullopt;
     }
 }
@@ -350,43 +328,24 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
         return;
     if (!AskYesNo(StateQuestions[stateAction]))
         return;
-    // Each slip with the row number the operator sees, the last ticked first.
-    QList<QPair<qint64, int>> targets;
-    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
-        targets.append({FDM_Master1.value(*row, QStringLiteral("saleid")).toLongLong(), cxGrid1->viewRowOfSourceRow(*row) + 1});
     const QString fields = Query().fields;
-    RunJob(
-        this, {WaitSavingText, QStringLiteral("T_21102"), {}, cxGrid1},
-        [stateAction, targets, fields] {
-            StateOutcome outcome;
-            QVariantList changedIds;
-            for (const auto &[id, number] : targets) {
-                try {
-                    const QString reply = ChangeBillState(stateAction, id);
-                    if (reply.isEmpty()) {
-                        outcome.changed.append(id);
-                        changedIds.append(id);
-                    } else {
-                        outcome.failures += FailureLine(number, reply);
-                    }
-                } catch (const std::exception &error) {
-                    outcome.failures += FailureExceptionLine(QString::fromUtf8(error.what()));
-                    break;
-                }
-            }
-            // Voided and un-voided slips are read again, so their rows show the new state, the
-            // voiding operator and time without a reload of the page.
-            if (stateAction != 2 && !changedIds.isEmpty()) {
-                QStringList marks;
-                for (int i = 1; i <= changedIds.size(); ++i)
-                    marks.append(u'?' + QString::number(i));
-                LoadTableData(outcome.rows, 0, QStringLiteral("ss_sale a"), fields, QStringLiteral("saleid desc"), 1,
-                              QStringLiteral("saleid in (") + marks.join(u',') + u')', changedIds);
-            }
-            return outcome;
-        },
-        [this, stateAction](const StateOutcome &outcome) {
-            for (const qint64 id : outcome.changed) {
+    RunRowAction(
+        this, {WaitSavingText, QStringLiteral("T_21102"), {}, cxGrid1}, cxGrid1, FDM_Master1, rows,
+        {QStringLiteral("saleid"),
+         [stateAction](const RowValues &row) { return ChangeBillState(stateAction, row.value(QStringLiteral("saleid")).toLongLong()); },
+         // Voided and un-voided slips are read again, so their rows show the new state, the voiding
+         // operator and time without a reload of the page.
+         [stateAction, fields](RowActionResult &result) {
+             if (stateAction == 2)
+                 return;
+             QStringList marks;
+             for (int i = 1; i <= result.doneKeys.size(); ++i)
+                 marks.append(u'?' + QString::number(i));
+             LoadTableData(result.fresh, 0, QStringLiteral("ss_sale a"), fields, QStringLiteral("saleid desc"), 1,
+                           QStringLiteral("saleid in (") + marks.join(u',') + u')', result.doneKeys);
+         }},
+        [this, stateAction](const RowActionResult &outcome) {
+            for (const QVariant &id : outcome.doneKeys) {
                 const int row = FDM_Master1.find(QStringLiteral("saleid"), id);
                 if (row < 0)
                     continue;
@@ -395,9 +354,9 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
                     FDM_Master1.deleteRow(row);
                     continue;
                 }
-                const int fresh = outcome.rows.find(QStringLiteral("saleid"), id);
+                const int fresh = outcome.fresh.find(QStringLiteral("saleid"), id);
                 if (fresh >= 0)
-                    CopyBillRow(outcome.rows, fresh, row);
+                    CopyBillRow(outcome.fresh, fresh, row);
             }
             if (FDM_Master1.isEmpty()) {
                 ++m_lineRequest;
@@ -406,7 +365,6 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
             } else {
                 FocusedBillChanged();
             }
-            ShowFailedRecords(this, outcome.failures);
         });
 }
 

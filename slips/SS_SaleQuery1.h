@@ -51,7 +51,7 @@ public:
 
 protected:
     ListQuery Query() const override;
-    std::optional<QString> SearchCondition(int choice, const QString &t) const override;
+    std::optional<QString> SearchCondition(int choice) const override;
     QString ListCondition() const override;
     bool MayExport() override;
     GridBuildOptions ColumnOptions() const override;

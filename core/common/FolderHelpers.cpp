@@ -1,12 +1,11 @@
 #include "core/common/FolderHelpers.h"
 
 #include "core/start/Globals.h"
+#include "platform/sys/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
-#include <cstdio>
 
 namespace {
 
@@ -21,23 +20,17 @@ bool copyLink(const QFileInfo &entry, const QString &destination)
     return QFile::link(entry.symLinkTarget(), destination);
 }
 
-// The copy is made under a name of its own beside the target and renamed over it only when
-// complete, so a failed copy leaves the old file as it was.
+// A failed copy leaves the old file as it was.
 bool copyFile(const QString &source, const QString &destination)
 {
     const QFileInfo existing(destination);
     if (existing.isDir() && !existing.isSymLink())
         return false;
-    const QString partial = destination + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
-    if (!QFile::copy(source, partial)) {
-        QFile::remove(partial);
-        return false;
-    }
-    if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination).constData()) != 0) {
-        QFile::remove(partial);
-        return false;
-    }
-    return true;
+    const QString failed = QStringLiteral("copy failed");
+    return WriteThroughTemporaryFile(
+               destination,
+               [&](const QString &temporary) { return QFile::copy(source, temporary) ? QString() : failed; }, failed)
+        .isEmpty();
 }
 
 } // namespace

@@ -6,8 +6,13 @@ ModuleWindow::ModuleWindow(const QString &caption, QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(caption);
+    MakeModuleWindow(this);
+}
+
+void MakeModuleWindow(QWidget *window)
+{
     // A minimum rather than a resize on every resize event: inside an MDI sub-window the frame
     // sizes the window and honours its minimum.
-    setMinimumSize(835, 500);
-    SetupModuleWindow(this);
+    window->setMinimumSize(835, 500);
+    SetupModuleWindow(window);
 }

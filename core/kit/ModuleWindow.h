@@ -12,3 +12,6 @@ class ModuleWindow : public QWidget
 public:
     explicit ModuleWindow(const QString &caption, QWidget *parent = nullptr);
 };
+
+// Makes window a module window as above (for kit windows that derive from another base).
+void MakeModuleWindow(QWidget *window);

@@ -4,6 +4,8 @@
 #include "core/grid/GridConfig.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
+#include "core/shell/Rights.h"
+#include "platform/grid/DataGrid.h"
 #include "core/start/Globals.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -22,6 +24,7 @@ namespace {
 struct LoadedRecord {
     db::MemTable row;
     LabelLayout labels;
+    bool ok = false;
 };
 
 struct SavedRecord {
@@ -91,14 +94,37 @@ bool RecordDialog::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void RecordDialog::setRights(const QString &addRight, const QString &editRight)
+{
+    m_addRight = addRight;
+    m_editRight = editRight;
+}
+
+void RecordDialog::ApplySaveRights()
+{
+    // A new record needs 新增; an edit needs 修改 for "保存退出" and 新增 for "保存新增", which
+    // goes on with new records.
+    if (!m_addRight.isEmpty())
+        EnableByRight(BitBtn1, m_addRight);
+    const QString exitRight = EditFlag == 1 ? m_editRight : m_addRight;
+    if (!exitRight.isEmpty())
+        EnableByRight(BitBtn2, exitRight);
+}
+
 void RecordDialog::StartLoad()
 {
+    BeforeLoad();
+    // Nothing is saved until the record is read: a failed load must never leave blank editors
+    // that a save would write over the stored record.
+    m_refused = true;
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
     const RecordLoad load = Load();
     RunJob(
-        this, {WaitLoadingText, QStringLiteral("T_13010")},
+        this, {WaitLoadingText, QStringLiteral("T_13010"), QStringLiteral("读取失败！")},
         [load] {
             LoadedRecord loaded;
-            LoadTableData(loaded.row, 0, load.from, load.fields, load.order, 1, load.condition);
+            loaded.ok = LoadTableData(loaded.row, 0, load.from, load.fields, load.order, 1, load.condition, load.params).ok;
             if (!load.labelForm.isEmpty())
                 loaded.labels = LoadLabelConfig(load.labelForm);
             return loaded;
@@ -107,14 +133,34 @@ void RecordDialog::StartLoad()
             FDM_Edit1 = loaded.row;
             if (relabel)
                 ApplyLabelConfig(this, loaded.labels);
+            if (!loaded.ok) {
+                RefuseEdit(QStringLiteral("读取失败！"));
+                return;
+            }
+            if (EditFlag == 1 && FDM_Edit1.isEmpty()) {
+                RefuseEdit(QStringLiteral("该资料不存在！"));
+                return;
+            }
+            m_refused = false;
+            BitBtn1->setEnabled(true);
+            BitBtn2->setEnabled(true);
+            ApplySaveRights();
             FillControls(EditFlag);
             RememberFilledValues();
             FocusFirstEditor();
         });
 }
 
+void RecordDialog::RefuseEdit(const QString &message)
+{
+    Editors->setEnabled(false);
+    ShowInfoBox(message);
+}
+
 void RecordDialog::BitBtn1Click()
 {
+    if (m_refused || !BitBtn1->isEnabled())
+        return;
     SaveMode = 0;
     if (CheckInput())
         StartSave();
@@ -122,6 +168,8 @@ void RecordDialog::BitBtn1Click()
 
 void RecordDialog::BitBtn2Click()
 {
+    if (m_refused || !BitBtn2->isEnabled())
+        return;
     SaveMode = EditFlag + 1;
     if (CheckInput())
         StartSave();
@@ -137,13 +185,15 @@ void RecordDialog::StartSave()
             saved.failure = save(saved.row);
             return saved;
         },
-        [this](const SavedRecord &saved) {
+        [this, appended = EditFlag == 0](const SavedRecord &saved) {
             if (!saved.failure.isEmpty()) {
                 ShowInfoBox(saved.failure);
                 FocusFirstEditor();
                 return;
             }
             FDM_Edit1 = saved.row;
+            SavedFlag = true;
+            HandBackSavedRow(appended);
             SavedRow();
             if (SaveMode != 0) {
                 accept();
@@ -152,11 +202,32 @@ void RecordDialog::StartSave()
             // The dialog now holds a blank new record: a later save must insert, never update the
             // record it was opened for with the blank values.
             EditFlag = 0;
+            InitialName.clear();
+            ApplySaveRights();
             FillControls(0);
             FDM_Edit1.emptyRows();
             RememberFilledValues();
             FocusFirstEditor();
         });
+}
+
+void RecordDialog::HandBackSavedRow(bool appended)
+{
+    auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
+    if (!view || !view->table() || FDM_Edit1.isEmpty())
+        return;
+    db::MemTable &target = *view->table();
+    if (appended || target.isEmpty())
+        target.append();
+    else
+        target.edit();
+    const QStringList skipped = FieldsNotHandedBack();
+    for (int field = 0; field < FDM_Edit1.fieldCount(); ++field) {
+        const QString name = FDM_Edit1.fieldName(field);
+        if (target.hasField(name) && !skipped.contains(name, Qt::CaseInsensitive))
+            target.setFieldValue(name, FDM_Edit1.value(0, field));
+    }
+    target.post();
 }
 
 void RecordDialog::FocusFirstEditor()

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
+#include <QVariantList>
 #include <QString>
 
 #include <functional>
@@ -15,15 +17,25 @@ class QVBoxLayout;
 // label captions of its layout), shows it in the derived window's editors, moves the focus to the
 // next editor on Enter, and saves through a job: "保存新增(&S)" saves and clears the dialog for the
 // next new record, "保存退出(&A)" saves and closes, "取消退出(&C)" and Esc close without saving.
+// An edit whose row cannot be read, or no longer exists, says so and cannot save.
+//
+// The opener's handover, set before showing (the lookups' "新增" set them as properties):
+// EditFlag, InitialName (put into the first editor of a new record), DefaultTypeId/DefaultTypeName
+// or DefaultDepartmentName (the preset category or department), CallerView (a grid::DataGrid whose
+// table receives each saved row: appended for a new record, written over its current row for an
+// edit, field by field by name, fields it lacks skipped). SavedFlag tells the opener afterwards
+// whether the dialog saved at least once. The save buttons follow the operator's 新增/修改 rights.
 //
 // A derived editor builds its editors into Editors, lists them in setEnterOrder, and writes:
+//   TFrm_Clt_DepartmentEdit1(QWidget *owner) : RecordDialog("部门资料", owner)
+//   { setRights("0100203", "0100204"); ... setEnterOrder({Edit1, Memo1}); }
 //   RecordLoad Load() const override         { return {"aa_department a", "a.*", "departmentid asc",
-//                                                        "departmentid=" + QString::number(Id)}; }
-//   void FillControls(int flag) override      { Edit1->setText(flag ? text of FDM_Edit1 : ""); }
+//                                                        "departmentid=?1", {}, {Id}}; }
+//   void FillControls(int flag) override      { Edit1->setText(flag ? text of FDM_Edit1 : InitialName); }
 //   bool CheckInput() override                { ... ShowInfoBox(...); return false; ... }
 //   RecordSave Save() override                { values read here; return [=](db::MemTable &row)
 //                                                 { return InsertRecord(1, &row, ...); }; }
-//   void SavedRow() override                  { copy FDM_Edit1 into the caller's grid }
+// and registers itself: RegisterFormFactory("TFrm_Clt_DepartmentEdit1", [](QWidget *o) { return new ...(o); });
 struct RecordLoad {
     QString from{};
     QString fields{};
@@ -31,6 +43,8 @@ struct RecordLoad {
     QString condition{};
     // The form whose label layout relabels the dialog; empty: the captions stay.
     QString labelForm{};
+    // The values bound to condition's ?1, ?2 ...
+    QVariantList params{};
 };
 
 // A save as the worker runs it: it writes the record and fills row with the stored row; the empty
@@ -40,6 +54,13 @@ using RecordSave = std::function<QString(db::MemTable &row)>;
 class RecordDialog : public QDialog
 {
     Q_OBJECT
+    Q_PROPERTY(int EditFlag MEMBER EditFlag)
+    Q_PROPERTY(QString InitialName MEMBER InitialName)
+    Q_PROPERTY(QObject *CallerView READ callerView WRITE setCallerView)
+    Q_PROPERTY(int DefaultTypeId MEMBER DefaultTypeId)
+    Q_PROPERTY(QString DefaultTypeName MEMBER DefaultTypeName)
+    Q_PROPERTY(QString DefaultDepartmentName MEMBER DefaultDepartmentName)
+    Q_PROPERTY(bool SavedFlag MEMBER SavedFlag)
 public:
     explicit RecordDialog(const QString &caption, QWidget *owner = nullptr);
 
@@ -49,6 +70,18 @@ public:
     // 0 save and start the next new record, 1 save a new record and close, 2 save the edited
     // record and close.
     int SaveMode = 0;
+    // The proposed name of a new record (the lookup's search text).
+    QString InitialName;
+    // The preset category (0 and the empty name for none) or department of a new record.
+    int DefaultTypeId = 0;
+    QString DefaultTypeName;
+    QString DefaultDepartmentName;
+    // The grid whose table receives the saved rows; nullptr: none.
+    QPointer<QObject> CallerView;
+    QObject *callerView() const { return CallerView; }
+    void setCallerView(QObject *view) { CallerView = view; }
+    // True once the dialog saved.
+    bool SavedFlag = false;
     // Asks before Esc, "取消退出" or the close button throw typed changes away.
     bool AskBeforeDiscard = false;
 
@@ -65,18 +98,25 @@ public:
     // a reset.
     void setEnterOrder(const QList<QWidget *> &editors);
 
+    // The rights of a new record's and an edit's save ("新增" and "修改" of the module).
+    void setRights(const QString &addRight, const QString &editRight);
+
     void BitBtn1Click();
     void BitBtn2Click();
 
 protected:
+    // Runs when the dialog shows, before its load starts: the handover is set by now.
+    virtual void BeforeLoad() {}
     virtual RecordLoad Load() const = 0;
     // flag 0: the editors blank for a new record; 1: from FDM_Edit1.
     virtual void FillControls(int flag) = 0;
     // Shows what is missing and focuses its editor; false stops the save.
     virtual bool CheckInput() { return true; }
     virtual RecordSave Save() = 0;
-    // After a successful save, with the stored row in FDM_Edit1 (for the caller's grid).
+    // After a successful save, with the stored row in FDM_Edit1, once it reached CallerView.
     virtual void SavedRow() {}
+    // Fields of the saved row that never reach CallerView's table (pictures, file names).
+    virtual QStringList FieldsNotHandedBack() const { return {}; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Esc, "取消退出" and the close button all come here.
@@ -84,6 +124,10 @@ protected:
 
 private:
     void StartLoad();
+    // Shows why the record cannot be edited and locks the save buttons.
+    void RefuseEdit(const QString &message);
+    void ApplySaveRights();
+    void HandBackSavedRow(bool appended);
     void StartSave();
     void FocusFirstEditor();
     // The values of the editors, to see whether the operator changed any since the last fill.
@@ -92,4 +136,7 @@ private:
 
     QList<QWidget *> m_enterOrder;
     QStringList m_filledValues;
+    QString m_addRight;
+    QString m_editRight;
+    bool m_refused = false;
 };

@@ -7,12 +7,13 @@
 #include <type_traits>
 #include <utility>
 
+class ActivityIndicator;
 class QWidget;
 namespace grid {
 class DataGrid;
 }
 
-// A window's load or save, run on a worker behind the wait window:
+// A window's load or save, run on a worker behind the wait window (or another wait display, below):
 //   1. the wait window shows waitText and the window is disabled (and cannot be closed);
 //   2. work runs on the worker: it touches no widget and no table a view shows, and returns what
 //      the window needs (a table of its own, a failure text, ...);
@@ -30,7 +31,25 @@ class DataGrid;
 //   RunJob(this, {WaitLoadingText, QStringLiteral("T_12101")},
 //          [name] { return LoadGridConfig(name, 0); },
 //          [this](GridLayout layout) { FDM_Master1.copyFrom(layout.rows); });
+//
+// A frame that stays usable while its list loads, where only the newest of its loads counts
+// (m_loads a JobSequence member of the window, AID_PopData its indicator):
+//   JobOptions options{{}, QStringLiteral("T_12201")};
+//   options.indicator = AID_PopData;   // or options.ownWait = [this](bool on) { ... };
+//   options.sequence = &m_loads;
+//   RunJob(this, options, [=] { return LoadRows(text); }, [this](const db::MemTable &rows) { FDM_Pop = rows; });
 // Called on the GUI thread.
+
+// The jobs of one kind of a window (its list loads, say), newest wins: every job started with the
+// sequence takes the next number, and the result of a job overtaken by a newer one is dropped. A
+// member of the window the jobs run for; only the GUI thread touches it.
+struct JobSequence {
+    quint64 latest = 0;
+    // Jobs of the sequence still running: the indicator stops when the last one ends.
+    int running = 0;
+    bool isRunning() const { return running > 0; }
+};
+
 struct JobOptions {
     QString waitText{};
     QString siteCode{};
@@ -39,6 +58,14 @@ struct JobOptions {
     grid::DataGrid *grid = nullptr;
     // ... and whose first row takes the focus once done has filled it.
     bool focusFirstRow = false;
+    // Indicator only: this indicator turns while the job runs and the window stays usable (no wait
+    // window, nothing disabled).
+    ActivityIndicator *indicator = nullptr;
+    // The frame's own wait display, called with true before and false after the work, instead of
+    // the wait window.
+    std::function<void(bool on)> ownWait{};
+    // Newest wins (see JobSequence).
+    JobSequence *sequence = nullptr;
 };
 
 // The untyped core of RunJob: work returns the step that hands its result to the window.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 // The scripts are compiled in under this resource folder (see core/CMakeLists.txt).
@@ -95,4 +96,29 @@ QString CreateMissingDataFiles(const QString &appPath)
             return QDir::toNativeSeparators(file.path) + QStringLiteral(": ") + reason;
     }
     return QString();
+}
+
+QString AddMissingGridLayouts(const QString &appPath)
+{
+    const QString path = GridFilePath(appPath);
+    if (!QFileInfo::exists(path))
+        return QString();
+    // The shipped rows go into a temporary copy of the table, which the scripts' unqualified
+    // "insert into xt_gridcfg" reach before the file's own; rows of grids the file already holds
+    // are dropped there, and keys the file already uses are moved past every key in use.
+    QString shipped = GridFileScript();
+    shipped.replace(QStringLiteral("create table xt_gridcfg"), QStringLiteral("create temp table xt_gridcfg"),
+                    Qt::CaseInsensitive);
+    shipped.remove(QRegularExpression(QStringLiteral("^create index[^;]*;"),
+                                      QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption));
+    const QString merge = QStringLiteral(R"(;
+delete from temp.xt_gridcfg where gridname in (select gridname from main.xt_gridcfg);
+update temp.xt_gridcfg set gridcfgid = gridcfgid + (select ifnull(max(gridcfgid), 0) from main.xt_gridcfg)
+                                                 + (select ifnull(max(gridcfgid), 0) from temp.xt_gridcfg)
+    where gridcfgid in (select gridcfgid from main.xt_gridcfg);
+insert into main.xt_gridcfg select * from temp.xt_gridcfg;
+drop table temp.xt_gridcfg;
+)");
+    const QString reason = db::RunScriptOnFile(path, DatabasePassword(), shipped + merge);
+    return reason.isEmpty() ? QString() : QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }

@@ -27,3 +27,11 @@ QString UpdateFileScript();
 // read-only files with a rollback journal. An existing file is never opened or changed. Returns an empty
 // text, or the reason the first failing file could not be written (that file is not left behind).
 [[nodiscard]] QString CreateMissingDataFiles(const QString &appPath);
+
+// A grid file made by an older build lacks the default layouts of windows added since. Each window
+// ships its default layout as a script resources/gridcfg/<Window>.sql of "insert into xt_gridcfg"
+// rows (its own grid name, gridcfgid numbers of its own range); the build compiles the folder in.
+// At start-up this adds to the existing grid file the shipped rows of every grid name the file does
+// not hold yet. Grid names the file holds keep their rows, whatever was changed in them. Returns an
+// empty text, or the reason (the file then stays as it was).
+[[nodiscard]] QString AddMissingGridLayouts(const QString &appPath);

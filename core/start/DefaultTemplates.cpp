@@ -1,6 +1,7 @@
 #include "core/start/DefaultTemplates.h"
 
 #include "core/common/ErrorLog.h"
+#include "platform/sys/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,10 +23,14 @@ bool CopyMissingDefaultTemplates(const QString &appPath)
         if (QFileInfo::exists(to))
             continue;
         // Copied under a temporary name first, so a copy cut short never stands as a template.
-        const QString partial = to + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QFile::copy(source.filePath(name), partial) || !QFile::rename(partial, to)) {
-            QFile::remove(partial);
+        const QString failed = QStringLiteral("cannot copy");
+        const QString failure = WriteThroughTemporaryFile(
+            to,
+            [&](const QString &temporary) {
+                return QFile::copy(source.filePath(name), temporary) ? QString() : failed;
+            },
+            failed, false);
+        if (!failure.isEmpty()) {
             WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QStringLiteral("cannot copy the template ") + name);
             ok = false;
         }

@@ -156,7 +156,12 @@ int StartProgram(int argc, char *argv[])
 
         if (!SingleInstanceGuard(ConfigIniPath(), AppTitle + VersionText()))
             return 0;
-        if (!CheckDataFiles() || !CreateDataModule() || !CheckDatabaseEngine())
+        if (!CheckDataFiles())
+            return 0;
+        // Without them a window of this build would open on an empty layout; the program still runs.
+        if (const QString reason = AddMissingGridLayouts(AppPath); !reason.isEmpty())
+            WriteErrorLog(0, 0, 0, QStringLiteral("A_10006"), reason);
+        if (!CreateDataModule() || !CheckDatabaseEngine())
             return 0;
         CopyMissingDefaultTemplates(AppPath);
 

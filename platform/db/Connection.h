@@ -177,4 +177,9 @@ enum class Journal { Rollback, WriteAhead };
 [[nodiscard]] QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script,
                                          Journal journal = Journal::Rollback);
 
+// Runs script in one transaction on the existing encrypted file at path, outside the connection
+// pool and without touching the file's journal mode (a file the program otherwise only reads).
+// Returns an empty text on success or the reason; on failure the file is as it was.
+[[nodiscard]] QString RunScriptOnFile(const QString &path, const QString &key, const QString &script);
+
 } // namespace db

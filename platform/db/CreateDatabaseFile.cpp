@@ -71,4 +71,28 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
     }
 }
 
+QString RunScriptOnFile(const QString &path, const QString &key, const QString &script)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(detail::fileUri(path).constData(), &db, SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            detail::throwFailure(QStringLiteral("Cannot open data file %1").arg(path), db);
+        detail::applyKey(db, key, path);
+        runScript(db, "BEGIN IMMEDIATE", path);
+        try {
+            runScript(db, script.toUtf8(), path);
+            runScript(db, "COMMIT", path);
+        } catch (const Error &) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sqlite3_close(db);
+        return QString();
+    } catch (const Error &error) {
+        sqlite3_close_v2(db);
+        return error.message();
+    }
+}
+
 } // namespace db

@@ -1,4 +1,5 @@
 #include "DataTestSupport.h"
+#include "tests/support/DataFileAccess.h"
 
 #include "core/data/BillState.h"
 #include "platform/sys/Clock.h"
@@ -17,7 +18,7 @@ struct StateCase {
 class ChangeBillStateTest : public DataFileTest, public ::testing::WithParamInterface<StateCase>
 {
 protected:
-    ChangeBillStateTest() { folder.setOperator(QStringLiteral("管理员"), true); }
+    ChangeBillStateTest() { LogInAdministrator(folder); }
     FixedClock clock{QDateTime(QDate(2023, 7, 27), QTime(10, 15, 2))};
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/start/Globals.h"
+#include "tests/support/DataFileAccess.h"
 #include "platform/db/Connection.h"
 #include "tests/support/ErrorLogText.h"
 #include "tests/support/TempProgramFolder.h"
@@ -12,18 +13,6 @@
 class DataFileTest : public ::testing::Test
 {
 protected:
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, params);
-    }
-
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        return connection.scalar(sql, params);
-    }
-
     qint64 count(const QString &table, const QString &condition = QStringLiteral("1=1"))
     {
         return scalar(QStringLiteral("select count(*) from %1 where %2").arg(table, condition)).toLongLong();

@@ -1,4 +1,5 @@
 #include "DataTestSupport.h"
+#include "tests/support/DataFileAccess.h"
 
 #include "core/data/SaveEngine.h"
 #include "core/common/TextHelpers.h"
@@ -24,7 +25,7 @@ struct Line {
 class SaveEngineTest : public DataFileTest
 {
 protected:
-    SaveEngineTest() { folder.setOperator(QStringLiteral("管理员"), true); }
+    SaveEngineTest() { LogInAdministrator(folder); }
 
     static db::MemTable lineTable()
     {

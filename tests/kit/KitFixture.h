@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/gridcfg/GridCfgFixture.h"
+#include "tests/support/DataFileAccess.h"
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Worker.h"
@@ -36,11 +37,4 @@ protected:
         EXPECT_EQ(SharedWaitCount(), 0);
     }
 
-    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000); }
-
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        return connection.scalar(sql, params);
-    }
 };

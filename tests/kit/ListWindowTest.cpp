@@ -1,3 +1,4 @@
+#include "DepartmentDialogs.h"
 #include "KitFixture.h"
 
 #include "core/kit/ListWindow.h"
@@ -16,26 +17,12 @@
 namespace {
 
 // A list window as a catalog writes one: its query, one search field and "显示全部".
-class DepartmentList : public ListWindow
+class DepartmentList : public DepartmentListOn<ListWindow>
 {
 public:
     DepartmentList()
-        : ListWindow(QStringLiteral("部门目录"), QStringLiteral("部门测试"),
-                     {QStringLiteral("按部门名称查询"), QStringLiteral("显示全部")})
+        : DepartmentListOn(QStringLiteral("部门测试"))
     {
-    }
-
-protected:
-    ListQuery Query() const override
-    {
-        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
-                QStringLiteral("departmentid"), QStringLiteral("aa_department"), QStringLiteral("departmentid")};
-    }
-    std::optional<QString> SearchCondition(int choice, const QString &t) const override
-    {
-        if (choice != 0)
-            return std::nullopt;
-        return QStringLiteral(" a.name like '%") + t + QStringLiteral("%'");
     }
 };
 

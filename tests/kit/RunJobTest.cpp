@@ -1,10 +1,12 @@
 #include "core/kit/ModuleWindow.h"
+#include "tests/support/DataFileAccess.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/Main.h"
 #include "core/start/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/ErrorLogText.h"
@@ -25,18 +27,13 @@
 
 namespace {
 
-bool allWorkersDone()
-{
-    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
-}
-
 class RunJobTest : public ::testing::Test
 {
 protected:
     void SetUp() override { CreateSharedWaitWindow(); }
     void TearDown() override
     {
-        EXPECT_TRUE(allWorkersDone());
+        EXPECT_TRUE(workersDone());
         EXPECT_EQ(SharedWaitCount(), 0);
         EXPECT_FALSE(Frm_WaitLoading1->isVisible());
     }
@@ -76,7 +73,7 @@ TEST_F(RunJobTest, HandsTheResultToTheWindowOnTheGuiThreadAfterTheWait)
     EXPECT_TRUE(Frm_WaitLoading1->isVisible());
     EXPECT_EQ(Frm_WaitLoading1->LB_Content->text(), WaitLoadingText);
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
 
     EXPECT_EQ(delivered, 95);
     EXPECT_NE(workThread, QThread::currentThread());
@@ -117,7 +114,7 @@ TEST_F(RunJobTest, AnUnexpectedFailureIsLoggedAndShownAsTheFixedTextNeverAsSucce
                     throw std::runtime_error("disk I/O error");
                 success = failure.isEmpty();
             });
-        ASSERT_TRUE(allWorkersDone()) << c.what;
+        ASSERT_TRUE(workersDone()) << c.what;
         EXPECT_FALSE(success) << c.what;
         EXPECT_EQ(m_script.texts(), c.shown) << c.what;
         EXPECT_TRUE(window.isEnabled()) << c.what;
@@ -146,7 +143,7 @@ TEST_F(RunJobTest, AListJobFocusesTheFirstRowOnceTheRowsAreIn)
             return loaded;
         },
         [&](const db::MemTable &loaded) { rows = loaded; });
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_EQ(grid->viewRowCount(), 2);
     EXPECT_EQ(grid->currentViewRow(), 0);
 }
@@ -158,7 +155,7 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     Frm_Main = &main;
     main.resize(1280, 800);
     main.show();
-    ASSERT_TRUE(allWorkersDone()) << "the main window's own start-up load";
+    ASSERT_TRUE(workersDone()) << "the main window's own start-up load";
 
     QPointer<ModuleWindow> window = new ModuleWindow(QStringLiteral("收款单位目录"));
     auto *search = new QLineEdit(window);
@@ -173,7 +170,7 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     RunJob(window.data(), {WaitLoadingText, QStringLiteral("T_90004")}, [&] { release.wait(); }, [] {});
     EXPECT_FALSE(sub->close()) << "a window at work cannot be closed";
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
 
     main.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
@@ -183,4 +180,69 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << "Esc closes and frees it";
     EXPECT_EQ(main.tabStrip()->count(), tabsBefore) << "its tab goes with it";
     Frm_Main = savedMain;
+}
+
+TEST_F(RunJobTest, AnIndicatorJobLeavesTheWindowUsableAndStopsItsIndicatorEvenWhenItsWorkThrows)
+{
+    for (const bool throws : {false, true}) {
+        QWidget window;
+        auto *indicator = new ActivityIndicator(&window);
+        window.show();
+        Gate working, release;
+        int delivered = 0;
+        JobOptions options{{}, QStringLiteral("T_90005")};
+        options.indicator = indicator;
+        RunJob(
+            &window, options,
+            [&] {
+                working.open();
+                release.wait();
+                if (throws)
+                    throw std::runtime_error("no such table: aa_unit");
+                return 3;
+            },
+            [&](int rows) { delivered = rows; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return working.isOpen(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isAnimating(); }, 10000));
+        EXPECT_TRUE(window.isEnabled()) << "the window stays usable";
+        EXPECT_FALSE(Frm_WaitLoading1->isVisible());
+        release.open();
+        ASSERT_TRUE(workersDone());
+        EXPECT_FALSE(indicator->isAnimating()) << throws;
+        EXPECT_FALSE(indicator->isVisible()) << throws;
+        EXPECT_TRUE(window.isEnabled());
+        EXPECT_EQ(delivered, throws ? 0 : 3);
+        EXPECT_EQ(ErrorLogText().contains(QStringLiteral("[T_90005] [0_0_0] no such table: aa_unit")), throws);
+    }
+    EXPECT_TRUE(m_script.texts().isEmpty()) << "a load without a failure text says nothing";
+}
+
+TEST_F(RunJobTest, TheNewestJobOfASequenceWinsAndTheOwnWaitDisplayCoversBoth)
+{
+    QWidget window;
+    window.show();
+    JobSequence loads;
+    QStringList waits;
+    QStringList shown;
+    Gate releaseOld;
+    JobOptions options{{}, QStringLiteral("T_90006")};
+    options.sequence = &loads;
+    options.ownWait = [&](bool on) { waits << (on ? QStringLiteral("on") : QStringLiteral("off")); };
+    RunJob(
+        &window, options,
+        [&] {
+            releaseOld.wait();
+            return QStringLiteral("old search");
+        },
+        [&](const QString &rows) { shown << rows; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.isRunning(); }, 10000));
+    RunJob(&window, options, [] { return QStringLiteral("new search"); }, [&](const QString &rows) { shown << rows; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+    EXPECT_TRUE(loads.isRunning()) << "the old job still runs";
+    EXPECT_EQ(waits, QStringList{QStringLiteral("on")});
+    releaseOld.open();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("new search")}) << "the overtaken result is dropped";
+    EXPECT_EQ(waits, (QStringList{QStringLiteral("on"), QStringLiteral("off")}));
+    EXPECT_TRUE(window.isEnabled());
 }

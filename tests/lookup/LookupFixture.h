@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lookup/AA_OneQuery.h"
+#include "tests/support/DataFileAccess.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
@@ -34,12 +35,6 @@ protected:
         box = new PopupEdit(&host);
         box->setPopupPanel(oneQueryPanel);
         host.show();
-    }
-
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, params);
     }
 
     void setKeepTypedText(bool on)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/start/Globals.h"
+#include "tests/support/DataFileAccess.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -12,13 +13,7 @@
 class LoaderFixture : public ::testing::Test
 {
 protected:
-    LoaderFixture() { folder.setOperator(QStringLiteral("管理员"), true); }
-
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, params);
-    }
+    LoaderFixture() { LogInAdministrator(folder); }
 
     // The only typeflag-0 settings rows are the given (key, value) pairs, numbered upwards in order.
     void replaceSettings(const QList<QPair<QString, QString>> &rows)

@@ -1,4 +1,5 @@
 #include "LoaderFixture.h"
+#include "tests/support/DataFileAccess.h"
 #include "core/shell/Main.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/sys/Clock.h"
@@ -56,7 +57,7 @@ protected:
 
     ~MainWindowTest() override
     {
-        EXPECT_TRUE(loaderDone());
+        EXPECT_TRUE(workersDone());
         main.reset();
     }
 
@@ -71,12 +72,7 @@ protected:
     void showAndLoad()
     {
         window().show();
-        ASSERT_TRUE(loaderDone());
-    }
-
-    bool loaderDone()
-    {
-        return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
+        ASSERT_TRUE(workersDone());
     }
 
     QString panel(int index)
@@ -113,7 +109,7 @@ TEST_F(MainWindowTest, WithoutATitleTheCaptionIsTheProgramAndVersion)
         replaceSettings({{QStringLiteral("softname"), softname}});
         PublishSettings(SystemSettings());
         window().StartLoaderThread();
-        ASSERT_TRUE(loaderDone());
+        ASSERT_TRUE(workersDone());
         EXPECT_EQ(window().windowTitle(), QStringLiteral("Paylumo13.1")) << '"' << softname.toStdString() << '"';
     }
 }
@@ -124,7 +120,7 @@ TEST_F(MainWindowTest, TheWaitWindowIsUpWhileTheLoaderRunsAndDownAfterwards)
     LoadObserver observer(Frm_WaitLoading1, &window());
     window().show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return observer.events.contains(QStringLiteral("wait hidden")); }, 10000));
-    ASSERT_TRUE(loaderDone());
+    ASSERT_TRUE(workersDone());
 
     EXPECT_EQ(observer.events, QStringList({QStringLiteral("wait shown"), QStringLiteral("caption while disabled"),
                                             QStringLiteral("wait hidden")}));
@@ -163,7 +159,7 @@ TEST_F(MainWindowTest, AReloadRefreshesSettingsAndStatusButNotTheSlipDefaults)
 
     window().SettingsReloadFlag = 1;
     window().StartLoaderThread();
-    ASSERT_TRUE(loaderDone());
+    ASSERT_TRUE(workersDone());
 
     EXPECT_EQ(CurrentSettings().PageSize, 25);
     EXPECT_EQ(window().windowTitle(), QStringLiteral("重新加载"));
@@ -177,7 +173,7 @@ TEST_F(MainWindowTest, ShowingTheWindowAgainDoesNotLoadAgain)
     replaceSettings({{QStringLiteral("pagesize"), QStringLiteral("25")}});
     window().hide();
     window().show();
-    ASSERT_TRUE(loaderDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_EQ(CurrentSettings().PageSize, 30);
 }
 
@@ -186,7 +182,7 @@ TEST_F(MainWindowTest, AWorkerShowsAMessageThroughTheMainWindow)
     DialogScript script;
     TFrm_Main &main = window();
     StartWorker(&main, [&main] { main.ShowMessageStep(QStringLiteral("备份完成！")); });
-    ASSERT_TRUE(loaderDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("备份完成！")});
 }
 

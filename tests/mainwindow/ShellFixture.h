@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LoaderFixture.h"
+#include "tests/support/DataFileAccess.h"
 #include "StandInModules.h"
 #include "core/shell/Main.h"
 #include "core/shell/MainCommands.h"
@@ -68,7 +69,6 @@ protected:
         return *main;
     }
 
-    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000); }
 
     QStringList tabs()
     {

@@ -21,7 +21,7 @@ PrintCfgFixture::PrintCfgFixture()
     for (const QString &name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), bakPath(name));
     CopyMissingDefaultTemplates(folder.path());
-    folder.setOperator(QStringLiteral("管理员"), true);
+    LogInAdministrator(folder);
 }
 
 PrintCfgFixture::~PrintCfgFixture()
@@ -31,16 +31,6 @@ PrintCfgFixture::~PrintCfgFixture()
     EXPECT_EQ(SharedWaitCount(), 0);
 }
 
-bool PrintCfgFixture::workersDone()
-{
-    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
-}
-
-QVariant PrintCfgFixture::scalar(const QString &sql, const QVariantList &params)
-{
-    db::Connection connection(DataConnDefName);
-    return connection.scalar(sql, params);
-}
 
 QString PrintCfgFixture::printPath(const QString &name) const
 {

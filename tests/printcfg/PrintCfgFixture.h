@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/DataFileAccess.h"
 #include "slips/PR_PrintCfgEdit1.h"
 #include "slips/PR_PrintCfgList.h"
 #include "platform/ui/DialogScript.h"
@@ -21,8 +22,6 @@ protected:
     PrintCfgFixture();
     ~PrintCfgFixture() override;
 
-    static bool workersDone();
-    static QVariant scalar(const QString &sql, const QVariantList &params = {});
     QString printPath(const QString &name) const;
     QString bakPath(const QString &name) const;
     static QByteArray bytesOf(const QString &path);

@@ -87,11 +87,6 @@ void SaleQueryFixture::openWindow()
     ASSERT_TRUE(workersDone());
 }
 
-bool SaleQueryFixture::workersDone()
-{
-    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000);
-}
-
 QList<qint64> SaleQueryFixture::shownIds() const
 {
     QList<qint64> ids;
@@ -143,8 +138,3 @@ QStringList SaleQueryFixture::failuresShownBy(const std::function<void()> &actio
     return shown;
 }
 
-QVariant SaleQueryFixture::scalar(const QString &sql, const QVariantList &params) const
-{
-    db::Connection connection(DataConnDefName);
-    return connection.scalar(sql, params);
-}

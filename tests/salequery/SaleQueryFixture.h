@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/gridcfg/GridCfgFixture.h"
+#include "tests/support/DataFileAccess.h"
 
 #include "slips/SS_SaleQuery1.h"
 
@@ -23,7 +24,6 @@ protected:
 
     // Opens the window as the ribbon does and waits for its first page.
     void openWindow();
-    static bool workersDone();
 
     // saleid of the grid rows in the order shown.
     QList<qint64> shownIds() const;
@@ -36,7 +36,6 @@ protected:
     // The lines of the failure list shown during action (closed at once), empty when none came.
     QStringList failuresShownBy(const std::function<void()> &action);
 
-    QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
     void setAdministrator(bool administrator, const QString &rights = {});
 
     QPointer<TFrm_SS_SaleQuery1> window;

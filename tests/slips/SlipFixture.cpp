@@ -1,4 +1,5 @@
 #include "SlipFixture.h"
+#include "tests/support/DataFileAccess.h"
 
 #include "slips/SlipSave.h"
 #include "core/data/AmountText.h"
@@ -17,7 +18,7 @@ SlipFixture::SlipFixture()
     for (const QString &name : source.entryList(QDir::Files))
         QFile::copy(source.filePath(name), target.filePath(name));
     CopyMissingDefaultTemplates(folder.path());
-    folder.setOperator(QStringLiteral("管理员"), true);
+    LogInAdministrator(folder);
     UseAmountSettings();
     CompanyInfo company;
     company.CompanyName = QStringLiteral("上海浦江实业有限公司");

@@ -1,4 +1,5 @@
 #include "SlipFixture.h"
+#include "tests/support/DataFileAccess.h"
 #include "slips/AA_ModalAdd1.h"
 #include "slips/AmountStrip.h"
 #include "slips/PrintBill.h"
@@ -53,7 +54,7 @@ protected:
         main = std::make_unique<TFrm_Main>();
         Frm_Main = main.get();
         main->show();
-        EXPECT_TRUE(WorkersDone());
+        EXPECT_TRUE(workersDone());
     }
 
     ~SlipRoadTest() override
@@ -64,13 +65,6 @@ protected:
         TFrm_Main::SetLoginRunner({});
     }
 
-    static void exec(const QString &sql)
-    {
-        db::Connection connection(DataConnDefName);
-        connection.exec(sql, {});
-    }
-
-    static bool WorkersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000); }
 
     // Runs the ribbon command and returns the slip frame of the window it brought to the front.
     template <class Frame>

@@ -1,4 +1,5 @@
 #include "Gate.h"
+#include "tests/support/DataFileAccess.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Main.h"
 #include "core/shell/ModuleRegistry.h"
@@ -36,7 +37,7 @@ public:
     }
     ~MainWindowScope()
     {
-        EXPECT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+        EXPECT_TRUE(workersDone());
         Frm_Main = m_saved;
     }
     TFrm_Main &main() { return m_main; }
@@ -111,7 +112,7 @@ TEST(FormHelpers, ModuleWindowFollowsItsTabAndFreesItselfAndItsTabOnClose)
     MainWindowScope scope(QSize(1280, 800));
     TFrm_Main &main = scope.main();
     ASSERT_TRUE(activate(&main));
-    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000)) << "the window's own first load";
+    ASSERT_TRUE(workersDone()) << "the window's own first load";
     QTabBar *tabs = main.tabStrip();
     ASSERT_EQ(tabTexts(tabs), QStringList{QStringLiteral("导航窗口")}) << "the welcome page opens with the window";
 
@@ -140,7 +141,7 @@ TEST(FormHelpers, ModuleWindowFollowsItsTabAndFreesItselfAndItsTabOnClose)
     EXPECT_FALSE(query->parentWidget()->close());
     EXPECT_FALSE(query.isNull());
     release.open();
-    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(workersDone());
 
     EXPECT_TRUE(query->parentWidget()->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return query.isNull(); }, 2000));
@@ -161,7 +162,7 @@ TEST(FormHelpers, EscClosesAFormButNotWhileItsWorkerRuns)
     QTest::keyClick(button, Qt::Key_Escape);
     EXPECT_TRUE(form.isVisible()) << "a window at work cannot be closed";
     release.open();
-    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(workersDone());
 
     QTest::keyClick(button, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());

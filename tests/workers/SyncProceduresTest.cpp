@@ -1,4 +1,5 @@
 #include "core/work/WorkerProcedures.h"
+#include "tests/support/DataFileAccess.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/ActivityIndicator.h"
 
@@ -72,7 +73,7 @@ TEST(SyncProcedures, AWorkerBodyIsAMethodOfTheWindowAndItsStepsRunOnTheGuiThread
 {
     TFrm_Sample window;
     window.StartLoad();
-    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(workersDone());
     EXPECT_NE(window.bodyThread.load(), qApp->thread());
     EXPECT_EQ(window.calls, (QStringList{QStringLiteral("wait 1 正在加载数据，请稍候......"),
                                          QStringLiteral("progress 3/10"), QStringLiteral("wait 0 ")}));
@@ -130,7 +131,7 @@ TEST(SyncProcedures, AStepForAWindowThatIsGoneDoesNotRun)
     ASSERT_TRUE(QTest::qWaitFor([&] { return stepMade.load(); }, 10000));
     delete window;
     windowGone = true;
-    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(workersDone());
     EXPECT_TRUE(workerEnded.load());
 }
 
@@ -166,7 +167,7 @@ TEST(SyncProcedures, EveryShapeOfTheFamilyCarriesItsArguments)
                                                                           activity, wait})
             RunSyncProcedure(step);
     });
-    ASSERT_TRUE(QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000));
+    ASSERT_TRUE(workersDone());
     EXPECT_EQ(window.calls,
               (QStringList{QStringLiteral("mode 2"), QStringLiteral("busy 1"), QStringLiteral("table 1"),
                            QStringLiteral("download 5000000000/6000000000"), QStringLiteral("import 3/9 付款项目"),

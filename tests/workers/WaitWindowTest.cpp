@@ -1,4 +1,5 @@
 #include "Gate.h"
+#include "tests/support/DataFileAccess.h"
 #include "core/common/ErrorLog.h"
 #include "core/start/Globals.h"
 #include "core/shell/Main.h"
@@ -25,11 +26,6 @@
 namespace {
 
 const QString LoadingText = QStringLiteral("正在加载数据，请稍候......");
-
-bool allWorkersDone()
-{
-    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
-}
 
 bool waitOpen(Gate &gate)
 {
@@ -109,7 +105,7 @@ TEST_F(WaitWindowTest, AWorkerThatThrowsStillTakesTheWaitDownAndEnablesItsWindow
     snapshot(Frm_WaitLoading1, QStringLiteral("wait-window"));
 
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_FALSE(Frm_WaitLoading1->isVisible());
     EXPECT_TRUE(Frm_WaitLoading1->LB_Content->text().isEmpty()) << "the label stays empty until the next on";
     EXPECT_TRUE(window.isEnabled());
@@ -150,7 +146,7 @@ TEST_F(WaitWindowTest, OverlappingWorkersKeepTheWaitUpUntilTheLastEnds)
     EXPECT_FALSE(second.isEnabled());
 
     releaseSecond.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_FALSE(Frm_WaitLoading1->isVisible());
     EXPECT_TRUE(second.isEnabled());
 }

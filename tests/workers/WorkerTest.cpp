@@ -1,4 +1,5 @@
 #include "Gate.h"
+#include "tests/support/DataFileAccess.h"
 #include "platform/ui/Worker.h"
 
 #include <QApplication>
@@ -15,15 +16,6 @@
 #include <atomic>
 #include <stdexcept>
 
-namespace {
-
-bool allWorkersDone()
-{
-    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 10000);
-}
-
-} // namespace
-
 TEST(Worker, RunsOnItsOwnThreadAndItsUiStepsOnTheGuiThread)
 {
     QObject owner;
@@ -33,7 +25,7 @@ TEST(Worker, RunsOnItsOwnThreadAndItsUiStepsOnTheGuiThread)
         workerThread = QThread::currentThread();
         UiStep(&owner, [&] { stepThread = QThread::currentThread(); });
     });
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_NE(workerThread.load(), qApp->thread());
     EXPECT_EQ(stepThread, qApp->thread());
 }
@@ -57,7 +49,7 @@ TEST(Worker, UiStepWaitsUntilTheGuiThreadHasServedIt)
         UiStep(&owner, [&] { value = 42; });
         seenAfterStep = value;  // the step has run when UiStep returns
     });
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_EQ(seenAfterStep.load(), 42);
 }
 
@@ -72,7 +64,7 @@ TEST(Worker, ExceptionOfAUiStepIsRethrownInTheWorker)
             caught = error.what();
         }
     });
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_EQ(caught, "数据库已锁定");
 }
 
@@ -89,7 +81,7 @@ TEST(Worker, UiStepForItsOwnWindowThatIsGoneDoesNothing)
     });
     delete owner;
     ownerGone.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_FALSE(stepRan.load());
     EXPECT_TRUE(workerFinished.load());
 }
@@ -109,7 +101,7 @@ TEST(Worker, UiStepForAnotherWindowThatGoesBeforeTheStepIsServedDoesNothing)
     // other is gone by the time the step would run.
     QThread::msleep(300);
     delete other;
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_FALSE(stepRan.load());
 }
 
@@ -126,7 +118,7 @@ TEST(Worker, RegistryKnowsWhichWindowWorks)
     EXPECT_FALSE(HasRunningWorkerWithin(&stranger));
     EXPECT_EQ(RunningWorkerCount(), 1);
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_FALSE(HasRunningWorker(child));
     EXPECT_FALSE(HasRunningWorkerWithin(&window));
 }
@@ -154,10 +146,10 @@ TEST(Worker, AnExceptionEscapingTheBodyEndsOnlyThatWorker)
 {
     QObject owner;
     StartWorker(&owner, [] { throw std::runtime_error("未捕获"); });
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     std::atomic<bool> ran = false;
     StartWorker(&owner, [&] { ran = true; });
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_TRUE(ran.load());
 }
 
@@ -174,7 +166,7 @@ TEST(Worker, AWindowAtWorkRefusesToCloseUntilTheWorkerEnds)
     EXPECT_FALSE(window.close());
     EXPECT_TRUE(window.isVisible());
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_TRUE(stepRan.load()) << "the window was still there for the worker's last step";
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.isVisible());
@@ -195,7 +187,7 @@ TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpen)
     QCoreApplication::processEvents();
     EXPECT_FALSE(guard.isNull());
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_TRUE(sub->close());
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
 }
@@ -211,7 +203,7 @@ TEST(Worker, AParentWindowStaysOpenWhileAChildWorks)
     StartWorker(pane, [&] { release.wait(); });
     EXPECT_FALSE(window.close());
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     EXPECT_TRUE(window.close());
 }
 
@@ -227,7 +219,7 @@ TEST(Worker, EscDoesNotHideADialogAtWork)
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
     release.open();
-    ASSERT_TRUE(allWorkersDone());
+    ASSERT_TRUE(workersDone());
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
 }

@@ -1,0 +1,290 @@
+#include "core/kit/ListPanel.h"
+
+#include "core/common/TextHelpers.h"
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridConfig.h"
+#include "core/grid/GridExport.h"
+#include "core/grid/GridKit.h"
+#include "core/kit/Pager.h"
+#include "core/kit/RowAction.h"
+#include "core/kit/RunJob.h"
+#include "core/shell/FormHelpers.h"
+#include "core/start/Globals.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString ShowAllChoice = QStringLiteral("显示全部");
+// The condition of a list without a search.
+const QString NoSearch = QStringLiteral("1=1");
+
+// One page as the worker found it.
+struct LoadedPage {
+    db::MemTable rows;
+    TableLoad counts;
+};
+
+} // namespace
+
+ListPanel::ListPanel(const QString &caption, const QString &gridName, const QStringList &searchChoices,
+                     QWidget *parent)
+    : QWidget(parent)
+    , m_gridName(gridName)
+    , m_searchCondition(NoSearch)
+{
+    setWindowTitle(caption);
+    cxGrid1 = new grid::DataGrid(this);
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    InitGridView(cxGrid1);
+    cxGrid1->setTable(&FDM_Master1);
+    cxGrid1->setCheckBoxesVisible(true);
+    cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->addItems(searchChoices);
+    ComboBox1->setMaxVisibleItems(qMax(1, int(searchChoices.size())));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setText(QStringLiteral("查询"));
+    SpeedButton3->setAutoRaise(true);
+
+    pager = new Pager(this);
+
+    ToolBar = new QHBoxLayout;
+    ToolBar->addStretch();
+    ToolBar->addWidget(ComboBox1);
+    ToolBar->addWidget(Edit1);
+    ToolBar->addWidget(SpeedButton3);
+    Body = new QHBoxLayout;
+    Body->addWidget(cxGrid1, 1);
+    auto *statusRow = new QHBoxLayout;
+    for (QLabel *panel : pager->StatusPanels)
+        statusRow->addWidget(panel);
+    statusRow->addStretch();
+    for (QToolButton *button : {pager->SpBtFirst, pager->SpBtPrior, pager->SpBtNext, pager->SpBtLast, pager->SpBtAll})
+        statusRow->addWidget(button);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(ToolBar);
+    layout->addLayout(Body, 1);
+    layout->addLayout(statusRow);
+
+    AutoResfreshPop1 = new QMenu(this);
+    QAction *refresh = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartPageLoad);
+    refresh->setShortcut(QKeySequence(Qt::Key_F5));
+    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(refresh);
+    AutoResfreshPop1->addSeparator();
+    AutoResfreshPop1->addAction(QStringLiteral("导出数据"), this, &ListPanel::ExportRows);
+    AutoResfreshPop1->addSeparator();
+    m_configureAction = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"), this, &ListPanel::ConfigureGrid);
+    AttachGridPopupMenu(cxGrid1, AutoResfreshPop1);
+
+    connect(pager, &Pager::loadRequested, this, &ListPanel::StartPageLoad);
+    connect(SpeedButton3, &QToolButton::clicked, this, &ListPanel::RunSearch);
+    connect(Edit1, &QLineEdit::returnPressed, this, &ListPanel::RunSearch);
+    connect(ComboBox1, &QComboBox::activated, this, [this] {
+        if (ComboBox1->currentText() == ShowAllChoice)
+            ResetAndReload();
+        else
+            Edit1->setFocus();
+    });
+
+    OnFormShow(this, [this] {
+        ComboBox1->setCurrentIndex(0);
+        DropSearch();
+        StartGridSetup();
+    });
+}
+
+ListPanel::~ListPanel() = default;
+
+std::optional<QString> ListPanel::SearchCondition(int) const
+{
+    return std::nullopt;
+}
+
+QString ContainsSearchText(const QString &column)
+{
+    return column + QStringLiteral(" like ?1 escape '\\'");
+}
+
+QString AnyContainsSearchText(const QStringList &columns)
+{
+    QStringList parts;
+    for (const QString &column : columns)
+        parts.append(ContainsSearchText(column));
+    return QStringLiteral(" (") + parts.join(QStringLiteral(" or ")) + u')';
+}
+
+void ListPanel::UseFixedColumns(const QList<grid::GridColumn> &columns)
+{
+    m_fixedColumns = columns;
+    m_configureAction->setVisible(false);
+}
+
+void ListPanel::UseCategoryTree(const CategoryTree &tree)
+{
+    m_tree = tree;
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setMaximumWidth(220);
+    Body->insertWidget(0, TreeView1);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { ResetAndReload(); });
+}
+
+TypeNodeData ListPanel::CurrentCategory() const
+{
+    TypeNodeData node = TreeView1 ? TypeNodeOf(TreeView1->currentItem()) : TypeNodeData();
+    if (!TreeView1 || !TreeView1->currentItem())
+        node.id = -1;
+    return node;
+}
+
+void ListPanel::StartGridSetup()
+{
+    const QString gridName = m_gridName;
+    const bool fixed = m_fixedColumns.has_value();
+    const std::optional<CategoryTree> tree = m_tree;
+    struct Setup {
+        GridLayout layout;
+        db::MemTable categories;
+    };
+    RunJob(
+        this, {WaitGridCfgText, QStringLiteral("T_13001"), {}, cxGrid1},
+        [gridName, fixed, tree] {
+            Setup setup;
+            if (!fixed)
+                setup.layout = LoadGridConfig(gridName, 1);
+            if (tree)
+                LoadTableData(setup.categories, 0, tree->typeTable, QStringLiteral("*"),
+                              QStringLiteral("levelcode asc"), 1, {});
+            return setup;
+        },
+        [this](Setup setup) {
+            if (m_fixedColumns)
+                cxGrid1->setColumns(*m_fixedColumns);
+            else
+                BuildGridColumns(cxGrid1, setup.layout.rows, &FDM_Master1, ColumnOptions());
+            if (TreeView1) {
+                const QSignalBlocker quiet(TreeView1);
+                FillTypeTree(setup.categories, 1, TreeView1, m_tree->typeKey);
+                TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+            }
+            StartPageLoad();
+        });
+}
+
+void ListPanel::StartPageLoad()
+{
+    const ListQuery query = Query();
+    QString condition = ListCondition();
+    // ?1 the search text's pattern (bound even when the condition does not use it, so that ?2 has
+    // its place), ?2 the tree node's level code.
+    QVariantList params;
+    if (m_searchCondition != NoSearch)
+        params.append(m_searchPattern);
+    // The node and its sub-categories: level codes grow by two characters per level, so a
+    // sub-category's code starts with its parent's.
+    const TypeNodeData node = CurrentCategory();
+    if (m_tree && node.id != -1) {
+        condition = u'(' + condition + QStringLiteral(") and ") + m_tree->rowField + QStringLiteral(" in (select ")
+                    + m_tree->typeKey + QStringLiteral(" from ") + m_tree->typeTable
+                    + QStringLiteral(" where substr(levelcode,1,length(?2))=?2)");
+        params = {m_searchPattern, node.levelcode};
+    }
+    const int mode = pager->pageMode();
+    const int page = pager->page();
+    JobOptions options{WaitLoadingText, QStringLiteral("T_13002"), {}, cxGrid1, true};
+    options.sequence = &m_loads;
+    RunJob(
+        this, options,
+        [query, condition, params, mode, page] {
+            LoadedPage loaded;
+            loaded.counts
+                = LoadTableData(loaded.rows, mode, query.from, query.fields, query.order, page, condition, params);
+            return loaded;
+        },
+        [this](const LoadedPage &loaded) {
+            FDM_Master1 = loaded.rows;
+            ClearGridSort(cxGrid1);
+            pager->showLoaded(loaded.counts.totalRecords, loaded.counts.pageCount);
+        });
+}
+
+void ListPanel::DropSearch()
+{
+    m_searchCondition = NoSearch;
+    m_searchPattern.clear();
+    pager->restart();
+}
+
+void ListPanel::ResetAndReload()
+{
+    DropSearch();
+    StartPageLoad();
+}
+
+void ListPanel::RunSearch()
+{
+    const QString t = Edit1->text();
+    if (t.isEmpty()) {
+        m_searchCondition = NoSearch;
+    } else if (ComboBox1->currentIndex() >= 0) {
+        const std::optional<QString> condition = SearchCondition(ComboBox1->currentIndex());
+        if (!condition)
+            return;
+        m_searchCondition = *condition;
+    }
+    m_searchPattern = LikeContainsPattern(t);
+    pager->restart();
+    StartPageLoad();
+}
+
+void ListPanel::DeleteSelectedRows()
+{
+    if (!MayDelete())
+        return;
+    const QList<int> rows = cxGrid1->selectedRows();
+    if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？")))
+        return;
+    const ListQuery query = Query();
+    RunRowAction(
+        this, {WaitDeletingText, QStringLiteral("T_13003"), QStringLiteral("删除失败！"), cxGrid1}, cxGrid1, FDM_Master1,
+        rows,
+        {query.keyField,
+         [query](const RowValues &row) {
+             return DeleteRecords(query.deleteTable,
+                                  query.deleteKey + u'=' + QString::number(row.value(query.keyField).toLongLong()));
+         }},
+        [this, keyField = query.keyField](const RowActionResult &result) {
+            RemoveRowsByKey(cxGrid1, FDM_Master1, keyField, result.doneKeys);
+        });
+}
+
+void ListPanel::ExportRows()
+{
+    if (MayExport())
+        ExportGridToFile(this, cxGrid1);
+}
+
+void ListPanel::ConfigureGrid()
+{
+    if (OpenGridConfig(m_gridName) == 1)
+        StartGridSetup();
+}

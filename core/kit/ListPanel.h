@@ -1,0 +1,133 @@
+#pragma once
+
+#include "core/grid/GridKit.h"
+#include "core/kit/RunJob.h"
+#include "core/lookup/FillTypeTree.h"
+#include "platform/db/MemTable.h"
+#include "platform/grid/GridTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QWidget>
+#include <optional>
+
+class Pager;
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QToolButton;
+class QTreeWidget;
+namespace grid {
+class DataGrid;
+}
+
+// What a list reads and deletes.
+struct ListQuery {
+    QString from{};         // table expression, may carry an alias and joins
+    QString fields{};
+    QString order{};
+    QString keyField{};     // field of the grid's rows that holds the key
+    QString deleteTable{};  // table a delete removes rows from ...
+    QString deleteKey{};    // ... by this integer key column
+};
+
+// The category tree at a list's left (payee and item catalogs, batch slips, item selection).
+struct CategoryTree {
+    QString typeTable{};  // "aa_companytype"
+    QString typeKey{};    // "companytypeid"
+    QString rowField{};   // the list row's category column, with its alias: "a.companytypeid"
+};
+
+// The search conditions of a list: "column like ?1 escape '\'", and the same for any of columns
+// in brackets; ?1 is the typed text's pattern that the list binds.
+QString ContainsSearchText(const QString &column);
+QString AnyContainsSearchText(const QStringList &columns);
+
+// The list behaviour every list window and list dialog shares (catalogs, queries, logs): a grid over
+// its own table FDM_Master1 with the operator's column layout (or fixed columns), the paging buttons
+// and panels, a search box with its field choice, the grid's popup menu "刷新" (F5), "导出数据",
+// "表格列配置", check-box multi-select, an optional category tree at the left whose node narrows
+// the list to the node and its sub-categories, and a delete of the ticked rows that lists the rows it
+// could not delete. Windows derive from ListWindow (an MDI child) or ListDialog (modal); see there.
+class ListPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    // searchChoices fill ComboBox1; the last one is "显示全部" when the list offers it.
+    ListPanel(const QString &caption, const QString &gridName, const QStringList &searchChoices,
+              QWidget *parent = nullptr);
+    ~ListPanel() override;
+
+    // The rows the grid shows; the list's jobs replace them on the GUI thread.
+    db::MemTable FDM_Master1;
+    grid::DataGrid *cxGrid1;
+    Pager *pager;
+    QComboBox *ComboBox1;
+    QLineEdit *Edit1;
+    QToolButton *SpeedButton3;  // "查询"
+    // The row above the grid, where a derived list puts its own buttons (before the search).
+    QHBoxLayout *ToolBar;
+    // The row holding the grid; the category tree goes at its left.
+    QHBoxLayout *Body;
+    QMenu *AutoResfreshPop1;
+    // The category tree, nullptr until UseCategoryTree.
+    QTreeWidget *TreeView1 = nullptr;
+
+    // The search condition of the last search, "1=1" when none.
+    QString searchCondition() const { return m_searchCondition; }
+
+    // Columns given by code instead of the operator's layout: no "表格列配置" (the logs). Called in
+    // the derived constructor.
+    void UseFixedColumns(const QList<grid::GridColumn> &columns);
+    // A category tree at the left, loaded with the layout; picking a node reloads the list with the
+    // node and its sub-categories ("全部" lists every row). Called in the derived constructor.
+    void UseCategoryTree(const CategoryTree &tree);
+    // The picked node (id -1 for "全部" or no tree): the default category of a new record.
+    TypeNodeData CurrentCategory() const;
+
+    // Loads the layout (and the tree), builds the columns, then loads the page.
+    void StartGridSetup();
+    // Loads the page the pager names, everything else unchanged ("刷新", F5).
+    void StartPageLoad();
+    // A new filter: the search dropped, paged mode from page 1, then a load.
+    void ResetAndReload();
+    // "查询": the search condition of the chosen field and the typed text, then a load from page 1.
+    void RunSearch();
+    // "删除": asks, then deletes the ticked rows (the focused one without check boxes) from the
+    // last to the first; the rows it could not delete are shown in the failure list.
+    void DeleteSelectedRows();
+    // "导出数据" and "表格列配置" of the popup menu.
+    void ExportRows();
+    void ConfigureGrid();
+
+protected:
+    virtual ListQuery Query() const = 0;
+    // The condition of the search choice, where ?1 stands for the LIKE pattern of the typed text
+    // (bound, never pasted in; see ContainsSearchText); nullopt: the choice does nothing with a text.
+    virtual std::optional<QString> SearchCondition(int choice) const;
+    // The full condition of the next load, built on the GUI thread: the search condition plus the
+    // list's own filters (the tree's node is added to it).
+    virtual QString ListCondition() const { return m_searchCondition; }
+    // The right checks of "删除" and "导出数据": a refused command shows the refusal and returns false.
+    virtual bool MayDelete() { return true; }
+    // How the grid's columns are built from the layout (summaries, per-column additions).
+    virtual GridBuildOptions ColumnOptions() const { return {}; }
+    virtual bool MayExport() { return true; }
+
+private:
+    // The search dropped, paged mode from page 1, without a load.
+    void DropSearch();
+
+    QString m_gridName;
+    QString m_searchCondition;
+    QString m_searchPattern;
+    std::optional<QList<grid::GridColumn>> m_fixedColumns;
+    std::optional<CategoryTree> m_tree;
+    QAction *m_configureAction;
+    // A page load overtaken by a newer one drops its rows, so a slow old search never replaces the
+    // list of a newer one.
+    JobSequence m_loads;
+};
