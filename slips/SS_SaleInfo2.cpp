@@ -97,8 +97,9 @@ void TFrm_SS_SaleInfo2::Edit6PropertiesChange()
 {
     // The capitals of the amount as it will be stored, so the box shows what is saved and printed.
     Edit_CnAmt->setText(AmountToCapitals(AmountValue()));
-    // An amount put in from elsewhere (a picked item's price) shows formatted as well.
-    if (!Edit6->hasFocus())
+    // An amount put in from elsewhere (a picked item's price) shows formatted as well; what the
+    // operator is typing is left as typed.
+    if (!Edit6->hasFocus() && !Edit6->isModified())
         FormatAmountBox();
 }
 
