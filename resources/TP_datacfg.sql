@@ -480,8 +480,8 @@ insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype
 -- templates are copied from Print_bak into Print at start-up when missing there.
 insert into pr_printcfg (printcfgid, stylename, DefaultName, MydefineName, remark, PrintFile, curno, flag,
                          defaultstyle) values
-    (1, '默认样式', '有明细付款单', '付款单', '系统默认样式', 'Sample_Payment_Y.fr3', 1, 0, 1),
-    (2, '默认样式', '无明细付款单', '付款单', '系统默认样式', 'Sample_Payment_N.fr3', 1, 1, 1);
+    (1, '有明细默认样式', '有明细付款单', '付款单', '系统默认样式', 'Sample_Payment_Y.fr3', 1, 0, 1),
+    (2, '无明细默认样式', '无明细付款单', '付款单', '系统默认样式', 'Sample_Payment_N.fr3', 1, 1, 1);
 
 insert into xt_userloginpwd (userloginpwdid, name, pwd) values (1, '', '');
 

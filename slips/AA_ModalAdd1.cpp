@@ -3,6 +3,7 @@
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
 
+#include <QCloseEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -39,6 +40,15 @@ void TFrm_AA_ModalAdd1::showEvent(QShowEvent *event)
         return;
     m_started = true;
     m_frame->ResetSlip();
+}
+
+void TFrm_AA_ModalAdd1::closeEvent(QCloseEvent *event)
+{
+    if (m_frame && !m_frame->MayClose()) {
+        event->ignore();
+        return;
+    }
+    ModuleWindow::closeEvent(event);
 }
 
 void TFrm_AA_ModalAdd1::CopyData()

@@ -31,6 +31,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Typed, unsaved content is only discarded when the operator says so.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     int m_kind;

@@ -46,6 +46,8 @@ void TFrm_AA_ModalEdit1::done(int result)
     // Esc and the close box come here too; a window at work stays open until its worker ended.
     if (HasRunningWorkerWithin(this))
         return;
+    if (m_frame && !m_frame->MayClose())
+        return;
     SlipSaved = m_frame && m_frame->SlipSaved;
     QDialog::done(result);
 }

@@ -92,12 +92,7 @@ void TFrm_Clt_FrxExport1::showEvent(QShowEvent *event)
     m_loaded = true;
     RunJob(
         this, {WaitLoadingText, QStringLiteral("T_21071")},
-        [] {
-            db::MemTable styles;
-            LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
-                          QStringLiteral("defaultstyle desc,flag,curno asc"), 1, QString());
-            return styles;
-        },
+        [kind = SlipKind] { return LoadPrintStyles(kind); },
         [this](const db::MemTable &styles) {
             FillStyleBox(BoxPrintStyle, styles);
             BoxExportStyle->setCurrentIndex(0);

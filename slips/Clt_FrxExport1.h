@@ -15,6 +15,10 @@ class TFrm_Clt_FrxExport1 : public QDialog
 public:
     explicit TFrm_Clt_FrxExport1(QWidget *owner = nullptr);
 
+    // The kind of the slips to export (0 with lines, 1 without): only its styles are offered; -1
+    // offers every style. Set before the dialog is shown.
+    int SlipKind = -1;
+
     QComboBox *BoxPrintStyle;
     QComboBox *BoxExportStyle;
     QLineEdit *Edit_OldPath;

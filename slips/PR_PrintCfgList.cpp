@@ -180,6 +180,10 @@ void TFrm_PR_PrintCfgList::BitBtn1Click()
 {
     if (!Allowed(QStringLiteral("0101504"), QStringLiteral("修改")) || CurrentStyleRow() < 0)
         return;
+    if (CurrentStyleText("PrintFile").trimmed().isEmpty()) {
+        ShowInfoBox(QStringLiteral("请选择您要编辑的样式！"));
+        return;
+    }
     const QString path = StyleFilePath(CurrentStyleText("PrintFile"));
     if (path.isEmpty() || !QFile::exists(path)) {
         ShowInfoBox(MissingStyleFileText);

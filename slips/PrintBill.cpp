@@ -11,12 +11,14 @@
 #include "platform/report/PreviewWindow.h"
 #include "platform/report/PrintReport.h"
 #include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
+#include <cmath>
 
 namespace {
 
@@ -26,6 +28,7 @@ struct StyleRow {
     QString printFile;
     QString titleName;
     QString styleName;
+    int kind = 0;  // the slip kind the style prints (pr_printcfg.flag)
 };
 
 // The template of a style, or an empty path when the style names no usable file. A file name that
@@ -40,7 +43,7 @@ bool LoadStyle(int styleId, StyleRow &style)
 {
     db::MemTable table;
     const TableLoad load = LoadTableData(table, 0, QStringLiteral("pr_printcfg"),
-                                         QStringLiteral("printcfgid,PrintFile,MydefineName,stylename"),
+                                         QStringLiteral("printcfgid,PrintFile,MydefineName,stylename,flag"),
                                          QStringLiteral("defaultstyle desc,curno asc"), 1,
                                          QStringLiteral("printcfgid=?"), {styleId});
     if (!load.ok || table.rowCount() == 0)
@@ -48,6 +51,7 @@ bool LoadStyle(int styleId, StyleRow &style)
     style.printFile = table.value(0, QStringLiteral("PrintFile")).toString();
     style.titleName = table.value(0, QStringLiteral("MydefineName")).toString();
     style.styleName = table.value(0, QStringLiteral("stylename")).toString();
+    style.kind = table.value(0, QStringLiteral("flag")).toInt();
     return true;
 }
 
@@ -61,6 +65,59 @@ bool LoadPrintTables(qint64 billId, db::MemTable &header, db::MemTable &lines)
            && LoadTableData(lines, 0, QStringLiteral("ss_saledetail"), PrintDetailFields(),
                             QStringLiteral("saledetailid asc"), 1, QStringLiteral("saleid=?"), {id})
                   .ok;
+}
+
+bool DrawsHeaderField(const report::ReportObject &object, const QString &alias)
+{
+    static const QString dataSet = QStringLiteral("frxDBDataset1");
+    if (object.dataSetName.compare(dataSet, Qt::CaseInsensitive) == 0 && object.dataField == alias)
+        return true;
+    return object.text.contains(dataSet + QStringLiteral(".\"") + alias + QLatin1Char('"'), Qt::CaseInsensitive);
+}
+
+// The highest digit box of the slip's amount that the template draws (分 is place 0, 千亿 13), or -1
+// when it draws none: an amount with digits above it would print its lower digits only.
+int HighestDigitBox(const report::ReportTemplate &templ)
+{
+    const QStringList &places = DigitBoxAliasesFromLowest();
+    int highest = -1;
+    const auto look = [&](const QList<report::ReportObject> &objects) {
+        for (const report::ReportObject &object : objects) {
+            for (int place = places.size() - 1; place > highest; --place) {
+                if (DrawsHeaderField(object, places.at(place))) {
+                    highest = place;
+                    break;
+                }
+            }
+        }
+    };
+    for (const report::ReportPageSpec &page : templ.pages) {
+        look(page.objects);
+        for (const report::Band &band : page.bands)
+            look(band.objects);
+    }
+    return highest;
+}
+
+// The highest place an amount fills: 元 (place 2) and one more per integer digit above it.
+int HighestPlaceOf(double amount)
+{
+    const QString integer = QString::number(std::floor(std::abs(std::round(amount * 100) / 100)), 'f', 0);
+    return integer.size() + 1;
+}
+
+// The kind and amount of a stored slip as the print checks need them.
+bool LoadSlipKindAndAmount(qint64 billId, int &kind, double &amount)
+{
+    db::MemTable slip;
+    if (!LoadTableData(slip, 0, QStringLiteral("ss_sale"), QStringLiteral("billtype,totalamt"),
+                       QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?"), {billId})
+             .ok
+        || slip.rowCount() == 0)
+        return false;
+    kind = slip.value(0, QStringLiteral("billtype")).toInt();
+    amount = slip.value(0, QStringLiteral("totalamt")).toDouble();
+    return true;
 }
 
 } // namespace
@@ -109,6 +166,7 @@ PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)
     // The title is text, never an expression: a company named "[...]" prints as it is written.
     report.setLiteralText(QStringLiteral("Title"), CurrentCompany().CompanyName + style.titleName);
 
+    const int highestBox = HighestDigitBox(report.reportTemplate());
     for (const qint64 billId : billIds) {
         db::MemTable header;
         db::MemTable lines;
@@ -116,6 +174,19 @@ PreparedSlips PrepareSlipPrint(int styleId, const QList<qint64> &billIds)
             return failed(QStringLiteral("打印失败！"));
         if (billId >= 1 && header.rowCount() == 0)
             return failed(QStringLiteral("单据状态已改变或已删除！"));
+        if (billId >= 1) {
+            // A slip never goes out on a form it does not fit: the other kind's style drops its
+            // lines, too few digit boxes drop the top of its amount.
+            const QString billCode = header.value(0, QStringLiteral("单据编号")).toString();
+            int kind = 0;
+            double amount = 0;
+            if (!LoadSlipKindAndAmount(billId, kind, amount))
+                return failed(QStringLiteral("单据状态已改变或已删除！"));
+            if (kind != style.kind)
+                return failed(QStringLiteral("单据【%1】不能用其它单据类型的打印样式打印！").arg(billCode));
+            if (highestBox >= 0 && HighestPlaceOf(amount) > highestBox)
+                return failed(QStringLiteral("单据【%1】的金额超出打印样式的金额格数，无法打印！").arg(billCode));
+        }
         SetPrintDataSets(report, header, lines);
         const QString prepareFailure = report.prepare(!job.bills.isEmpty());
         if (!prepareFailure.isEmpty()) {
@@ -208,6 +279,18 @@ PreparedSlips PrintSelectedBills(const QList<qint64> &billIds, int styleId)
 {
     const QList<qint64> pageOrder(billIds.crbegin(), billIds.crend());
     return PrepareSlipPrint(styleId, pageOrder);
+}
+
+db::MemTable LoadPrintStyles(int kind)
+{
+    db::MemTable styles;
+    if (kind < 0)
+        LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+                      QStringLiteral("defaultstyle desc,flag,curno asc"), 1, QString());
+    else
+        LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
+                      QStringLiteral("defaultstyle desc,curno asc"), 1, QStringLiteral("flag=?"), {kind});
+    return styles;
 }
 
 void FillStyleBox(QComboBox *box, const db::MemTable &styles)

@@ -77,6 +77,10 @@ bool OutputSlipPrint(const PreparedSlips &job, QWidget *parent);
 // Where direct prints go: printer (kept by the caller) or, when null, the system's default printer.
 void SetSlipPrinter(QPrinter *printer);
 
+// The print styles (printcfgid, stylename) of slip kind (0 with lines, 1 without; -1 every kind),
+// default styles first. Any thread.
+db::MemTable LoadPrintStyles(int kind);
+
 // Lists the styles of a loaded pr_printcfg table (printcfgid, stylename) in a style box, the text
 // the name and the data the id, and chooses the first.
 void FillStyleBox(QComboBox *box, const db::MemTable &styles);

@@ -119,6 +119,12 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     AttachGridPopupMenu(cxGrid2->view(), DetailPop1);
 
     connect(SpBtAdd, &QToolButton::clicked, this, [this] { AddLine(false); });
+    // Enter or Tab past the last cell goes on into a new line, unless lines may not be added (a
+    // voided slip). Queued: the grid is still moving its cursor when it tells.
+    connect(cxGrid2, &grid::DataGrid::passedLastCell, this, [this] {
+        if (SpBtAdd->isEnabled())
+            AddLine(false);
+    }, Qt::QueuedConnection);
     connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_SS_SaleInfo1::DeleteLine);
     connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, DetailPop1); });
     connect(Box_ChargeModal, &QComboBox::currentIndexChanged, this, [this] {
@@ -328,15 +334,17 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
 {
     TemplateId = Box_ChargeModal->currentIndex() < 0 ? 0 : Box_ChargeModal->currentData().toInt();
     const int templateId = TemplateId;
-    StartWorker(this, [this, templateId] {
+    const int generation = CurrentGeneration();
+    StartWorker(this, [this, templateId, generation] {
         UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
         const db::MemTable empty = LoadSlipLines(0);
         db::MemTable templateLines;
         LoadTableData(templateLines, 0, QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"),
                       QStringLiteral("tablecode asc"), 1, QStringLiteral("chargemodalid=?"), {templateId});
-        UiStep(this, [this, empty, templateLines] {
+        UiStep(this, [this, empty, templateLines, generation] {
             ShowActivity(AID_Cmmon, false);
-            if (empty.fieldCount() == 0)
+            // "新单" or the reset after a save came first: the template was for the slip before.
+            if (empty.fieldCount() == 0 || !IsCurrent(generation))
                 return;
             // A template replaces whatever lines were there; lines loaded from a stored slip are
             // deleted, so the save removes them.

@@ -8,6 +8,7 @@
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/FormHelpers.h"
 #include "core/start/Globals.h"
+#include "platform/grid/DisplayFormat.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,7 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
                       QStringLiteral("goodsid"), QString());
     });
     connect(Edit6, &QLineEdit::textChanged, this, &TFrm_SS_SaleInfo2::Edit6PropertiesChange);
+    Edit6->installEventFilter(this);
     connect(Box_Goods, &QLineEdit::returnPressed, this, [this] { Edit6->setFocus(); });
     connect(Edit6, &QLineEdit::returnPressed, this, [this] { Edit_CnAmt->setFocus(); });
     connect(Edit_CnAmt, &QLineEdit::returnPressed, this,
@@ -94,6 +97,33 @@ void TFrm_SS_SaleInfo2::Edit6PropertiesChange()
 {
     // The capitals of the amount as it will be stored, so the box shows what is saved and printed.
     Edit_CnAmt->setText(AmountToCapitals(AmountValue()));
+    // An amount put in from elsewhere (a picked item's price) shows formatted as well; what the
+    // operator is typing is left as typed.
+    if (!Edit6->hasFocus() && !Edit6->isModified())
+        FormatAmountBox();
+}
+
+bool TFrm_SS_SaleInfo2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit6 && event->type() == QEvent::FocusIn)
+        Edit6->setText(PlainNumberText(LineNumber(Edit6->text())));
+    else if (watched == Edit6 && event->type() == QEvent::FocusOut)
+        FormatAmountBox();
+    return SlipFrame::eventFilter(watched, event);
+}
+
+void TFrm_SS_SaleInfo2::ShowAmount(double amount)
+{
+    // Formatted by the change handler unless the box is being typed in.
+    Edit6->setText(PlainNumberText(amount));
+}
+
+void TFrm_SS_SaleInfo2::FormatAmountBox()
+{
+    const double amount = LineNumber(Edit6->text());
+    const QString formatted = grid::FormatDisplayValue(amount, NumberDisplayFormat(1));
+    if (LineNumber(formatted) == amount && formatted != Edit6->text())
+        Edit6->setText(formatted);
 }
 
 void TFrm_SS_SaleInfo2::ClearOwnPart()
@@ -101,13 +131,13 @@ void TFrm_SS_SaleInfo2::ClearOwnPart()
     FDM_Detail1.clear();
     Box_Goods->clear();
     Box_Goods->setToolTip(QString());
-    Edit6->setText(QStringLiteral("0"));
+    ShowAmount(0);
     Edit6PropertiesChange();
 }
 
 void TFrm_SS_SaleInfo2::FillOwnHeader(const db::MemTable &master)
 {
-    Edit6->setText(PlainNumberText(master.value(0, QStringLiteral("totalamt")).toDouble()));
+    ShowAmount(master.value(0, QStringLiteral("totalamt")).toDouble());
     Edit_CnAmt->setText(master.value(0, QStringLiteral("cnamt")).toString());
 }
 
@@ -159,16 +189,25 @@ void TFrm_SS_SaleInfo2::SetItem(const QString &code, const QString &name, const 
     FDM_Detail1.post();
     Box_Goods->setText(name);
     Box_Goods->setToolTip(code);
-    Edit6->setText(PlainNumberText(price));
+    ShowAmount(price);
 }
 
 bool TFrm_SS_SaleInfo2::CompleteSnapshot(SlipSnapshot &slip)
 {
     slip.totalQty = 1;
-    slip.totalAmt = AmountValue();
-    slip.capitals = Edit_CnAmt->text();
-    if (!Box_Goods->text().isEmpty() && FDM_Detail1.rowCount() > 0) {
-        // The one line carries the amount as its price.
+    // A stored amount the box still shows goes back as stored, with its capitals: read through
+    // today's amount decimals it could lose digits its capitals still name.
+    const double stored = FDM_Master1.rowCount() > 0 ? LineNumber(FDM_Master1.value(0, QStringLiteral("totalamt"))) : 0;
+    const bool keepStored = EditMode == 1 && FDM_Master1.rowCount() > 0 && LineNumber(Edit6->text()) == stored;
+    if (keepStored) {
+        slip.totalAmt = stored;
+        slip.capitals = FDM_Master1.value(0, QStringLiteral("cnamt")).toString();
+    } else {
+        slip.totalAmt = AmountValue();
+        slip.capitals = AmountToCapitals(slip.totalAmt);
+    }
+    // The one line carries the amount as its price; an untouched stored line stays as it is.
+    if (!Box_Goods->text().isEmpty() && FDM_Detail1.rowCount() > 0 && (!keepStored || FDM_Detail1.changeCount() > 0)) {
         FDM_Detail1.setCurrentRow(0);
         FDM_Detail1.setFieldValue(QStringLiteral("qty"), 1.0);
         FDM_Detail1.setFieldValue(QStringLiteral("price"), slip.totalAmt);
@@ -183,6 +222,12 @@ bool TFrm_SS_SaleInfo2::CompleteSnapshot(SlipSnapshot &slip)
 void TFrm_SS_SaleInfo2::EnterAfterHeader()
 {
     Box_Goods->setFocus();
+}
+
+QStringList TFrm_SS_SaleInfo2::OwnPartTexts() const
+{
+    // The amount as a number: the box shows it formatted or plain as the focus comes and goes.
+    return {Box_Goods->text(), PlainNumberText(LineNumber(Edit6->text()))};
 }
 
 QString TFrm_SS_SaleInfo2::ItemCaption() const

@@ -26,7 +26,8 @@ public:
     // The amount box as a number (thousands separators ignored, no number 0), rounded like a line
     // amount.
     double AmountValue() const;
-    // Shows the capitals of the amount.
+    // Shows the capitals of the amount (and the amount in its display format while the box is not
+    // being typed in).
     void Edit6PropertiesChange();
     // Writes the item picked into the slip's one line.
     void SetItem(const QString &code, const QString &name, const QString &model, const QString &unit, double price);
@@ -39,5 +40,14 @@ protected:
     void CopyOwnHeader(const db::MemTable &copy) override;
     bool CompleteSnapshot(SlipSnapshot &slip) override;
     QString ItemCaption() const override;
+    QStringList OwnPartTexts() const override;
     void EnterAfterHeader() override;
+    // The amount box shows its display format, and the plain number while it is typed in.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Puts amount into the amount box, formatted unless the box is being typed in.
+    void ShowAmount(double amount);
+    // The box's number in the price display format, unless that format would change the number.
+    void FormatAmountBox();
 };

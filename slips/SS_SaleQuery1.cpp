@@ -25,6 +25,7 @@
 #include "platform/ui/Worker.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -117,7 +118,13 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
     : ListWindow(QStringLiteral("单据查询"), MasterGridName, SearchModes, parent)
 {
     setObjectName(QStringLiteral("TFrm_SS_SaleQuery1"));
-    cxGrid1->setCellPaintHook(DrawBillCell);
+    cxGrid1->setCellPaintHook([this](grid::CellAppearance &cell) {
+        DrawBillCell(cell);
+        // A voided slip's row is shaded whole, when the view shows the state at all.
+        if (cell.row >= 0 && cxGrid1->columnOfField(QStringLiteral("billstate")) >= 0
+            && FDM_Master1.value(cell.row, QStringLiteral("billstate")).toInt() == 2)
+            cell.background = QApplication::palette().color(QPalette::Button);
+    });
     // Neither grid sums anything, so no footer takes room under them.
     cxGrid1->setFooterVisible(false);
 
@@ -348,13 +355,8 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
                     continue;
                 }
                 const int fresh = outcome.fresh.find(QStringLiteral("saleid"), id);
-                if (fresh < 0)
-                    continue;
-                for (int field = 0; field < FDM_Master1.fieldCount(); ++field) {
-                    const QString name = FDM_Master1.fieldName(field);
-                    if (outcome.fresh.hasField(name))
-                        FDM_Master1.setValue(row, field, outcome.fresh.value(fresh, name));
-                }
+                if (fresh >= 0)
+                    CopyBillRow(outcome.fresh, fresh, row);
             }
             if (FDM_Master1.isEmpty()) {
                 ++m_lineRequest;
@@ -401,6 +403,20 @@ QList<int> TFrm_SS_SaleQuery1::TickedRowsOrSay() const
     return rows;
 }
 
+bool TFrm_SS_SaleQuery1::TickedSlipKind(int &kind) const
+{
+    kind = -1;
+    for (const int row : cxGrid1->tickedRows()) {
+        const int rowKind = FDM_Master1.value(row, QStringLiteral("billtype")).toInt();
+        if (kind >= 0 && rowKind != kind) {
+            ShowInfoBox(QStringLiteral("有明细和无明细的单据请分开打印！"));
+            return false;
+        }
+        kind = rowKind;
+    }
+    return true;
+}
+
 qint64 TFrm_SS_SaleQuery1::FocusedBillId() const
 {
     const int row = cxGrid1->currentSourceRow();
@@ -412,9 +428,11 @@ void TFrm_SS_SaleQuery1::ShowPrintStyles()
     if (!CheckRight(QStringLiteral("0101207"), RightRefusalText(RefusalPathStaff, RightModule, QStringLiteral("打印"))))
         return;
     PM_Print->clear();
-    db::MemTable styles;
-    LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
-                  QStringLiteral("defaultstyle,flag,curno asc"), 1, QString());
+    int kind = -1;
+    if (!TickedSlipKind(kind))
+        return;
+    // Only the styles of the ticked slips' kind: the other kind's form would drop lines or show none.
+    const db::MemTable styles = LoadPrintStyles(kind);
     for (int row = 0; row < styles.rowCount(); ++row) {
         const int styleId = styles.value(row, QStringLiteral("printcfgid")).toInt();
         QAction *item = PM_Print->addAction(styles.value(row, QStringLiteral("stylename")).toString(), this,
@@ -484,7 +502,38 @@ void TFrm_SS_SaleQuery1::ModifyBill()
     dialog->setProperty("BillType", bill.value(0, QStringLiteral("billtype")).toInt());
     dialog->exec();
     if (dialog->property("SlipSaved").toBool())
-        StartPageLoad();
+        RefreshEditedBill(id);
+}
+
+void TFrm_SS_SaleQuery1::RefreshEditedBill(qint64 id)
+{
+    const QString fields = Query().fields;
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("T_21105"), {}, cxGrid1},
+        [id, fields] {
+            db::MemTable rows;
+            LoadTableData(rows, 0, QStringLiteral("ss_sale a"), fields, QStringLiteral("saleid desc"), 1,
+                          QStringLiteral("saleid=?1"), {id});
+            return rows;
+        },
+        [this, id](const db::MemTable &rows) {
+            const int row = FDM_Master1.find(QStringLiteral("saleid"), id);
+            if (row < 0 || rows.isEmpty())
+                return;
+            CopyBillRow(rows, 0, row);
+            cxGrid1->setCurrentSourceRow(row);
+            m_detailBillId = id;
+            LoadBillLines();
+        });
+}
+
+void TFrm_SS_SaleQuery1::CopyBillRow(const db::MemTable &fresh, int freshRow, int row)
+{
+    for (int field = 0; field < FDM_Master1.fieldCount(); ++field) {
+        const QString name = FDM_Master1.fieldName(field);
+        if (fresh.hasField(name))
+            FDM_Master1.setValue(row, field, fresh.value(freshRow, name));
+    }
 }
 
 void TFrm_SS_SaleQuery1::ExportPrintImages()
@@ -494,9 +543,13 @@ void TFrm_SS_SaleQuery1::ExportPrintImages()
     const QList<int> rows = TickedRowsOrSay();
     if (rows.isEmpty())
         return;
+    int kind = -1;
+    if (!TickedSlipKind(kind))
+        return;
     ExportChoice choice;
     {
         TFrm_Clt_FrxExport1 dialog(this);
+        dialog.SlipKind = kind;
         dialog.exec();
         if (!dialog.ExportConfirmed)
             return;

@@ -62,6 +62,14 @@ private:
     void FocusedBillChanged();
     // The ticked rows in view order. When a list with rows has none ticked, the operator is told so.
     QList<int> TickedRowsOrSay() const;
+    // The kind of the ticked slips (-1 when none is ticked); false, after telling the operator, when
+    // slips of both kinds are ticked: one print style cannot serve both.
+    bool TickedSlipKind(int &kind) const;
+    // After a saved modification: that slip's row and its lines are read again, the row keeps the
+    // focus, the rest of the page stays.
+    void RefreshEditedBill(qint64 id);
+    // Puts the fields of row freshRow of fresh into row of the bill list.
+    void CopyBillRow(const db::MemTable &fresh, int freshRow, int row);
     // saleid of the focused row; 0 for none.
     qint64 FocusedBillId() const;
 

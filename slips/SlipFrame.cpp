@@ -393,9 +393,11 @@ void SlipFrame::ResetSlip()
     SetTextColor(Edit1, numberColor);
     SetTextColor(Label30, numberColor);
 
-    // The copy ids belong to the first reset after they were set, whatever its loads find.
-    const qint64 copyMaster = CopySourceMasterId.exchange(0);
-    const qint64 copyDetail = CopySourceDetailId.exchange(0);
+    // The copy ids belong to the first reset of a new slip after they were set, whatever its loads
+    // find; a stored slip is never filled from another one.
+    const bool newSlip = EditMode != 1;
+    const qint64 copyMaster = newSlip ? CopySourceMasterId.exchange(0) : 0;
+    const qint64 copyDetail = newSlip ? CopySourceDetailId.exchange(0) : 0;
     const int generation = ++m_generation;
     m_pendingLoads = 2;
     ClearOwnPart();
@@ -412,8 +414,26 @@ void SlipFrame::ResetSlip()
 
 void SlipFrame::FinishLoad()
 {
-    if (m_pendingLoads > 0)
-        --m_pendingLoads;
+    if (m_pendingLoads > 0 && --m_pendingLoads == 0)
+        m_loadedContent = ContentFingerprint();
+}
+
+QString SlipFrame::ContentFingerprint() const
+{
+    QStringList parts = BoxTexts();
+    parts << DateTimePicker1->date().toString(Qt::ISODate) << Edit1->text() << OwnPartTexts();
+    for (int row = 0; row < FDM_Detail1.rowCount(); ++row) {
+        for (int field = 0; field < FDM_Detail1.fieldCount(); ++field)
+            parts << FDM_Detail1.value(row, field).toString();
+    }
+    return parts.join(QChar(0x1f));
+}
+
+bool SlipFrame::MayClose()
+{
+    if (m_closeConfirmed || IsResetting() || ContentFingerprint() == m_loadedContent)
+        return true;
+    return AskYesNo(QStringLiteral("资料已修改，是否放弃修改并退出？"));
 }
 
 void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
@@ -423,9 +443,7 @@ void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
     StartWorker(this, [this, generation, copySourceId, rule, kind] {
         UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
         const QString billCode = BuildBillCodeOnNewConnection(rule);
-        db::MemTable styles;
-        LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("printcfgid,stylename"),
-                      QStringLiteral("defaultstyle desc,curno asc"), 1, QStringLiteral("flag=?"), {kind});
+        const db::MemTable styles = LoadPrintStyles(kind);
         const QStringList remarks = LoadRemarkNames(0);
         db::MemTable copy;
         if (copySourceId > 0)
@@ -511,6 +529,7 @@ void SlipFrame::LoadSlipHeader(int generation, qint64 slipId)
                 // A blank pane in the edit window could be saved as a new slip: it closes instead.
                 m_pendingLoads = 0;
                 ShowInfoBox(QStringLiteral("单据不存在或已被删除！"));
+                m_closeConfirmed = true;
                 CloseSlipHost();
                 return;
             }
@@ -632,6 +651,7 @@ void SlipFrame::AfterSave(const QString &result, qint64 newSlipId, bool print, i
     }
     if (EditMode == 1) {
         SlipSaved = true;
+        m_closeConfirmed = true;
         CloseSlipHost();
         return;
     }

@@ -105,6 +105,9 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
     void CloseSlipHost();
+    // Whether the host may close: nothing was typed since the slip was loaded, or the operator
+    // chose to discard it (asked here). The hosts' Esc, close box and "退出(&C)" all pass here.
+    bool MayClose();
 
     // The boxes' texts in the order of SlipBoxColumns().
     QStringList BoxTexts() const;
@@ -130,6 +133,8 @@ protected:
     // false (after telling the operator) when the slip cannot be taken.
     virtual bool CompleteSnapshot(SlipSnapshot &slip) = 0;
     virtual QString ItemCaption() const { return QString(); }
+    // What the operator may have typed in the frame's own part besides the lines, as texts.
+    virtual QStringList OwnPartTexts() const { return {}; }
     // Where Enter goes from the remark box: the save button, or the frame's own part first.
     virtual void EnterAfterHeader();
 
@@ -137,6 +142,8 @@ protected:
     static inline const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
 
     bool IsCurrent(int generation) const { return generation == m_generation; }
+    // The reset the frame is at: a load started now is current until the next reset.
+    int CurrentGeneration() const { return m_generation; }
     void ToggleSlipWait(bool on, const QString &text);
     void FinishLoad();
     QWidget *hostWindow() const { return m_host; }
@@ -172,7 +179,12 @@ private:
     void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
     static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
 
+    // Everything the operator can change, as one text: compared with the state after loading.
+    QString ContentFingerprint() const;
+
     QList<QWidget *> m_enterOrder;
+    QString m_loadedContent;
+    bool m_closeConfirmed = false;
     int m_billType;
     QWidget *m_host;
     QVBoxLayout *m_middle = nullptr;

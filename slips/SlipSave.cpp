@@ -8,6 +8,7 @@
 #include "platform/sys/FloatFormat.h"
 
 #include <QJsonValue>
+#include <cmath>
 
 namespace {
 
@@ -114,6 +115,9 @@ QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, cons
     // Capitals cannot be written for every double; such a slip would be stored without them.
     if (slip.capitals.isEmpty())
         return QStringLiteral("总金额超出范围，无法转换为大写金额！");
+    // The fourteen digit columns end at 千亿: a larger total would be stored without its top digits.
+    if (std::abs(slip.totalAmt) > MaxSlipAmount)
+        return QStringLiteral("总金额不能超过999,999,999,999.99！");
     return QString();
 }
 

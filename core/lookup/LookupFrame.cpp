@@ -158,6 +158,7 @@ void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
     if (--m_pendingLoads > 0)
         return;
     cxGrid1->setUpdatesEnabled(true);
+    FitColumns();
     if (FDM_Pop.rowCount() > 0)
         cxGrid1->setCurrentSourceRow(0);
     ShowActivity(AID_PopData, false);
@@ -165,6 +166,27 @@ void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
         m_selectWhenLoaded = false;
         ChooseCurrent();
     }
+}
+
+void LookupFrame::FitColumns()
+{
+    QTableView *view = cxGrid1->view();
+    QHeaderView *header = view->horizontalHeader();
+    QList<QPair<int, int>> widths;
+    int used = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (view->isColumnHidden(column))
+            continue;
+        const int width = qMax(static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column),
+                               header->sectionSizeHint(column));
+        widths.append({column, width});
+        used += width;
+    }
+    if (widths.isEmpty())
+        return;
+    const int spare = qMax(0, view->viewport()->width() - used) / int(widths.size());
+    for (const auto &[column, width] : widths)
+        header->resizeSection(column, width + spare);
 }
 
 void LookupFrame::Search()
@@ -318,6 +340,7 @@ void LookupFrame::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     const QSize size = AID_PopData->sizeHint();
     AID_PopData->setGeometry(QRect(QPoint((cxGrid1->width() - size.width()) / 2, (cxGrid1->height() - size.height()) / 2), size));
+    FitColumns();
 }
 
 void LookupFrame::showEvent(QShowEvent *event)

@@ -108,6 +108,8 @@ private:
     void AddEntry();
     void MoveCurrentRow(int step);
     void HandOver(int sequence, const db::MemTable &rows);
+    // Each column as wide as what it shows, the spare width of the panel shared among them.
+    void FitColumns();
 
     int m_loadSequence = 0;
     int m_pendingLoads = 0;

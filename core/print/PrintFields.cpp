@@ -1,5 +1,7 @@
 #include "core/print/PrintFields.h"
 
+#include <algorithm>
+
 namespace {
 QList<PrintField> Fields(std::initializer_list<std::pair<const char *, const char *>> pairs)
 {
@@ -100,6 +102,16 @@ QString PrintMasterFields()
 QString PrintDetailFields()
 {
     return SelectList(PrintDetailFieldList());
+}
+
+const QStringList &DigitBoxAliasesFromLowest()
+{
+    static const QStringList aliases = [] {
+        QStringList names = PrintFieldAliases(DigitBoxFields());
+        std::reverse(names.begin(), names.end());
+        return names;
+    }();
+    return aliases;
 }
 
 QStringList PrintFieldAliases(const QList<PrintField> &fields)

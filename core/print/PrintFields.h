@@ -21,5 +21,9 @@ const QList<PrintField> &PrintDetailFieldList();
 QString PrintMasterFields();
 QString PrintDetailFields();
 
+// The names of the digit boxes of an amount, from its lowest place (分, place 0) up to the highest
+// (千亿, place 13): place p holds AmountDigitAtWide(p, amount).
+const QStringList &DigitBoxAliasesFromLowest();
+
 // Just the names templates see.
 QStringList PrintFieldAliases(const QList<PrintField> &fields);

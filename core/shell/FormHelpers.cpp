@@ -4,9 +4,12 @@
 #include "core/shell/ModuleRegistry.h"
 #include "platform/ui/Worker.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -138,7 +141,30 @@ void CloseOnEscape(QWidget *form)
     auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), form);
     // Module windows share one top-level window; each listens only while the focus is inside it.
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, form, [form] { form->close(); });
+    QObject::connect(shortcut, &QShortcut::activated, form, [form, shortcut] {
+        // The shortcut sees Esc before an open list, calendar or cell editor does; it belongs to
+        // them: they close (or cancel their edit), the form stays.
+        QWidget *target = QApplication::activePopupWidget();
+        if (!target) {
+            QWidget *focus = QApplication::focusWidget();
+            for (QWidget *up = focus; up && up != form; up = up->parentWidget()) {
+                if (qobject_cast<QAbstractItemView *>(up) && up != focus) {
+                    target = focus;
+                    break;
+                }
+            }
+        }
+        if (target) {
+            // Passed on with the shortcut off, or the key would come straight back here.
+            QWidget *receiver = target->focusWidget() ? target->focusWidget() : target;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            shortcut->setEnabled(false);
+            QApplication::sendEvent(receiver, &escape);
+            shortcut->setEnabled(true);
+            return;
+        }
+        form->close();
+    });
 }
 
 void OnFormShow(QWidget *form, std::function<void()> handler)

@@ -10,6 +10,7 @@
 #include "core/shell/MainCommands.h"
 #include "core/shell/MainLoader.h"
 #include "core/shell/ModuleRegistry.h"
+#include "core/shell/ProgramIcon.h"
 #include "core/shell/VersionCheck.h"
 #include "core/shell/XT_Welcome.h"
 #include "core/start/Clt_DM2.h"
@@ -18,6 +19,7 @@
 #include "core/work/WaitLoading1.h"
 #include "core/work/WorkerProcedures.h"
 #include "platform/sys/Clock.h"
+#include "platform/sys/SteadyClock.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Ribbon.h"
@@ -33,6 +35,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -188,9 +191,11 @@ TFrm_Main::TFrm_Main(QWidget *parent)
     LockTM->setObjectName(QStringLiteral("LockTM"));
     LockTM->setInterval(LockIntervalMs);
     connect(LockTM, &QTimer::timeout, this, &TFrm_Main::LockTMTimer);
-    m_lastInput = Now();
+    m_lastInputMs = SteadyMs();
     qApp->installEventFilter(this);
 
+    // The windows inside and the dialogs it owns take their icon from here.
+    setWindowIcon(ProgramIcon());
     UpdateCommandStates();
     resize(1280, 800);
 }
@@ -772,6 +777,12 @@ void TFrm_Main::MinimiseAllChildren()
 
 void TFrm_Main::CopyBillToNewSlip(int kind)
 {
+    // The copy ids serve this copy only: refused or done, they are cleared, so no later reset
+    // anywhere takes another slip's lines.
+    const auto clearCopyIds = qScopeGuard([] {
+        CopySourceMasterId = 0;
+        CopySourceDetailId = 0;
+    });
     SlipWindowWasOpen = false;
     RunCommand(kind == 0 ? QStringLiteral("有明细付款开单") : QStringLiteral("无明细付款开单"));
     if (!SlipWindowWasOpen)
@@ -795,7 +806,7 @@ void TFrm_Main::CopyBillToNewSlip(int kind)
 bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (IsInputEvent(event->type())) {
-        m_lastInput = Now();
+        m_lastInputMs = SteadyMs();
         if (event->type() == QEvent::MouseButtonRelease) {
             if (watched == StatusPanels[1])
                 OpenWithShell(AppPath);
@@ -811,7 +822,9 @@ void TFrm_Main::LockTMTimer()
     const int minutes = CurrentSession().IdleLockMinutes;
     if (minutes <= 0)
         return;
-    if (m_lastInput.secsTo(Now()) >= qint64(minutes) * 60)
+    // Measured on the steady clock: a correction of the date and time neither locks at once nor
+    // puts the lock off.
+    if (SteadyMs() - m_lastInputMs >= qint64(minutes) * 60 * 1000)
         RunCommand(QStringLiteral("离开锁定"));
 }
 

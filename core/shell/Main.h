@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QHash>
 #include <QMainWindow>
 
@@ -72,8 +71,9 @@ public:
     // The idle lock's check, run by LockTM every 10 s: locks when the operator's idle minutes are
     // reached since the last input (nothing while they are 0).
     void LockTMTimer();
-    // When the last input (key, mouse, wheel, touch) anywhere in the application happened.
-    QDateTime lastInputTime() const { return m_lastInput; }
+    // When the last input (key, mouse, wheel, touch) anywhere in the application happened, on the
+    // steady clock (SteadyMs).
+    qint64 lastInputMs() const { return m_lastInputMs; }
 
     // The login window in a mode (2 change of operator, 3 lock) returning whether it logged in. The
     // main window shows TFrm_Clt_LoginUser; tests replace it (an empty function restores it).
@@ -132,7 +132,7 @@ private:
     QLabel *StatusPanels[5];
     QTimer *LockTM;
     QHash<QString, QAction *> m_actions;  // by place + "/" + caption
-    QDateTime m_lastInput;
+    qint64 m_lastInputMs = 0;
     bool m_wasShown = false;
     bool m_shuttingDown = false;
     bool m_syncingTabs = false;

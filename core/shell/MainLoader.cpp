@@ -1,5 +1,6 @@
 #include "core/shell/MainLoader.h"
 
+#include "core/common/ErrorLog.h"
 #include "core/data/DataHelpers.h"
 #include "core/start/Globals.h"
 #include "platform/db/MemTable.h"
@@ -9,7 +10,7 @@ namespace {
 struct IntegerSetting {
     const char *key;
     int SystemSettings::*field;
-    // Used for a value that is no integer; without it such a value stops the load.
+    // Used for a value that is no integer; without it such a value falls back to the start value.
     int fallback;
     bool hasFallback;
 };
@@ -61,35 +62,46 @@ bool parseInteger(const QString &text, int &value)
     return ok;
 }
 
-// Applies one stored row; false when an integer setting without a fallback holds no integer.
-bool applySetting(SystemSettings &settings, const QString &key, const QString &value)
+// A value that is no integer where one belongs: the setting takes its start value, so one bad row
+// never keeps the rest of the start-up (idle lock, welcome page, status line) from coming up.
+void logBadSetting(const QString &key, const QString &value)
 {
+    WriteErrorLog(0, -1, 0, QStringLiteral("M_10001"),
+                  QStringLiteral("'%1' is not a valid integer value for the setting %2").arg(value, key));
+}
+
+// Applies one stored row.
+void applySetting(SystemSettings &settings, const QString &key, const QString &value)
+{
+    static const SystemSettings start;
     for (const IntegerSetting &setting : IntegerSettings) {
         if (key != QLatin1String(setting.key))
             continue;
         if (parseInteger(value, settings.*setting.field))
-            return true;
-        if (!setting.hasFallback)
-            return false;
-        settings.*setting.field = setting.fallback;
-        return true;
+            return;
+        if (setting.hasFallback) {
+            settings.*setting.field = setting.fallback;
+            return;
+        }
+        logBadSetting(key, value);
+        settings.*setting.field = start.*setting.field;
+        return;
     }
     for (const FlagSetting &setting : FlagSettings) {
         if (key != QLatin1String(setting.key))
             continue;
         int number = 0;
         if (!parseInteger(value, number))
-            return false;
+            logBadSetting(key, value);
         settings.*setting.field = number != 0;
-        return true;
+        return;
     }
     for (const TextSetting &setting : TextSettings) {
         if (key == QLatin1String(setting.key)) {
             settings.*setting.field = value;
-            return true;
+            return;
         }
     }
-    return true;
 }
 
 void loadCompanyInfo()
@@ -154,13 +166,6 @@ void fillBillDefaults(BillDefaults &defaults)
 
 } // namespace
 
-SettingValueError::SettingValueError(const QString &key, const QString &value)
-    : std::runtime_error(QStringLiteral("'%1' is not a valid integer value for the setting %2")
-                             .arg(value, key)
-                             .toStdString())
-{
-}
-
 void LoadSystemSettings()
 {
     db::MemTable FDM_SysSet;
@@ -172,10 +177,7 @@ void LoadSystemSettings()
         for (int row = 0; row < FDM_SysSet.rowCount(); ++row) {
             const QString key = FDM_SysSet.value(row, QStringLiteral("cfgkey")).toString();
             const QString value = FDM_SysSet.value(row, QStringLiteral("cfgvalues")).toString();
-            if (!applySetting(settings, key, value)) {
-                PublishSettings(settings);
-                throw SettingValueError(key, value);
-            }
+            applySetting(settings, key, value);
         }
         PublishSettings(settings);
     }

@@ -9,6 +9,7 @@
 #include "core/start/Globals.h"
 #include "core/shell/Main.h"
 #include "core/shell/ModuleRegistry.h"
+#include "core/shell/ProgramIcon.h"
 #include "core/start/SingleInstance.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
@@ -177,6 +178,7 @@ int StartProgram(int argc, char *argv[])
         RegisterCoreForms();
         AppPath = QDir::cleanPath(QCoreApplication::applicationDirPath());
         QApplication::setApplicationName(AppTitle + VersionText());
+        QApplication::setWindowIcon(ProgramIcon());
         LoadQtTranslations(app);
 
         if (!CheckConfigFile() || !SingleInstanceGuard(ConfigIniPath(), AppTitle + VersionText()))

@@ -71,6 +71,7 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     } else {
         cell.field = column.field;
         cell.value = index.data(GridViewModel::ValueRole);
+        cell.row = index.data(GridViewModel::SourceRowRole).toInt();
         applyStyle(styles.content, cell);
         applyStyle(index.row() % 2 ? styles.contentOdd : styles.contentEven, cell);
         if (cell.selected)

@@ -106,6 +106,7 @@ using IndicatorPainter = std::function<bool(DataGrid *grid, QPainter *painter, c
 struct CellAppearance {
     QString field;
     QVariant value;
+    int row = -1;       // the table row of a data cell (rules may look at its other fields), else -1
     QString text;       // the text the cell shows
     QFont font;
     QColor textColor;

@@ -2,6 +2,7 @@
 #include "platform/report/PagePainting.h"
 #include "platform/report/PdfDocumentInfo.h"
 #include "platform/report/PdfPageBoxes.h"
+#include "platform/report/PdfTextMap.h"
 #include "platform/sys/SaveFile.h"
 
 #include <QBuffer>
@@ -34,7 +35,11 @@ QString ExportPdf(const PreparedReport &report, const QString &path)
     QByteArray exact = WithExactPageSizes(buffer.data(), paper);
     if (exact.isEmpty())
         return QStringLiteral("无法写入 PDF 页面大小");
-    const QByteArray pdf = WithDocumentInfo(exact, {QStringLiteral("ZEB"), QStringLiteral("ZEB"),
+    // Copying or searching text in the file finds the characters that were printed.
+    const QByteArray searchable = WithDrawnTextMaps(exact, report);
+    if (searchable.isEmpty())
+        return QStringLiteral("无法写入 PDF 文字");
+    const QByteArray pdf = WithDocumentInfo(searchable, {QStringLiteral("ZEB"), QStringLiteral("ZEB"),
                                                             QStringLiteral("ZEB"), QStringLiteral("ZEB PDF export")});
     if (pdf.isEmpty())
         return QStringLiteral("无法写入 PDF 文档信息");

@@ -63,6 +63,23 @@ TEST_F(TwoQueryTest, PayeeSearchedByInitialsFillsTheBankBoxes)
     EXPECT_EQ(names(twoQuery), QStringList{QStringLiteral("北方钢材")});
 }
 
+TEST_F(TwoQueryTest, PayeeColumnsShowWholeNamesAndUseThePanelsWidth)
+{
+    const QString longName = QStringLiteral("杭州西湖区文三路建筑材料贸易有限责任公司");
+    exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,bank_name,bank_no,useflag) "
+                        "values(9,'KH0009',?1,'中国工商银行杭州市西湖支行','6222021202000012345',0)"),
+         {longName});
+    setupPayees();
+    QTableView *view = twoQuery->cxGrid1->view();
+    const QFontMetrics metrics(view->font());
+    const int nameColumn = twoQuery->cxGrid1->columnOfField(QStringLiteral("name"));
+    EXPECT_GT(view->columnWidth(nameColumn), metrics.horizontalAdvance(longName)) << "the name is not clipped";
+    int total = 0;
+    for (int column = 0; column < twoQuery->cxGrid1->columnCount(); ++column)
+        total += view->isColumnHidden(column) ? 0 : view->columnWidth(column);
+    EXPECT_GE(total, view->viewport()->width() - twoQuery->cxGrid1->columnCount()) << "no width is left unused";
+}
+
 // Whatever leaves the payee box without a listed payee leaves no other payee's account behind.
 TEST_F(TwoQueryTest, TypedOrClearedPayeeEmptiesTheBankBoxes)
 {

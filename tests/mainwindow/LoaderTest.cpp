@@ -1,5 +1,6 @@
 #include "LoaderFixture.h"
 #include "core/shell/MainLoader.h"
+#include "tests/support/ErrorLogText.h"
 
 #include <functional>
 
@@ -102,31 +103,30 @@ TEST_F(LoadSettingsTest, InternalRowsAreNotSettings)
     EXPECT_EQ(CurrentSettings().PageSize, 30);
 }
 
-TEST_F(LoadSettingsTest, ANonIntegerValueStopsTheLoadAtItsRow)
+TEST_F(LoadSettingsTest, AValueThatIsNoIntegerIsLoggedAndReadAsItsStartValue)
 {
-    // Newest first: softname is applied, pagesize stops the walk, editbillcode and the company wait.
+    // Newest first: every row is read, the bad ones as their start values, and the company follows.
     replaceSettings({{QStringLiteral("editbillcode"), QStringLiteral("1")},
+                     {QStringLiteral("printfixed"), QString()},
+                     {QStringLiteral("amtminus"), QStringLiteral("yes")},
                      {QStringLiteral("pagesize"), QStringLiteral("abc")},
                      {QStringLiteral("softname"), QStringLiteral("新标题")}});
     SystemSettings earlier;
     earlier.PageSize = 40;
+    earlier.PrintMergedFlag = true;
+    earlier.AllowNegativeAmount = true;
     PublishSettings(earlier);
-    CompanyInfo company;
-    company.CompanyName = QStringLiteral("先前的公司");
-    PublishCompany(company);
+    exec(QStringLiteral("insert into xt_userinfo (userinfoid,username) values (2,'新公司')"));
 
-    EXPECT_THROW(LoadSystemSettings(), SettingValueError);
-    earlier.SoftTitle = QStringLiteral("新标题");
-    EXPECT_EQ(Describe(CurrentSettings()), Describe(earlier));
-    EXPECT_EQ(CurrentCompany().CompanyName, QStringLiteral("先前的公司"));
-}
-
-TEST_F(LoadSettingsTest, ASwitchThatIsNoIntegerStopsTheLoadToo)
-{
-    replaceSettings({{QStringLiteral("amtminus"), QStringLiteral("yes")}, {QStringLiteral("amtunit"), QStringLiteral("元")}});
-    EXPECT_THROW(LoadSystemSettings(), SettingValueError);
-    EXPECT_EQ(CurrentSettings().AmountUnitText, QStringLiteral("元"));
-    EXPECT_FALSE(CurrentSettings().AllowNegativeAmount);
+    EXPECT_NO_THROW(LoadSystemSettings());
+    SystemSettings expected;
+    expected.SoftTitle = QStringLiteral("新标题");
+    expected.EditBillCodeFlag = true;
+    EXPECT_EQ(Describe(CurrentSettings()), Describe(expected));
+    EXPECT_EQ(CurrentCompany().CompanyName, QStringLiteral("新公司"));
+    const QString log = ErrorLogText();
+    for (const char *key : {"printfixed", "amtminus", "pagesize"})
+        EXPECT_TRUE(log.contains(QStringLiteral("M_10001")) && log.contains(QLatin1String(key))) << key;
 }
 
 TEST_F(LoadCompanyTest, TheNewestRowGivesTheCompanyFields)

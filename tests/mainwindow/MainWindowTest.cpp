@@ -129,7 +129,7 @@ TEST_F(MainWindowTest, TheWaitWindowIsUpWhileTheLoaderRunsAndDownAfterwards)
     EXPECT_EQ(SharedWaitCount(), 0);
 }
 
-TEST_F(MainWindowTest, ASettingThatIsNoIntegerSkipsTheRestOfTheLoad)
+TEST_F(MainWindowTest, ASettingThatIsNoIntegerIsReadAsItsStartValueAndTheLoadGoesOn)
 {
     replaceSettings({{QStringLiteral("pagesize"), QStringLiteral("abc")},
                      {QStringLiteral("softname"), QStringLiteral("新标题")}});
@@ -140,10 +140,10 @@ TEST_F(MainWindowTest, ASettingThatIsNoIntegerSkipsTheRestOfTheLoad)
 
     EXPECT_EQ(CurrentSettings().SoftTitle, QStringLiteral("新标题"));
     EXPECT_EQ(CurrentSettings().PageSize, 30);
-    EXPECT_EQ(CurrentBillDefaults().DefaultPayMethod, QStringLiteral("旧方式"));
-    // no status refresh: the caption and the date panel stay as the window was built
-    EXPECT_EQ(window().windowTitle(), QStringLiteral("Paylumo13.1"));
-    EXPECT_EQ(panel(2), QString());
+    // the slip defaults, the caption and the status line come up as with good settings
+    EXPECT_EQ(CurrentBillDefaults().DefaultPayMethod, QStringLiteral("转账"));
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("新标题"));
+    EXPECT_EQ(panel(2), QStringLiteral("今天是：2023-07-27 星期四 癸卯年(兔)  六月初十"));
     EXPECT_FALSE(Frm_WaitLoading1->isVisible());
     EXPECT_TRUE(window().isEnabled());
 }

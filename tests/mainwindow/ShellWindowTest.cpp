@@ -2,7 +2,10 @@
 #include "core/shell/Main.h"
 #include "core/start/Clt_DM2.h"
 #include "core/shell/ModuleRegistry.h"
+#include "core/shell/ProgramIcon.h"
+#include "platform/sys/SteadyClock.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QStyle>
@@ -33,6 +36,20 @@ TEST_F(ShellWindow, TheFirstLoadOpensTheWelcomePageAsTheOnlyTab)
     main.StartLoaderThread();
     ASSERT_TRUE(workersDone());
     EXPECT_EQ(tabs(), QStringList{QStringLiteral("导航窗口")});
+}
+
+TEST_F(ShellWindow, ASettingThatIsNoNumberStillLetsTheWindowComeUp)
+{
+    exec(QStringLiteral("update xt_accountset set cfgvalues='' where cfgkey='printfixed' and typeflag=0"));
+    exec(QStringLiteral("update xt_accountset set cfgvalues='x' where cfgkey='pagesize' and typeflag=0"));
+    exec(QStringLiteral("update xt_accountset set cfgvalues='新标题' where cfgkey='softname' and typeflag=0"));
+    TFrm_Main &main = shown();
+    EXPECT_EQ(tabs(), QStringList{QStringLiteral("导航窗口")});
+    EXPECT_TRUE(main.lockTimer()->isActive());
+    EXPECT_EQ(main.windowTitle(), QStringLiteral("新标题"));
+    EXPECT_EQ(main.findChild<QLabel *>(QStringLiteral("dxRibbonStatusBar1Panel3"))->text(), QStringLiteral("管理员[管理员权限]"));
+    EXPECT_FALSE(CurrentSettings().PrintMergedFlag);
+    EXPECT_EQ(CurrentSettings().PageSize, 30);
 }
 
 TEST_F(ShellWindow, OneWindowPerCaptionAndTheTabsFollowTheWindows)
@@ -165,22 +182,48 @@ TEST_F(ShellWindow, TheIdleLockComesAfterTheOperatorsMinutesWithoutInput)
     const Case cases[] = {{1, 59, false}, {1, 60, true}, {1, 70, true}, {3, 179, false}, {0, 100000, false}};
     TFrm_Main &main = shown();
     const QDateTime start = Now();
+    const qint64 steadyStart = 5000000;
+    FixedSteadyClock steady(steadyStart);
+    auto input = [&main] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(main.tabStrip(), &key);
+    };
     for (const Case &c : cases) {
         SessionInfo session = CurrentSession();
         session.IdleLockMinutes = c.minutes;
         PublishSession(session);
         loginModes.clear();
-        clock.set(start);
-        QKeyEvent input(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-        QApplication::sendEvent(main.tabStrip(), &input);
-        EXPECT_EQ(main.lastInputTime(), start);
+        steady.set(steadyStart);
+        input();
+        EXPECT_EQ(main.lastInputMs(), steadyStart);
 
-        clock.set(start.addSecs(c.idleSeconds));
+        steady.set(steadyStart + c.idleSeconds * 1000LL);
         main.LockTMTimer();
         ASSERT_TRUE(workersDone());
         EXPECT_EQ(loginModes.size(), c.locks ? 1 : 0) << c.minutes << " min, " << c.idleSeconds << " s";
         EXPECT_EQ(loginModes.count(3), loginModes.size());
     }
+
+    // A correction of the date and time, either way, neither locks at once nor puts the lock off.
+    SessionInfo session = CurrentSession();
+    session.IdleLockMinutes = 1;
+    PublishSession(session);
+    for (const qint64 jump : {qint64(86400), qint64(-86400)}) {
+        loginModes.clear();
+        clock.set(start);
+        steady.set(steadyStart);
+        input();
+        clock.set(start.addSecs(jump));
+        steady.set(steadyStart + 10000);
+        main.LockTMTimer();
+        ASSERT_TRUE(workersDone());
+        EXPECT_TRUE(loginModes.isEmpty()) << "jump " << jump;
+        steady.set(steadyStart + 60000);
+        main.LockTMTimer();
+        ASSERT_TRUE(workersDone());
+        EXPECT_EQ(loginModes, QList<int>{3}) << "jump " << jump;
+    }
+    clock.set(start);
 
     // F12 locks at once.
     loginModes.clear();
@@ -267,11 +310,30 @@ TEST_F(ShellWindow, CopyingABillOpensTheSlipWindowOrTellsTheOpenOneToCopy)
     EXPECT_EQ(slip->copyClicks, 1);
     EXPECT_EQ(SlipKind, 1);
 
-    // Without the right nothing opens and nothing is copied.
+    // Without the right nothing opens and nothing is copied; the ids of the refused copy are gone.
     operatorWithRights(QString());
+    CopySourceMasterId = 41;
+    CopySourceDetailId = 41;
     main.CopyBillToNewSlip(0);
     EXPECT_EQ(main.childByCaption(QStringLiteral("有明细付款开单")), nullptr);
     EXPECT_FALSE(main.SlipWindowWasOpen);
+    EXPECT_EQ(CopySourceMasterId.load(), 0);
+    EXPECT_EQ(CopySourceDetailId.load(), 0);
+}
+
+TEST_F(ShellWindow, EveryWindowCarriesTheProgramsIcon)
+{
+    TFrm_Main &main = shown();
+    main.RunCommand(QStringLiteral("单据查询"));
+    const auto picture = [](const QIcon &icon) { return icon.pixmap(32, 32).toImage(); };
+    const QImage expected = picture(ProgramIcon());
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(picture(main.windowIcon()), expected);
+    QMdiSubWindow *sub = main.mdiArea()->currentSubWindow();
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(picture(sub->windowIcon()), expected);
+    QDialog dialog(&main);
+    EXPECT_EQ(picture(dialog.windowIcon()), expected) << "a dialog of the main window";
 }
 
 TEST_F(ShellWindow, StatusPanelsOpenTheFolderAndTheSite)

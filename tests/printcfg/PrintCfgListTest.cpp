@@ -39,6 +39,12 @@ struct KindCase {
     const char *defaultTemplate;
 };
 
+// The name the shipped style of a kind carries.
+QString ShippedStyleName(int kind)
+{
+    return kind == 0 ? QStringLiteral("有明细默认样式") : QStringLiteral("无明细默认样式");
+}
+
 class NewStyleTest : public PrintCfgFixture, public ::testing::WithParamInterface<KindCase>
 {
 };
@@ -51,7 +57,7 @@ TEST_P(NewStyleTest, CreatesAStyleFromTheKindsDefaultTemplate)
     openCatalog();
     catalog->TreeView1->setCurrentItem(catalog->TreeView1->topLevelItem(c.kind));
     ASSERT_TRUE(workersDone());
-    EXPECT_EQ(shownNames(), QStringList{QStringLiteral("默认样式")});
+    EXPECT_EQ(shownNames(), QStringList{ShippedStyleName(c.kind)});
 
     withEditor([&] { QTest::mouseClick(catalog->BitBtn2, Qt::LeftButton); },
                [&](TFrm_PR_PrintCfgEdit1 *editor) {
@@ -84,7 +90,7 @@ TEST_P(NewStyleTest, CreatesAStyleFromTheKindsDefaultTemplate)
     EXPECT_EQ(row.value(4).toInt(), c.kind);
     EXPECT_EQ(row.value(5).toInt(), 1);
     // The catalog shows the stored row without loading its list again.
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("默认样式"), QStringLiteral("Zhang's 样式")}));
+    EXPECT_EQ(shownNames(), (QStringList{ShippedStyleName(c.kind), QStringLiteral("Zhang's 样式")}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,9 +168,9 @@ TEST_F(PrintCfgListTest, ADuplicateNameIsRefusedBeforeAnyFileIsWritten)
     openCatalog();
     withEditor([&] { catalog->BitBtn2Click(); },
                [&](TFrm_PR_PrintCfgEdit1 *editor) {
-                   editor->Edit1->setText(QStringLiteral("默认样式"));
+                   editor->Edit1->setText(QStringLiteral("有明细默认样式"));
                    EXPECT_FALSE(saveEditor(editor)) << "the editor stays open with the input";
-                   EXPECT_EQ(editor->Edit1->text(), QStringLiteral("默认样式"));
+                   EXPECT_EQ(editor->Edit1->text(), QStringLiteral("有明细默认样式"));
                });
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("样式名称重复！")});
     EXPECT_FALSE(QFileInfo::exists(printPath(QStringLiteral("ss_payment_y3.fr3"))));
@@ -182,7 +188,7 @@ TEST_F(PrintCfgListTest, ChangingAStyleKeepsItsFileAndRefusesANameOfItsKind)
                [&](TFrm_PR_PrintCfgEdit1 *editor) {
                    EXPECT_EQ(editor->Edit1->text(), QStringLiteral("旧样式"));
                    EXPECT_EQ(editor->Edit3->text(), QStringLiteral("ss_payment_y2.fr3"));
-                   editor->Edit1->setText(QStringLiteral("默认样式"));
+                   editor->Edit1->setText(QStringLiteral("有明细默认样式"));
                    EXPECT_FALSE(saveEditor(editor));
                    // A style of the other kind may carry the same name.
                    editor->Edit1->setText(QStringLiteral("别的"));
@@ -199,7 +205,7 @@ TEST_F(PrintCfgListTest, ChangingAStyleKeepsItsFileAndRefusesANameOfItsKind)
     EXPECT_EQ(row.value(1).toString(), QStringLiteral("O'Brien 付款单"));
     EXPECT_EQ(row.value(2).toString(), QStringLiteral("ss_payment_y2.fr3"));
     EXPECT_EQ(row.value(3).toInt(), 2);
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("默认样式"), QStringLiteral("别的")}));
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("有明细默认样式"), QStringLiteral("别的")}));
 }
 
 TEST_F(PrintCfgListTest, AFailedInsertRemovesTheCopiedTemplate)
@@ -389,7 +395,7 @@ TEST_F(PrintCfgListTest, DeletesTickedStylesWithTheirFilesAndKeepsOneWhoseFileCa
     QFile::remove(printPath(QStringLiteral("ss_payment_y3.fr3")));
     QDir().mkpath(printPath(QStringLiteral("ss_payment_y3.fr3/inside")));
     openCatalog();
-    ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("默认样式"), QStringLiteral("甲"), QStringLiteral("乙"),
+    ASSERT_EQ(shownNames(), (QStringList{QStringLiteral("有明细默认样式"), QStringLiteral("甲"), QStringLiteral("乙"),
                                          QStringLiteral("丙")}));
     for (const char *name : {"甲", "乙", "丙"})
         catalog->cxGrid1->setRowTicked(catalog->FDM_Master1.find(QStringLiteral("stylename"), QString::fromUtf8(name)), true);
@@ -405,13 +411,13 @@ TEST_F(PrintCfgListTest, DeletesTickedStylesWithTheirFilesAndKeepsOneWhoseFileCa
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否确定删除？")});
     EXPECT_EQ(shownFailures, QStringList{QStringLiteral("序号3：样式文件删除失败！")});
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(stylename) from pr_printcfg where flag=0")).toString(),
-              QStringLiteral("默认样式,乙"));
+              QStringLiteral("有明细默认样式,乙"));
     EXPECT_FALSE(QFileInfo::exists(printPath(QStringLiteral("ss_payment_y2.fr3"))));
     EXPECT_FALSE(QFileInfo::exists(printPath(QStringLiteral("ss_payment_y4.fr3"))));
     EXPECT_TRUE(QFileInfo::exists(printPath(QStringLiteral("Sample_Payment_Y.fr3"))));
     EXPECT_EQ(QDir(printPath(QString())).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("deleting")),
               QStringList()) << "nothing left aside";
-    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("默认样式"), QStringLiteral("乙")}));
+    EXPECT_EQ(shownNames(), (QStringList{QStringLiteral("有明细默认样式"), QStringLiteral("乙")}));
     ASSERT_EQ(catalog->cxGrid1->tickedRows().size(), 1) << "the kept style stays ticked";
 }
 
@@ -501,6 +507,17 @@ TEST_F(PrintCfgListTest, EditStyleOpensTheDesignerOnTheStylesOwnTemplate)
     QFile::remove(printPath(QStringLiteral("ss_payment_n3.fr3")));
     QTest::mouseClick(catalog->BitBtn1, Qt::LeftButton);
     EXPECT_EQ(script.lastText(), QStringLiteral("样式文件不存在或丢失！"));
+
+    // A style that names no file: the operator is asked to choose one, for editing and previewing.
+    addStyle(13, QStringLiteral("无文件"), 1, 4, QString());
+    catalog->TreeView1->setCurrentItem(catalog->TreeView1->topLevelItem(0));
+    catalog->TreeView1->setCurrentItem(catalog->TreeView1->topLevelItem(1));
+    ASSERT_TRUE(workersDone());
+    focusStyle(QStringLiteral("无文件"));
+    script.clear();
+    QTest::mouseClick(catalog->BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(catalog->BitBtn5, Qt::LeftButton);
+    EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请选择您要编辑的样式！"), QStringLiteral("请选择您要预览的样式！")}));
 }
 
 TEST_F(PrintCfgListTest, TheMainWindowFindsTheCatalogByItsClassName)

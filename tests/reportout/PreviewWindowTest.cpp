@@ -1,4 +1,5 @@
 #include "OutputCheck.h"
+#include "platform/report/PageImage.h"
 #include "platform/report/PreviewPageView.h"
 #include "platform/report/PreviewWindow.h"
 #include "platform/ui/DialogScript.h"
@@ -109,6 +110,43 @@ TEST(PreviewWindow, ShowsThePageAsItPrints)
     const int darkest = std::min({qGray(shot.pixel(x, y - 1)), qGray(shot.pixel(x, y)), qGray(shot.pixel(x, y + 1))});
     EXPECT_LT(darkest, 128);
     EXPECT_GT(qGray(shot.pixel(x, y + 10)), 230);
+}
+
+TEST(PreviewWindow, RightAlignedTextEndsWhereThePrintEndsIt)
+{
+    // The amount memo of the shipped forms: bold, right-aligned in its box.
+    PreparedReport report;
+    PreparedPage page;
+    page.paperMm = QSizeF(80, 30);
+    TextItem amount;
+    amount.rectMm = QRectF(10, 10, 60, 8);
+    amount.text = QStringLiteral("￥12,345.60");
+    amount.font = QFont(QStringLiteral("Arial"), 11, QFont::Bold);
+    amount.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    amount.wordWrap = false;
+    page.items << amount;
+    report.pages << page;
+
+    const double printDotsPerMm = 1200 / 25.4;
+    const QImage print = RenderPagesImage(report, 0, 1, 1200);
+    const QRectF printInk = InkBox(print, print.rect());
+    ASSERT_GT(printInk.width(), 0);
+
+    PreviewWindow window(report);
+    window.show();
+    for (const double zoom : {1.0, 1.5, 2.0}) {
+        window.setZoom(zoom);
+        QApplication::processEvents();
+        PreviewPageView *view = PageView(window);
+        const QImage shot = view->grab().toImage();
+        const double dotsPerMm = view->dotsPerMm();
+        const int margin = PreviewPageView::kDeskMargin;
+        const QRectF ink = InkBox(shot, QRect(margin + 1, margin + 1, int(80 * dotsPerMm) - 2, int(30 * dotsPerMm) - 2));
+        // Half a screen pixel is what the measuring itself may be off.
+        const double tolerance = 0.1 + 0.5 / dotsPerMm;
+        EXPECT_NEAR((ink.right() - margin) / dotsPerMm, printInk.right() / printDotsPerMm, tolerance) << zoom;
+        EXPECT_NEAR((ink.left() - margin) / dotsPerMm, printInk.left() / printDotsPerMm, tolerance) << zoom;
+    }
 }
 
 TEST(PreviewWindow, ExportsToTheChosenFileByItsExtension)

@@ -116,7 +116,7 @@ TEST_F(SaleQueryPrintTest, MergedPrintOfTheTickedSlipsIsOneJobInTheirOrder)
     for (QAction *item : window->PM_Print->actions())
         styles.append(item->objectName() + u'=' + item->text());
     window->PM_Print->close();
-    EXPECT_EQ(styles, (QStringList{QStringLiteral("DefaultName_1=默认样式"), QStringLiteral("DefaultName_2=默认样式")}));
+    EXPECT_EQ(styles, QStringList{QStringLiteral("DefaultName_1=有明细默认样式")}) << "the styles of the ticked slips' kind";
 
     printWithStyle(1);
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
@@ -133,9 +133,43 @@ TEST_F(SaleQueryPrintTest, MergedPrintOfTheTickedSlipsIsOneJobInTheirOrder)
     for (const qint64 id : pageOrder) {
         EXPECT_EQ(scalar(QStringLiteral("select printqty from ss_sale where saleid=?1"), {id}).toInt(), 1);
         EXPECT_EQ(listPrintCount(id), 1);
-        EXPECT_EQ(logRows(QStringLiteral("【打印】单据【默认样式】"), id), 1);
+        EXPECT_EQ(logRows(QStringLiteral("【打印】单据【有明细默认样式】"), id), 1);
     }
     EXPECT_EQ(listPrintCount(37), 0);
+}
+
+TEST_F(SaleQueryPrintTest, SlipsGoOutOnlyThroughStylesOfTheirOwnKind)
+{
+    db::Connection(DataConnDefName).exec(QStringLiteral("update ss_sale set billtype=1 where saleid=39"));
+    openWindow();
+    auto shownStyles = [this] {
+        script.clear();
+        QTest::mouseClick(window->SpeedButton19, Qt::LeftButton);
+        QStringList styles;
+        for (QAction *item : window->PM_Print->actions())
+            styles.append(item->text());
+        window->PM_Print->close();
+        return styles;
+    };
+    tick({39});
+    EXPECT_EQ(shownStyles(), QStringList{QStringLiteral("无明细默认样式")});
+
+    // Both kinds ticked: no style can serve them, neither for printing nor for the export.
+    tick({38});
+    EXPECT_EQ(shownStyles(), QStringList());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("有明细和无明细的单据请分开打印！")});
+    script.clear();
+    window->ExportPrintImages();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("有明细和无明细的单据请分开打印！")});
+
+    // A style of the other kind asked for directly is refused and nothing is recorded.
+    script.clear();
+    EXPECT_FALSE(PrintBill(38, nullptr, 0, 2));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据【FK-0038】不能用其它单据类型的打印样式打印！")});
+    EXPECT_EQ(PrintSelectedBills({39, 40}, 1).failure, QStringLiteral("单据【FK-0039】不能用其它单据类型的打印样式打印！"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_log where opcontent like '【打印】%'")).toInt(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select sum(printqty) from ss_sale")).toInt(), 0);
 }
 
 TEST_F(SaleQueryPrintTest, WithoutMergingEachTickedSlipIsItsOwnJob)
@@ -219,6 +253,9 @@ TEST_F(SaleQueryPrintTest, ModifyOpensTheEditWindowAndTheListReloadsAfterTheSave
         if (auto *edit = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
             edit->reject();
     });
+    // Changed elsewhere meanwhile: only the modified slip's row is read again, so this one stays.
+    db::Connection(DataConnDefName).exec(QStringLiteral("update ss_sale set kh_name='别处改的' where saleid=40"));
+    db::Connection(DataConnDefName).exec(QStringLiteral("update ss_saledetail set name='改过的项目' where saleid=39 and name='项目39-1'"));
     QTableView *view = window->cxGrid1->view();
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 1)).center());
     ASSERT_TRUE(workersDone());
@@ -228,6 +265,11 @@ TEST_F(SaleQueryPrintTest, ModifyOpensTheEditWindowAndTheListReloadsAfterTheSave
     const int row = window->FDM_Master1.find(QStringLiteral("saleid"), 39);
     ASSERT_GE(row, 0);
     EXPECT_EQ(window->FDM_Master1.value(row, QStringLiteral("kh_name")).toString(), QStringLiteral("改过的单位"));
+    EXPECT_EQ(window->cxGrid1->currentSourceRow(), row) << "the modified slip keeps the focus";
+    EXPECT_EQ(window->FDM_Master1.value(window->FDM_Master1.find(QStringLiteral("saleid"), 40), QStringLiteral("kh_name")).toString(),
+              QStringLiteral("收款单位40"));
+    ASSERT_EQ(window->FDM_Detail1.rowCount(), 2);
+    EXPECT_EQ(window->FDM_Detail1.value(0, QStringLiteral("name")).toString(), QStringLiteral("改过的项目")) << "its lines are read again";
 
     // Only an administrator modifies.
     setAdministrator(false, QStringLiteral("0101205"));
@@ -267,7 +309,7 @@ TEST_F(SaleQueryPrintTest, ExportWritesOneFilePerTickedSlipUnderASafeName)
 
     // Three exports, each recorded as such on both slips.
     for (const qint64 id : {39, 40}) {
-        EXPECT_EQ(logRows(QStringLiteral("【导出打印图片】单据【默认样式】"), id), 3);
+        EXPECT_EQ(logRows(QStringLiteral("【导出打印图片】单据【有明细默认样式】"), id), 3);
         EXPECT_EQ(scalar(QStringLiteral("select printqty from ss_sale where saleid=?1"), {id}).toInt(), 3);
         EXPECT_EQ(listPrintCount(id), 3);
     }

@@ -8,11 +8,13 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -180,6 +182,29 @@ TEST_F(SaleQueryWindowTest, VoidsTheTickedSlipsInPlaceAndListsASlipChangedMeanwh
     EXPECT_TRUE(scalar(QStringLiteral("select zfdate from ss_sale where saleid=40")).isNull());
     EXPECT_EQ(logRows(QStringLiteral("【反作废】单据"), 40), 1);
     EXPECT_EQ(window->FDM_Master1.value(window->FDM_Master1.find(QStringLiteral("saleid"), 40), QStringLiteral("billstate")).toInt(), 0);
+}
+
+TEST_F(SaleQueryWindowTest, AVoidedSlipsRowIsShadedWhole)
+{
+    tick({39});
+    script.answerYes();
+    popupAction(QStringLiteral("作废"))->trigger();
+    ASSERT_TRUE(workersDone());
+    ASSERT_EQ(window->FDM_Master1.value(window->FDM_Master1.find(QStringLiteral("saleid"), 39), QStringLiteral("billstate")).toInt(), 2);
+
+    window->resize(1400, 800);
+    QTableView *view = window->cxGrid1->view();
+    const QImage picture = view->viewport()->grab().toImage();
+    const QColor shade = QApplication::palette().color(QPalette::Button);
+    const auto background = [&](qint64 id, const QString &field) {
+        const int viewRow = window->cxGrid1->viewRowOfSourceRow(window->FDM_Master1.find(QStringLiteral("saleid"), id));
+        const QRect cell = view->visualRect(view->model()->index(viewRow, window->cxGrid1->columnOfField(field)));
+        return picture.pixelColor(cell.topLeft() + QPoint(1, 1) * picture.devicePixelRatio());
+    };
+    for (const QString &field : {QStringLiteral("kh_name"), QStringLiteral("totalamt"), QStringLiteral("billstate")}) {
+        EXPECT_EQ(background(39, field), shade) << field.toStdString();
+        EXPECT_NE(background(38, field), shade) << field.toStdString();
+    }
 }
 
 TEST_F(SaleQueryWindowTest, DeletesTheTickedNormalSlipsWithoutAReload)

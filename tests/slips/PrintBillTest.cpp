@@ -4,7 +4,9 @@
 #include "core/start/DefaultTemplates.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
+#include "platform/report/Export.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ExternalTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,7 +104,40 @@ TEST_F(PrintBillTest, PrintsTheSlipOnItsFormAndRecordsThePrint)
                                     "opcontent like '【打印】%'"),
                      {id})
                   .toString(),
-              QStringLiteral("【打印】单据【默认样式】|") + billCode + QStringLiteral("|管理员"));
+              QStringLiteral("【打印】单据【有明细默认样式】|") + billCode + QStringLiteral("|管理员"));
+}
+
+TEST_F(PrintBillTest, AnAmountAboveTheFormsHighestBoxIsNeverPrinted)
+{
+    // The shipped forms draw the boxes 分 up to 亿: 999,999,999.99 fits, one more digit does not.
+    const qint64 fits = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("设备"), 999999999.99}});
+    const qint64 tooLong = StoreSlip(QStringLiteral("乙公司"), {{QStringLiteral("设备"), 1234567890.0}});
+    const QString code = Scalar(QStringLiteral("select billcode from ss_sale where saleid=?1"), {tooLong}).toString();
+    DialogScript script;
+    EXPECT_TRUE(PrintBill(fits, nullptr, 0, 1));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_FALSE(PrintBill(tooLong, nullptr, 0, 1));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据【%1】的金额超出打印样式的金额格数，无法打印！").arg(code)});
+    EXPECT_EQ(PrintSelectedBills({tooLong, fits}, 1).failure, script.lastText()) << "a merged job refuses it too";
+    EXPECT_EQ(PrintCount(fits), 1);
+    EXPECT_EQ(PrintCount(tooLong), 0);
+    EXPECT_EQ(LogRows(tooLong), 0);
+}
+
+TEST_F(PrintBillTest, TheTextOfAnExportedSlipIsTheTextThatWasPrinted)
+{
+    // 1,200.50: the capitals end in 伍角, the form reads 人民币（大写）.
+    const qint64 id = StoreSlip(QStringLiteral("杭州西湖建材有限公司"), {{QStringLiteral("水泥"), 1200.5}});
+    const PreparedSlips job = PrepareSlipPrint(1, {id});
+    ASSERT_EQ(job.failure, QString());
+    const QString file = out.filePath(QStringLiteral("archive.pdf"));
+    ASSERT_EQ(report::ExportReport(job.pages, report::ExportFormat::Pdf, file), QString());
+    const QString text = ExternalToolText(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("人民币"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("壹仟贰佰元伍角"))) << text.toStdString();
+    for (const QChar c : text)
+        EXPECT_FALSE(c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) << "a radical in place of a printed character";
+    EXPECT_EQ(ExternalToolText(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("Pages:")), true) << "a whole file";
 }
 
 TEST_F(PrintBillTest, AMissingTemplateIsToldAndNothingIsRecorded)

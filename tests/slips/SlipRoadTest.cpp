@@ -158,7 +158,7 @@ TEST_F(SlipRoadTest, ASlipWithLinesIsWrittenThroughTheLookupsSavedAndPrinted)
               QStringLiteral("XM0001:运输费:120.5,XM0002:装卸费:300.0,XM0003:仓储费:80.0"));
     EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where billcode='FK-20240506-0001'")).toInt(), 2)
         << "the save and the print";
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where opcontent='【打印】单据【默认样式】'")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where opcontent='【打印】单据【有明细默认样式】'")).toInt(), 1);
     EXPECT_GT(QFileInfo(printer.outputFileName()).size(), 0);
     EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0002"));
     EXPECT_TRUE(frame->Box_Company->text().isEmpty());
@@ -177,7 +177,7 @@ TEST_F(SlipRoadTest, ASlipWithoutLinesTakesItsItemAndAmountFromTheLookup)
     frame->Box_Goods->setFocus();
     Pick(frame->Frm_AA_TwoQuery1, frame->Box_Goods, QStringLiteral("zxf"));
     EXPECT_EQ(frame->Box_Goods->text(), QStringLiteral("装卸费"));
-    EXPECT_EQ(frame->Edit6->text(), QStringLiteral("300"));
+    EXPECT_EQ(frame->Edit6->text(), QStringLiteral("300.00"));
     EXPECT_EQ(frame->Edit_CnAmt->text(), AmountToCapitals(300));
 
     DialogScript script;

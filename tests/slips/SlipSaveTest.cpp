@@ -5,6 +5,8 @@
 #include "core/data/DataHelpers.h"
 #include "core/start/Globals.h"
 
+#include <cmath>
+
 namespace {
 
 db::MemTable StoredLines(qint64 id)
@@ -104,6 +106,15 @@ TEST_F(SlipSaveTest, ValidationTellsTheFirstProblemInTheOperatorsOrder)
     slip.capitals = AmountToCapitals(1e22);
     EXPECT_EQ(ValidateSlip(slip, QStringLiteral("收款单位"), QString()),
               QStringLiteral("总金额超出范围，无法转换为大写金额！"));
+    // The digit columns end at 千亿, on either side of zero.
+    for (const double amount : {999999999999.99, -999999999999.99, 1000000000000.0, 99999999999999.0, -1000000000000.0}) {
+        slip.totalAmt = amount;
+        slip.capitals = AmountToCapitals(amount);
+        const bool fits = std::abs(amount) < 1000000000000.0;
+        EXPECT_EQ(ValidateSlip(slip, QStringLiteral("收款单位"), QString()),
+                  fits ? QString() : QStringLiteral("总金额不能超过999,999,999,999.99！"))
+            << QString::number(amount, 'f', 2).toStdString();
+    }
 
     SlipSnapshot single;
     single.billType = 1;

@@ -26,8 +26,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableView>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -79,6 +82,15 @@ protected:
         ASSERT_EQ(frame->Box_Company->text(), payee);
     }
 
+    // Whether a cell editor of the grid is open.
+    static bool EditorOpen(QTableView *view)
+    {
+        for (QWidget *child : view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible())
+                return true;
+        return false;
+    }
+
     // Types a line into the grid as an operator does: add, then the cells one after another.
     static void TypeLine(TFrm_SS_SaleInfo1 *frame, const QString &code, const QString &name, const QString &qty,
                          const QString &price)
@@ -111,7 +123,7 @@ TEST_F(SlipWindowTest, ASlipWithLinesIsWrittenSavedAndTheNextOneProposed)
     EXPECT_EQ(frame->window()->windowTitle(), QStringLiteral("有明细付款开单"));
     EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0001"));
     EXPECT_EQ(frame->EditOP->text(), QStringLiteral("管理员"));
-    EXPECT_EQ(frame->BoxPrintStyle->currentText(), QStringLiteral("默认样式"));
+    EXPECT_EQ(frame->BoxPrintStyle->currentText(), QStringLiteral("有明细默认样式"));
     EXPECT_EQ(frame->Box_ChargeModal->count(), 1) << "the empty template entry";
 
     FillPayee(frame, QStringLiteral("杭州西湖建材有限公司"));
@@ -138,6 +150,152 @@ TEST_F(SlipWindowTest, ASlipWithLinesIsWrittenSavedAndTheNextOneProposed)
     EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0002"));
     EXPECT_EQ(frame->FDM_Detail1.rowCount(), 0);
     EXPECT_TRUE(frame->Box_Company->text().isEmpty());
+}
+
+TEST_F(SlipWindowTest, EnterOrTabPastTheLastCellGoesOnIntoANewLine)
+{
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("水泥"), QStringLiteral("2"), QStringLiteral("10"));
+    grid::DataGrid *grid = frame->cxGrid2;
+    QTableView *view = grid->view();
+    int lines = 1;
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        view->setFocus();
+        int lastColumn = view->model()->columnCount() - 1;
+        while (lastColumn > 0 && view->isColumnHidden(lastColumn))
+            --lastColumn;
+        view->setCurrentIndex(view->model()->index(grid->viewRowOfSourceRow(frame->FDM_Detail1.rowCount() - 1), lastColumn));
+        QTest::keyClick(view, key);
+        ++lines;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->FDM_Detail1.rowCount() == lines; }, 5000)) << key;
+        EXPECT_EQ(grid->currentSourceRow(), lines - 1);
+        EXPECT_EQ(view->currentIndex().column(), view->horizontalHeader()->logicalIndexAt(0));
+        EXPECT_TRUE(EditorOpen(view)) << "the new line's first cell is open";
+        EXPECT_EQ(frame->FDM_Detail1.value(lines - 1, QStringLiteral("qty")).toDouble(), 1.0);
+    }
+}
+
+TEST_F(SlipWindowTest, ATemplateLoadOvertakenByANewSlipIsDropped)
+{
+    // A long template: its load is still on its way when the new slip is ready.
+    db::Connection connection(DataConnDefName);
+    connection.exec(QStringLiteral("insert into aa_chargemodal(chargemodalid,name,useflag) values(1,'月租',0)"));
+    connection.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<200) "
+                                   "insert into aa_chargemodaldetail(chargemodaldetailid,chargemodalid,tablecode,name,qty,price) "
+                                   "select i,1,'XM'||i,'房租'||i,1,10 from n"));
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    ASSERT_EQ(frame->Box_ChargeModal->count(), 2);
+
+    DialogScript script;
+    script.answerYes();
+    frame->Box_ChargeModal->setCurrentIndex(1);
+    frame->BitBtn4Click();
+    ASSERT_TRUE(WaitReady(frame));
+    WaitForAllWorkers();
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否重新开单？")});
+    EXPECT_EQ(frame->FDM_Detail1.rowCount(), 0) << "the new slip starts without the template's lines";
+    EXPECT_EQ(frame->Box_ChargeModal->currentIndex(), 0);
+
+    // Chosen in the new slip, the template fills it.
+    frame->Box_ChargeModal->setCurrentIndex(1);
+    ASSERT_TRUE(WaitReady(frame));
+    EXPECT_EQ(frame->FDM_Detail1.rowCount(), 200);
+}
+
+TEST_F(SlipWindowTest, EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked)
+{
+    const QString question = QStringLiteral("资料已修改，是否放弃修改并退出？");
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    QWidget *window = frame->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    FillPayee(frame, QStringLiteral("甲公司"));
+    DialogScript script;
+
+    // The print-style list and the date calendar: Esc closes the pop-up, nothing else.
+    const auto escInPopup = [&](const std::function<void()> &open, const char *what) {
+        open();
+        QWidget *popup = QApplication::activePopupWidget();
+        ASSERT_TRUE(popup) << what;
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000)) << what;
+        EXPECT_TRUE(window->isVisible()) << what;
+    };
+    escInPopup([frame] { frame->BoxPrintStyle->showPopup(); }, "style list");
+    escInPopup([frame] {
+        QDateEdit *picker = frame->DateTimePicker1;
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_F4);
+        if (!QApplication::activePopupWidget())
+            QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+    }, "calendar");
+
+    // Esc in a cell editor cancels the edit only.
+    TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("水泥"), QStringLiteral("2"), QStringLiteral("10"));
+    QTableView *view = frame->cxGrid2->view();
+    const QModelIndex cell = view->model()->index(0, frame->cxGrid2->columnOfField(QStringLiteral("name")));
+    view->setFocus();
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    ASSERT_TRUE(EditorOpen(view));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(EditorOpen(view));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+
+    // The window itself: Esc, the close box and "退出(&C)" ask; only Yes lets the typed slip go.
+    script.answerNo();
+    QTest::keyClick(frame->Edit5, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    script.answerNo();
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    script.answerNo();
+    QTest::mouseClick(frame->BitBtn3, Qt::LeftButton);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(script.texts(), QStringList(3, question));
+    script.answerYes();
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+
+    // Nothing typed: Esc closes without a question.
+    script.clear();
+    auto *untouched = OpenNewSlip<TFrm_SS_SaleInfo2>(1);
+    untouched->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(untouched->window()));
+    QTest::keyClick(untouched->Edit5, Qt::Key_Escape);
+    EXPECT_FALSE(untouched->window()->isVisible());
+    EXPECT_TRUE(script.texts().isEmpty());
+}
+
+TEST_F(SlipWindowTest, TheEditWindowAsksBeforeDroppingAChange)
+{
+    const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
+    TFrm_AA_ModalEdit1 edit;
+    edit.BillId = int(id);
+    edit.BillType = 0;
+    DialogScript script;
+    bool stayedAfterNo = false;
+    QTimer::singleShot(0, &edit, [&] {
+        auto *frame = qobject_cast<TFrm_SS_SaleInfo1 *>(edit.Frame());
+        if (!frame || !WaitReady(frame))
+            return;
+        frame->Edit2->setEditText(QStringLiteral("不要的备注"));
+        script.answerNo();
+        QTest::keyClick(frame->Edit5, Qt::Key_Escape);
+        stayedAfterNo = edit.isVisible();
+        script.answerYes();
+        edit.close();
+    });
+    QTimer::singleShot(20000, &edit, [&] {
+        script.answerYes();
+        edit.reject();
+    });
+    edit.exec();
+    EXPECT_TRUE(stayedAfterNo);
+    EXPECT_EQ(script.texts(), QStringList(2, QStringLiteral("资料已修改，是否放弃修改并退出？")));
+    EXPECT_FALSE(edit.SlipSaved);
+    EXPECT_EQ(Scalar(QStringLiteral("select ifnull(m_remark,'') from ss_sale where saleid=?1"), {id}).toString(), QString());
 }
 
 TEST_F(SlipWindowTest, ASlipThatCannotBeSavedIsRefusedWithTheReason)
@@ -177,6 +335,40 @@ TEST_F(SlipWindowTest, AStoredSlipIsEditedAndItsWindowClosesReportingTheSave)
     EXPECT_EQ(edit.windowTitle(), QStringLiteral("修改单据"));
     EXPECT_EQ(Scalar(QStringLiteral("select m_remark from ss_sale where saleid=?1"), {id}).toString(),
               QStringLiteral("改过的备注"));
+}
+
+TEST_F(SlipWindowTest, AnEditedSlipNeverTakesTheLinesOfACopyLeftPending)
+{
+    const qint64 a = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("水泥"), 100}, {QStringLiteral("运费"), 20}});
+    const qint64 b = StoreSlip(QStringLiteral("乙公司"), {{QStringLiteral("钢筋"), 50}});
+    CopySourceMasterId = int(a);
+    CopySourceDetailId = int(a);
+    TFrm_AA_ModalEdit1 edit;
+    edit.BillId = int(b);
+    edit.BillType = 0;
+    QStringList shownLines;
+    QTimer::singleShot(0, &edit, [&edit, &shownLines] {
+        auto *frame = qobject_cast<TFrm_SS_SaleInfo1 *>(edit.Frame());
+        if (!frame || !WaitReady(frame))
+            return;
+        for (int row = 0; row < frame->FDM_Detail1.rowCount(); ++row)
+            shownLines << frame->FDM_Detail1.value(row, QStringLiteral("name")).toString();
+        frame->Edit2->setEditText(QStringLiteral("只改备注"));
+        QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    });
+    QTimer::singleShot(20000, &edit, [&edit] {
+        DialogScript giveUp;
+        giveUp.answerYes();
+        edit.reject();
+    });
+    edit.exec();
+    WaitForAllWorkers();
+    EXPECT_EQ(shownLines, QStringList{QStringLiteral("钢筋")});
+    EXPECT_TRUE(edit.SlipSaved);
+    EXPECT_EQ(Scalar(QStringLiteral("select kh_name||'|'||totalamt||'|'||m_remark from ss_sale where saleid=?1"), {b}).toString(),
+              QStringLiteral("乙公司|50.0|只改备注"));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_saledetail where saleid=?1"), {b}).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_saledetail where saleid=?1"), {a}).toInt(), 2);
 }
 
 TEST_F(SlipWindowTest, AnEditWindowWhoseSlipIsGoneSaysSoAndCloses)
@@ -235,7 +427,88 @@ TEST_F(SlipWindowTest, ASlipWithoutLinesIsSavedWithItsOneLine)
     EXPECT_EQ(Scalar(QStringLiteral("select name||'|'||qty||'|'||price||'|'||amt from ss_saledetail")).toString(),
               QStringLiteral("咨询费|1.0|1234.57|1234.57"));
     EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FW-20240506-0002"));
-    EXPECT_EQ(frame->Edit6->text(), QStringLiteral("0"));
+    EXPECT_EQ(frame->Edit6->text(), QStringLiteral("0.00"));
+}
+
+TEST_F(SlipWindowTest, AStoredAmountIsKeptUnlessItsBoxIsEdited)
+{
+    const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("咨询费"), 1234.56}}, 1);
+    SystemSettings settings = CurrentSettings();
+    settings.AmountDecimals = 0;
+    settings.PriceThousandsFlag = 1;
+    PublishSettings(settings);
+    const auto edit = [id](const std::function<void(TFrm_SS_SaleInfo2 *)> &change) {
+        TFrm_AA_ModalEdit1 window;
+        window.BillId = int(id);
+        window.BillType = 1;
+        QTimer::singleShot(0, &window, [&window, &change] {
+            auto *frame = qobject_cast<TFrm_SS_SaleInfo2 *>(window.Frame());
+            if (!frame || !WaitReady(frame))
+                return;
+            change(frame);
+            QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+        });
+        QTimer::singleShot(20000, &window, [&window] {
+            DialogScript giveUp;
+            giveUp.answerYes();
+            window.reject();
+        });
+        window.exec();
+        WaitForAllWorkers();
+        return window.SlipSaved;
+    };
+    const QString stored = QStringLiteral("select totalamt||'|'||cnamt||'|'||m_remark||'|'||qy1||by1||sy1||yy1||qw1||bw1||sw1||w1||q1||b1||s1||y1||j1||f1 "
+                                          "from ss_sale where saleid=?1");
+    const QString line = QStringLiteral("select price||'|'||amt from ss_saledetail where saleid=?1");
+
+    // Only the remark changes: amount, capitals, digits and the line stay as they were stored.
+    QString shownAmount;
+    EXPECT_TRUE(edit([&shownAmount](TFrm_SS_SaleInfo2 *frame) {
+        shownAmount = frame->Edit6->text();
+        frame->Edit2->setEditText(QStringLiteral("只改备注"));
+    }));
+    EXPECT_EQ(shownAmount, QStringLiteral("1,234.56")) << "the amount box shows its display format";
+    EXPECT_EQ(Scalar(stored, {id}).toString(), QStringLiteral("1234.56|壹仟贰佰叁拾肆元伍角陆分|只改备注|¥123456"));
+    EXPECT_EQ(Scalar(line, {id}).toString(), QStringLiteral("1234.56|1234.56"));
+
+    // The amount typed anew: stored in today's decimals, with its capitals and digits rewritten.
+    EXPECT_TRUE(edit([](TFrm_SS_SaleInfo2 *frame) {
+        frame->Edit6->setFocus();
+        frame->Edit6->selectAll();
+        QTest::keyClicks(frame->Edit6, QStringLiteral("56.78"));
+    }));
+    EXPECT_EQ(Scalar(stored, {id}).toString(), QStringLiteral("57.0|伍拾柒元整|只改备注|¥5700"));
+    EXPECT_EQ(Scalar(line, {id}).toString(), QStringLiteral("57.0|57.0"));
+}
+
+TEST_F(SlipWindowTest, AmountsBeyondTheDigitColumnsAreRefusedOnBothKinds)
+{
+    const QString refusal = QStringLiteral("总金额不能超过999,999,999,999.99！");
+    auto *single = OpenNewSlip<TFrm_SS_SaleInfo2>(1);
+    FillPayee(single, QStringLiteral("甲公司"));
+    single->SetItem(QStringLiteral("XM0001"), QStringLiteral("设备款"), QString(), QString(), 100);
+    single->Edit6->setFocus();
+    single->Edit6->selectAll();
+    QTest::keyClicks(single->Edit6, QStringLiteral("99999999999999"));
+    DialogScript script;
+    ASSERT_TRUE(SaveAndWait(single));
+    EXPECT_EQ(script.texts(), QStringList{refusal});
+
+    auto *lines = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    FillPayee(lines, QStringLiteral("乙公司"));
+    TypeLine(lines, QStringLiteral("XM0001"), QStringLiteral("设备款"), QStringLiteral("1"), QStringLiteral("1000000000000"));
+    script.clear();
+    ASSERT_TRUE(SaveAndWait(lines));
+    EXPECT_EQ(script.texts(), QStringList{refusal});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 0);
+
+    // The largest amount the columns hold is taken.
+    single->Edit6->selectAll();
+    QTest::keyClicks(single->Edit6, QStringLiteral("999999999999.99"));
+    script.clear();
+    ASSERT_TRUE(SaveAndWait(single));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select qy1||by1||y1||j1||f1 from ss_sale")).toString(), QStringLiteral("99999"));
 }
 
 TEST_F(SlipWindowTest, ASlipIsPrintedAfterTheSaveWhenAsked)
@@ -255,7 +528,7 @@ TEST_F(SlipWindowTest, ASlipIsPrintedAfterTheSaveWhenAsked)
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
     EXPECT_TRUE(QFileInfo(printer.outputFileName()).size() > 0);
     EXPECT_EQ(Scalar(QStringLiteral("select printqty from ss_sale")).toInt(), 1);
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where opcontent='【打印】单据【默认样式】'")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where opcontent='【打印】单据【无明细默认样式】'")).toInt(), 1);
 }
 
 TEST_F(SlipWindowTest, TheCopyPaymentNoticeGoesToTheClipboard)
