@@ -75,7 +75,7 @@ TEST_F(UserInfoWindow, StartupPromptsAnAdministratorUntilARealNameIsSaved)
         }
         dialog->Edit3->setText(QStringLiteral("示例有限公司"));
         QTest::keyClick(dialog->Edit3, Qt::Key_Return);
-        EXPECT_EQ(QApplication::focusWidget(), dialog->Edit1) << "Enter moves on";
+        EXPECT_EQ(dialog->focusWidget(), dialog->Edit1) << "Enter moves on";
         TypeText(dialog->Edit1, QStringLiteral("王五"));
         QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
     }));
