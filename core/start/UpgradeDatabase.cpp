@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 
 #include <QList>
+#include <QRegularExpression>
 
 namespace {
 struct UpgradeStatement {
@@ -35,6 +36,25 @@ QList<UpgradeStatement> ReadStatements(int storedVersion)
         }
     }
     return statements;
+}
+
+// An upgrade adds columns with "alter table t add column c", which SQLite cannot make conditional.
+// A file whose tables already have the column (its version row lagging behind its schema) has
+// that step done: running it again would fail the whole upgrade.
+bool AddsAColumnTheTableHas(db::Connection &data, const QString &statement)
+{
+    static const QRegularExpression addColumn(
+        QStringLiteral("^\\s*alter\\s+table\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+add\\s+(?:column\\s+)?([A-Za-z_][A-Za-z0-9_]*)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = addColumn.match(statement);
+    if (!match.hasMatch())
+        return false;
+    db::Statement columns = data.prepare(QStringLiteral("pragma table_info(\"%1\")").arg(match.captured(1)));
+    while (columns.next()) {
+        if (columns.value(1).toString().compare(match.captured(2), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 QString Upgrade()
@@ -70,7 +90,8 @@ QString Upgrade()
             failedRecid = statement.recid;
             failedFirstPass = statement.firstPass;
             statementFailed = true;
-            data.execScriptInTransaction(statement.content);
+            if (!AddsAColumnTheTableHas(data, statement.content))
+                data.execScriptInTransaction(statement.content);
             statementFailed = false;
         }
         data.exec(QStringLiteral("update xt_accountset set cfgvalues=?1 where accountsetid=?2"),

@@ -183,6 +183,16 @@ TEST_F(UpgradeDatabaseTest, FailedUpgradeLeavesARollbackJournalFileByteForByte)
 
 // A file of version 3, as the shipped schema made it before the lookup indexes and the indexes of
 // bill numbers and bill lists, comes up to the current version with the shipped statements.
+TEST_F(UpgradeDatabaseTest, AddingAColumnTheTableHasIsAStepAlreadyDone)
+{
+    setStoredVersion(QString::number(DbVersion - 1));
+    addStatement(1001, QStringLiteral("ALTER TABLE aa_company ADD COLUMN TableCode text"), true, DbVersion);
+    addStatement(1002, QStringLiteral("alter table aa_company add upgrade_added integer default 7"), true, DbVersion);
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from sqlite_master where name='aa_company' and sql like '%upgrade_added%'")).toInt(), 1);
+}
+
 TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
 {
     const QStringList indexes{QStringLiteral("aa_staff_name"), QStringLiteral("aa_company_name"),
