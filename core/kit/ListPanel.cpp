@@ -190,7 +190,7 @@ void ListPanel::StartGridSetup()
                 cxGrid1->setColumns(*m_fixedColumns);
             else
                 BuildGridColumns(cxGrid1, setup.layout.rows, &FDM_Master1, ColumnOptions());
-            if (TreeView1) {
+            if (m_tree) {
                 const QSignalBlocker quiet(TreeView1);
                 FillTypeTree(setup.categories, 1, TreeView1, m_tree->typeKey);
                 TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
