@@ -13,7 +13,7 @@ class QTreeWidget;
 class TFrm_AA_OneQuery;
 
 // "付款项目资料": a payment item's name, code (made by numbering rule 1 when left empty), initials,
-// specification, category, unit, price, six user fields, remark and stop mark. Opened by the item
+// 规格 (size or model), category, unit, price, six user fields, remark and stop mark. Opened by the item
 // catalog and by the "新增" of the slip's item lookup; its labels follow the catalog's captions.
 class TFrm_AA_GoodsEdit1 : public RecordDialog
 {
@@ -28,7 +28,7 @@ public:
     QLineEdit *Edit1;  // name
     QLineEdit *Edit2;  // initials
     QLineEdit *Edit3;  // code
-    QLineEdit *Edit4;  // specification
+    QLineEdit *Edit4;  // 规格 (size or model)
     PopupEdit *Box_Goodstype;
     PopupEdit *Box_Unit;
     QLineEdit *Edit10;  // price

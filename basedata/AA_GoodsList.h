@@ -7,7 +7,7 @@ class QRadioButton;
 class QToolButton;
 
 // "付款项目目录": the payment items of a category (and its sub-categories) page by page, in use,
-// stopped or all, searched by code, name, specification, unit or remark; kept through the item
+// stopped or all, searched by code, name, 规格 (size or model), unit or remark; kept through the item
 // editor, deleted, exported, and changed in bulk (category, unit, stop mark of the ticked rows).
 class TFrm_AA_GoodsList : public ListWindow
 {
