@@ -295,7 +295,7 @@ TEST_F(PrintCfgListTest, ALinkInPrintIsNeverWrittenOrReadThrough)
     ASSERT_TRUE(QFile::link(outside, styleFile));
     ASSERT_TRUE(QFile::link(outside, printPath(QStringLiteral("ss_payment_y2.fr3"))));
     openCatalog();
-    focusStyle(QStringLiteral("默认样式"));
+    focusStyle(QStringLiteral("有明细默认样式"));
 
     const QString exported = QDir(elsewhere.path()).filePath(QStringLiteral("exported.fr3"));
     script.answerYes();
@@ -318,7 +318,7 @@ TEST_F(PrintCfgListTest, ALinkInPrintIsNeverWrittenOrReadThrough)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from pr_printcfg where stylename='新样式'")).toInt(), 0);
 
     // Deleting the style takes its link away and leaves what it pointed at.
-    catalog->cxGrid1->setRowTicked(catalog->FDM_Master1.find(QStringLiteral("stylename"), QStringLiteral("默认样式")), true);
+    catalog->cxGrid1->setRowTicked(catalog->FDM_Master1.find(QStringLiteral("stylename"), QStringLiteral("有明细默认样式")), true);
     script.answerYes();
     catalog->BitBtn7Click();
     ASSERT_TRUE(workersDone());
@@ -332,7 +332,7 @@ TEST_F(PrintCfgListTest, TheDesignerDoesNotSaveThroughALinkThatReplacedItsFile)
     const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("outside.txt"));
     writeFile(outside, QByteArray("outside"));
     openCatalog();
-    focusStyle(QStringLiteral("默认样式"));
+    focusStyle(QStringLiteral("有明细默认样式"));
     const QString styleFile = printPath(QStringLiteral("Sample_Payment_Y.fr3"));
     bool saved = true;
     const ModalWatcher<report::DesignerWindow> designer([&](report::DesignerWindow *window) {
@@ -357,7 +357,7 @@ TEST_F(PrintCfgListTest, ATemplateOverTheSizeLimitIsNeitherPreviewedNorDesigned)
         ASSERT_TRUE(file.resize(report::MaxTemplateFileBytes + 1));
     }
     openCatalog();
-    focusStyle(QStringLiteral("默认样式"));
+    focusStyle(QStringLiteral("有明细默认样式"));
     catalog->BitBtn5Click();
     catalog->BitBtn1Click();
     const QString tooLarge = QStringLiteral("模板文件过大：") + styleFile;
