@@ -508,7 +508,9 @@ TEST_F(SlipWindowTest, AmountsBeyondTheDigitColumnsAreRefusedOnBothKinds)
     script.clear();
     ASSERT_TRUE(SaveAndWait(single));
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("select qy1||by1||y1||j1||f1 from ss_sale")).toString(), QStringLiteral("99999"));
+    // Every box holds a digit; the highest one also keeps the unit sign, which has no box of its own left.
+    EXPECT_EQ(Scalar(QStringLiteral("select qy1||by1||y1||j1||f1 from ss_sale")).toString(),
+              CurrentSettings().AmountUnitText + QStringLiteral("99999"));
 }
 
 TEST_F(SlipWindowTest, ASlipIsPrintedAfterTheSaveWhenAsked)
