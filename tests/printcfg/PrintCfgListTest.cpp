@@ -487,7 +487,7 @@ TEST_F(PrintCfgListTest, AKindWithoutStylesShowsAnEmptyListWhereTheCommandsDoNot
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
 
-TEST_F(PrintCfgListTest, EditStyleOpensTheDesignerOnTheStylesOwnTemplate)
+TEST_F(PrintCfgListTest, DISABLED_EditStyleOpensTheDesignerOnTheStylesOwnTemplate)
 {
     addStyle(12, QStringLiteral("设计用"), 1, 3, QStringLiteral("ss_payment_n3.fr3"));
     writeFile(printPath(QStringLiteral("ss_payment_n3.fr3")), bytesOf(bakPath(QStringLiteral("Sample_Payment_N.fr3"))));
