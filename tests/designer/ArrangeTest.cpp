@@ -77,3 +77,23 @@ TEST(Arrange, SizeDeleteAndRestack)
     EXPECT_TRUE(t.pages[0].bands[0].objects.isEmpty());
     EXPECT_TRUE(t.pages[0].bands[1].objects.isEmpty());
 }
+
+TEST(Arrange, TransferMovesObjectsBetweenBandsAndThePageKeepingTheOthersInOrder)
+{
+    ReportTemplate t = Page({{0, QRectF(0, 0, 50, 12)}, {0, QRectF(60, 0, 10, 10)}, {1, QRectF(0, 0, 5, 5)}});
+    ReportPageSpec &page = t.pages[0];
+    const QList<ObjectRef> placed =
+        TransferObjects(page, {{0, 0}, {1, 0}}, {ObjectPlace{1, QPointF(7, 8)}, ObjectPlace{-1, QPointF(30, 40)}});
+    EXPECT_EQ(placed, (QList<ObjectRef>{{1, 0}, {-1, 0}}));
+    ASSERT_EQ(page.bands[0].objects.size(), 1);
+    EXPECT_EQ(page.bands[0].objects[0].name, QStringLiteral("M2"));
+    ASSERT_EQ(page.bands[1].objects.size(), 1);
+    EXPECT_EQ(page.bands[1].objects[0].name, QStringLiteral("M1"));
+    EXPECT_EQ(page.bands[1].objects[0].geometry, QRectF(7, 8, 50, 12));
+    ASSERT_EQ(page.objects.size(), 1);
+    EXPECT_EQ(page.objects[0].name, QStringLiteral("M3"));
+    EXPECT_EQ(page.objects[0].geometry, QRectF(30, 40, 5, 5));
+    // Positions across bands follow the tops the bands are laid out at, not the stored ones.
+    EXPECT_EQ(PageRectPx(page, {1, 0}, {0, 100}), QRectF(7, 108, 50, 12));
+    EXPECT_EQ(PageRectPx(page, {1, 0}), QRectF(7, 208, 50, 12));
+}

@@ -359,7 +359,10 @@ void DesignerCanvas::paintBand(QPainter &p, int band)
     // Beside the paper, so the band's room on the paper is what prints.
     const QRectF captionRect(kRuler + 2, r.top(), kCaptions + kDesk - 6, qMax(r.height(), 12.0));
     p.fillRect(captionRect, current ? QColor(0xdc, 0xe8, 0xfa) : QColor(0xee, 0xf2, 0xf8));
+    p.save();
+    p.setClipRect(captionRect.adjusted(0, 0, 0, -1));
     p.drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
+    p.restore();
     for (qsizetype i = 0; i < b.objects.size(); ++i)
         paintObject(p, b.objects.at(i), shownRectMm({band, int(i)}));
 }

@@ -109,13 +109,13 @@ void DesignerWindow::buildUi()
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    auto *split = new QSplitter(this);
-    split->addWidget(m_tree);
-    split->addWidget(m_scroll);
-    split->addWidget(m_panel);
-    split->setStretchFactor(1, 1);
-    split->setSizes({220, 760, 300});
-    layout->addWidget(split, 1);
+    m_split = new QSplitter(this);
+    m_split->addWidget(m_tree);
+    m_split->addWidget(m_scroll);
+    m_split->addWidget(m_panel);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({220, 760, 300});
+    layout->addWidget(m_split, 1);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Status"));
     m_status->setContentsMargins(6, 3, 6, 3);
@@ -275,6 +275,8 @@ void DesignerWindow::fitToScreen()
     const QSize chrome(40, 120); // tool bar, status line, frame and scroll bars
     const QSize wanted = (page + side + chrome).boundedTo(screen.size() * 0.95);
     resize(wanted);
+    // The page takes what the screen leaves; the data tree and the properties give way first.
+    m_split->setSizes({qMin(220, wanted.width() / 5), qMax(page.width(), wanted.width() / 2), qMin(300, wanted.width() / 4)});
     const QSize viewport = m_scroll->viewport()->size();
     if (page.width() > viewport.width() || page.height() > viewport.height())
         setZoomChoice(1);

@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QScrollArea;
+class QSplitter;
 
 // The report designer: a modal window over one template file, with the page at true scale, the
 // data tree, the property panel and a tool bar for inserting, arranging, previewing and saving.
@@ -83,6 +84,7 @@ private:
     PropertyPanel *m_panel = nullptr;
     FieldTree *m_tree = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QSplitter *m_split = nullptr;
     QComboBox *m_zoomBox = nullptr;
     QComboBox *m_gridBox = nullptr;
     QComboBox *m_pageBox = nullptr;
