@@ -402,3 +402,31 @@ TEST_F(DesignerLayoutTest, CodesShowByNameAndTheWindowFitsTheScreenUnderTheStyle
     EXPECT_LE(m_window->height(), screen.height());
     EXPECT_LE(canvas()->width(), m_window->width()) << "the page is not clipped";
 }
+
+TEST(BackPicture, AResolutionOrOffsetNoScanHasFallsBackInsteadOfMakingAHugePicture)
+{
+    struct Case {
+        const char *dpi;
+        const char *left;
+        double recordedDpi;
+        QRectF expected;
+    };
+    const QSize pixels(2410, 1400); // 241 × 140 mm at 254 dpi
+    const Case cases[] = {
+        {"254", "3", 0, QRectF(3, 0, 241, 140)},
+        {"0.0001", "0", 0, QRectF(0, 0, 241, 140)},     // no scan's: spans the paper's width
+        {"nan", "0", 508, QRectF(0, 0, 120.5, 70)},      // the picture's own record
+        {"-300", "1e300", 0, QRectF(1000, 0, 241, 140)}, // off any paper, but bounded
+        {"99999", "0", 1, QRectF(0, 0, 241, 140)},
+    };
+    for (const Case &c : cases) {
+        ReportPageSpec page;
+        page.paperWidthMm = 241;
+        page.paperHeightMm = 140;
+        page.attributes = {{kBackPictureDpi, QString::fromLatin1(c.dpi)}, {kBackPictureLeft, QString::fromLatin1(c.left)}};
+        const QRectF r = BackPictureRectMm(page, pixels, c.recordedDpi / 0.0254);
+        EXPECT_NEAR(r.left(), c.expected.left(), 1e-6) << c.dpi;
+        EXPECT_NEAR(r.width(), c.expected.width(), 1e-6) << c.dpi;
+        EXPECT_NEAR(r.height(), c.expected.height(), 1e-6) << c.dpi;
+    }
+}

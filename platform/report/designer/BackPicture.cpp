@@ -30,15 +30,19 @@ BackPicturePlacement BackPicturePlacementOf(const ReportPageSpec &page)
 QRectF BackPictureRectMm(const ReportPageSpec &page, const QSize &pixelSize, double recordedDotsPerMetre)
 {
     const BackPicturePlacement p = BackPicturePlacementOf(page);
-    double dotsPerMm = p.dpi > 0 ? p.dpi / 25.4 : 0;
-    // A resolution below 30 dpi is no scan's: such a record is ignored.
-    if (dotsPerMm <= 0 && recordedDotsPerMetre / 1000 * 25.4 >= 30)
+    // A resolution below 30 dpi is no scan's (and would make the picture metres wide): such a
+    // value is ignored, as is one beyond any scanner's.
+    auto plausible = [](double dpi) { return dpi >= 30 && dpi <= 4800; };
+    double dotsPerMm = plausible(p.dpi) ? p.dpi / 25.4 : 0;
+    if (dotsPerMm <= 0 && plausible(recordedDotsPerMetre / 1000 * 25.4))
         dotsPerMm = recordedDotsPerMetre / 1000;
     if (dotsPerMm <= 0 && pixelSize.width() > 0)
         dotsPerMm = pixelSize.width() / page.paperMm().width();
     if (dotsPerMm <= 0)
         return QRectF();
-    return QRectF(p.offsetMm, QSizeF(pixelSize) / dotsPerMm);
+    // An offset beyond a metre puts the picture off any paper.
+    const QPointF offset(qBound(-1000.0, p.offsetMm.x(), 1000.0), qBound(-1000.0, p.offsetMm.y(), 1000.0));
+    return QRectF(offset, QSizeF(pixelSize) / dotsPerMm);
 }
 
 bool BackPictureCache::picture(const ReportPageSpec &page, double dotsPerMm, QPixmap *pixmap, QRectF *rectMm)

@@ -314,16 +314,17 @@ void DesignerWindow::updateStatus()
 QStringList DesignerWindow::expressionProblems() const
 {
     QStringList problems;
-    const ReportPageSpec &page = m_doc->page();
-    for (int b = -1; b < page.bands.size(); ++b) {
-        for (const ReportObject &o : m_doc->objectsOf(b)) {
-            QString problem;
-            if (o.kind == ObjectKind::Memo && o.allowExpressions && o.brackets.size() >= 3)
-                problem = CheckTemplateText(o.text, m_sources, o.brackets.front(), o.brackets.back());
-            else if ((o.kind == ObjectKind::CheckBox || o.kind == ObjectKind::Barcode) && !o.expression.isEmpty())
-                problem = CheckExpression(o.expression, m_sources);
-            if (!problem.isEmpty())
-                problems << QStringLiteral("%1：%2").arg(o.name, problem);
+    for (const ReportPageSpec &page : m_doc->reportTemplate().pages) {
+        for (int b = -1; b < page.bands.size(); ++b) {
+            for (const ReportObject &o : b < 0 ? page.objects : page.bands.at(b).objects) {
+                QString problem;
+                if (o.kind == ObjectKind::Memo && o.allowExpressions && o.brackets.size() >= 3)
+                    problem = CheckTemplateText(o.text, m_sources, o.brackets.front(), o.brackets.back());
+                else if ((o.kind == ObjectKind::CheckBox || o.kind == ObjectKind::Barcode) && !o.expression.isEmpty())
+                    problem = CheckExpression(o.expression, m_sources);
+                if (!problem.isEmpty())
+                    problems << QStringLiteral("%1：%2").arg(o.name, problem);
+            }
         }
     }
     return problems;
