@@ -1,7 +1,6 @@
 #include "platform/report/designer/DesignerCanvas.h"
 
 #include "platform/report/Fonts.h"
-#include "platform/report/ReportTemplateXml.h"
 #include "platform/report/TemplateAttributes.h"
 #include "platform/report/designer/Arrange.h"
 
@@ -237,6 +236,47 @@ QRectF DesignerCanvas::shownRectMm(const ObjectRef &ref) const
 void DesignerCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // While objects are dragged, everything else stands still: it is drawn once into a picture and
+    // each step draws only the dragged objects over it, so a drag keeps pace on a full page.
+    const bool dragging = (m_gesture == Gesture::Move || m_gesture == Gesture::Resize) && !m_selection.isEmpty();
+    if (dragging) {
+        if (m_still.isNull()) {
+            m_still = QPixmap(size() * devicePixelRatioF());
+            m_still.setDevicePixelRatio(devicePixelRatioF());
+            QPainter still(&m_still);
+            still.setFont(font());
+            paintPage(still, true);
+        }
+        p.drawPixmap(0, 0, m_still);
+        for (const ObjectRef &ref : m_selection)
+            paintObject(p, *m_doc->object(ref), shownRectMm(ref));
+    } else {
+        m_still = QPixmap();
+        paintPage(p, false);
+    }
+
+    for (const ObjectRef &ref : m_selection) {
+        const QRectF r = widgetRect(shownRectMm(ref));
+        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        if (m_selection.size() == 1) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(QColor(0x1e, 0x6f, 0xd9));
+            for (const QPointF &h : Handles(r))
+                p.drawRect(QRectF(h - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)));
+        }
+    }
+    if (m_gesture == Gesture::Rubber) {
+        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DotLine));
+        p.setBrush(QColor(0x1e, 0x6f, 0xd9, 40));
+        p.drawRect(widgetRect(m_rubberMm.normalized()));
+    }
+    paintRulers(p);
+}
+
+void DesignerCanvas::paintPage(QPainter &p, bool withoutSelection)
+{
     p.fillRect(rect(), QColor(0x80, 0x86, 0x8c));
     const QRectF paper = widgetRect(QRectF(QPointF(), m_doc->page().paperMm()));
     p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));
@@ -271,28 +311,11 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
     p.drawRect(area);
 
     for (qsizetype b = 0; b < page.bands.size(); ++b)
-        paintBand(p, int(b));
-    for (qsizetype i = 0; i < page.objects.size(); ++i)
-        paintObject(p, page.objects.at(i), shownRectMm({-1, int(i)}));
-
-    for (const ObjectRef &ref : m_selection) {
-        const QRectF r = widgetRect(shownRectMm(ref));
-        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
-        if (m_selection.size() == 1) {
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(QColor(0x1e, 0x6f, 0xd9));
-            for (const QPointF &h : Handles(r))
-                p.drawRect(QRectF(h - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)));
-        }
+        paintBand(p, int(b), withoutSelection);
+    for (qsizetype i = 0; i < page.objects.size(); ++i) {
+        if (!withoutSelection || !m_selection.contains(ObjectRef{-1, int(i)}))
+            paintObject(p, page.objects.at(i), shownRectMm({-1, int(i)}));
     }
-    if (m_gesture == Gesture::Rubber) {
-        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DotLine));
-        p.setBrush(QColor(0x1e, 0x6f, 0xd9, 40));
-        p.drawRect(widgetRect(m_rubberMm.normalized()));
-    }
-    paintRulers(p);
 }
 
 void DesignerCanvas::paintRulers(QPainter &p)
@@ -337,7 +360,7 @@ void DesignerCanvas::paintRulers(QPainter &p)
     p.drawText(QRect(0, 0, kRuler, kRuler), Qt::AlignCenter, QStringLiteral("mm"));
 }
 
-void DesignerCanvas::paintBand(QPainter &p, int band)
+void DesignerCanvas::paintBand(QPainter &p, int band, bool withoutSelection)
 {
     const Band &b = m_doc->page().bands.at(band);
     QRectF bandMm = m_doc->bandRectMm(band);
@@ -363,8 +386,10 @@ void DesignerCanvas::paintBand(QPainter &p, int band)
     p.setClipRect(captionRect.adjusted(0, 0, 0, -1));
     p.drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
     p.restore();
-    for (qsizetype i = 0; i < b.objects.size(); ++i)
-        paintObject(p, b.objects.at(i), shownRectMm({band, int(i)}));
+    for (qsizetype i = 0; i < b.objects.size(); ++i) {
+        if (!withoutSelection || !m_selection.contains(ObjectRef{band, int(i)}))
+            paintObject(p, b.objects.at(i), shownRectMm({band, int(i)}));
+    }
 }
 
 void DesignerCanvas::paintObject(QPainter &p, const ReportObject &o, const QRectF &rectMm)

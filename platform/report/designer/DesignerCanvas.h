@@ -88,7 +88,9 @@ private:
     QRectF shownRectMm(const ObjectRef &ref) const;
     QRectF resizedRectMm(const QRectF &original) const;
     void paintRulers(QPainter &p);
-    void paintBand(QPainter &p, int band);
+    // Desk, paper, scan, grid, bands and objects (without the selected ones when asked).
+    void paintPage(QPainter &p, bool withoutSelection);
+    void paintBand(QPainter &p, int band, bool withoutSelection);
     void paintObject(QPainter &p, const ReportObject &o, const QRectF &rectMm);
 
     DesignerDocument *m_doc;
@@ -104,6 +106,7 @@ private:
     QRectF m_rubberMm;
     int m_edgeBand = -1;  // whose height is dragged
     BackPictureCache m_back;
+    QPixmap m_still;      // the page without the dragged objects, during a drag
 };
 
 } // namespace report
