@@ -1,5 +1,6 @@
 #include "basedata/AA_StaffEdit1.h"
 
+#include "basedata/EditorBoxes.h"
 #include "basedata/StaffRightsGrid.h"
 #include "basedata/StaffSave.h"
 #include "core/common/DateHelpers.h"
@@ -7,7 +8,6 @@
 #include "core/kit/RunJob.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DateBox.h"
@@ -25,14 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLineEdit *Box(QWidget *parent, const char *name, int maxLength)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 
 QComboBox *Choice(QWidget *parent, const char *name, const QStringList &items)
 {
@@ -58,22 +50,10 @@ DateBox *Date(QWidget *parent, const char *name)
     return box;
 }
 
-// The caption of a label without its closing "：", for the messages about its box.
-QString Subject(const QLabel *label)
-{
-    return label->text().chopped(1);
-}
-
 void SetChoice(QComboBox *box, const QString &text)
 {
     box->setCurrentIndex(box->findText(text));
     box->setEditText(text);
-}
-
-StaffGrantor CurrentGrantor()
-{
-    const SessionInfo session = CurrentSession();
-    return {session.OperatorStaffId, session.OperatorName, session.isAdministrator(), session.OperatorRights};
 }
 
 } // namespace
@@ -82,12 +62,12 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     : RecordDialog(QStringLiteral("员工资料"), owner)
 {
     setRights(QStringLiteral("0100303"), QStringLiteral("0100304"));
-    Edit1 = Box(Editors, "Edit1", 200);
-    Edit2 = Box(Editors, "Edit2", 200);
-    Edit3 = Box(Editors, "Edit3", 50);
+    Edit1 = EditorBox(Editors, "Edit1", 200);
+    Edit2 = EditorBox(Editors, "Edit2", 200);
+    Edit3 = EditorBox(Editors, "Edit3", 50);
     Edit3->setPlaceholderText(QStringLiteral("员工编号为空，保存新增时系统自动编号"));
     Edit3->setToolTip(Edit3->placeholderText());
-    Edit4 = Box(Editors, "Edit4", 100);
+    Edit4 = EditorBox(Editors, "Edit4", 100);
     m_nameLabel = new QLabel(QStringLiteral("员工姓名："), Editors);
     m_codeLabel = new QLabel(QStringLiteral("员工编号："), Editors);
     for (QWidget *red : std::initializer_list<QWidget *>{m_nameLabel, m_codeLabel, Edit1, Edit3})
@@ -107,14 +87,14 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     PageControl1->addTab(page, QStringLiteral("基本信息"));
     Edit_D1 = Date(page, "Edit_D1");
     Box_Sex = Choice(page, "Box_Sex", {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
-    Edit5 = Box(page, "Edit5", 50);
+    Edit5 = EditorBox(page, "Edit5", 50);
     Box_EDU = Choice(page, "Box_EDU",
                      {QStringLiteral("小学"), QStringLiteral("中学"), QStringLiteral("高中"), QStringLiteral("技校"),
                       QStringLiteral("中专"), QStringLiteral("大专"), QStringLiteral("本科"), QStringLiteral("硕士"),
                       QStringLiteral("博士"), QStringLiteral("其它")});
-    Edit6 = Box(page, "Edit6", 50);
-    Edit7 = Box(page, "Edit7", 50);
-    Edit8 = Box(page, "Edit8", 50);
+    Edit6 = EditorBox(page, "Edit6", 50);
+    Edit7 = EditorBox(page, "Edit7", 50);
+    Edit8 = EditorBox(page, "Edit8", 50);
     Box_Department = new PopupEdit(page);
     Box_Department->setObjectName(QStringLiteral("Box_Department"));
     Box_Department->setReadOnly(true);
@@ -122,12 +102,12 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     Box_Department->setDownKeyOpensPopup(true);
     Edit_D2 = Date(page, "Edit_D2");
     Edit_D3 = Date(page, "Edit_D3");
-    Edit9 = Box(page, "Edit9", 50);
-    Edit10 = Box(page, "Edit10", 50);
-    Edit11 = Box(page, "Edit11", 50);
-    Edit12 = Box(page, "Edit12", 50);
-    Edit13 = Box(page, "Edit13", 50);
-    Edit14 = Box(page, "Edit14", 50);
+    Edit9 = EditorBox(page, "Edit9", 50);
+    Edit10 = EditorBox(page, "Edit10", 50);
+    Edit11 = EditorBox(page, "Edit11", 50);
+    Edit12 = EditorBox(page, "Edit12", 50);
+    Edit13 = EditorBox(page, "Edit13", 50);
+    Edit14 = EditorBox(page, "Edit14", 50);
     Memo1 = new QTextEdit(page);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAcceptRichText(false);
@@ -347,17 +327,7 @@ void TFrm_AA_StaffEdit1::Edit9Exit()
 
 bool TFrm_AA_StaffEdit1::CheckInput()
 {
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoBox(Subject(m_nameLabel) + QStringLiteral("不能为空，请重新输入！"));
-        Edit1->setFocus();
-        return false;
-    }
-    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty()) {
-        ShowInfoBox(Subject(m_codeLabel) + QStringLiteral("不能为空，请重新输入！"));
-        Edit3->setFocus();
-        return false;
-    }
-    return true;
+    return CheckNameAndCode(m_nameLabel, Edit1, m_codeLabel, Edit3, SaveMode == 2);
 }
 
 StaffInput TFrm_AA_StaffEdit1::ReadInput() const

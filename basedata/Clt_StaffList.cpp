@@ -35,12 +35,6 @@ QString Refusal(const QString &operation)
     return RightRefusalText(RefusalPathBaseData, QStringLiteral("员工目录"), operation);
 }
 
-StaffGrantor CurrentGrantor()
-{
-    const SessionInfo session = CurrentSession();
-    return {session.OperatorStaffId, session.OperatorName, session.isAdministrator(), session.OperatorRights};
-}
-
 } // namespace
 
 TFrm_Clt_StaffList::TFrm_Clt_StaffList(QWidget *parent)

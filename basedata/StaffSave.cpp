@@ -7,6 +7,9 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 
+#include <functional>
+#include <string_view>
+
 const QString StaffFields = QStringLiteral(
     "a.staffid,a.tablecode,a.name,a.namecode,a.phone,a.birthday,a.sex,a.place,a.education,a.professional,a.school,"
     "a.job,a.department_name,a.entrydate,a.leavedate,a.idcard,a.zip,a.adr,a.wxcode,a.e_mail,a.qq,a.remark,a.useflag,"
@@ -70,19 +73,13 @@ public:
     QStringList values;
 };
 
-// An insert names the filled boxes and every flag; the engine adds the code and the key.
-void InsertLists(const StaffInput &input, const QString &operatorName, const QString &now, QString &fields,
-                 QString &content)
+// Walks the text and date columns in the order the statements name them.
+void ForEachColumn(const StaffInput &input, const std::function<void(const char *, const QString &)> &text,
+                   const std::function<void(const char *, const QString &)> &date)
 {
-    ListBuilder list;
     const auto texts = [&](const auto &columns) {
-        for (const TextColumn &text : columns)
-            if (std::string_view(text.column) != "tablecode" && !(input.*text.box).isEmpty())
-                list.add(text.column, Quoted(input.*text.box));
-    };
-    const auto date = [&](const char *column, const QString &value) {
-        if (!value.isEmpty())
-            list.add(column, Quoted(value));
+        for (const TextColumn &column : columns)
+            text(column.column, input.*column.box);
     };
     texts(HeadTexts);
     date("birthday", input.birthday);
@@ -90,6 +87,24 @@ void InsertLists(const StaffInput &input, const QString &operatorName, const QSt
     date("entrydate", input.entrydate);
     date("leavedate", input.leavedate);
     texts(TailTexts);
+}
+
+// An insert names the filled boxes and every flag; the engine adds the code and the key.
+void InsertLists(const StaffInput &input, const QString &operatorName, const QString &now, QString &fields,
+                 QString &content)
+{
+    ListBuilder list;
+    const auto filled = [&](const char *column, const QString &value) {
+        if (!value.isEmpty())
+            list.add(column, Quoted(value));
+    };
+    ForEachColumn(
+        input,
+        [&](const char *column, const QString &value) {
+            if (std::string_view(column) != "tablecode")
+                filled(column, value);
+        },
+        filled);
     for (const FlagColumn &flag : Flags)
         list.add(flag.column, QString::number(int(input.*flag.box)));
     list.add("startdate", Quoted(now.left(10)));
@@ -103,23 +118,17 @@ void InsertLists(const StaffInput &input, const QString &operatorName, const QSt
 QString UpdateList(const StaffInput &input, const db::MemTable &loaded, const QString &operatorName, const QString &now)
 {
     QStringList set;
-    const auto texts = [&](const auto &columns) {
-        for (const TextColumn &text : columns)
-            if (input.*text.box != StoredText(loaded, text.column))
-                set << QLatin1String(text.column) + u'=' + Quoted(input.*text.box);
-    };
-    const auto date = [&](const char *column, const QString &value) {
-        const QString shown = value.isEmpty() ? QStringLiteral("0000-00-00") : value;
-        if (shown == StoredDate(loaded, column))
-            return;
-        set << QLatin1String(column) + (value.isEmpty() ? QStringLiteral("=null") : u'=' + Quoted(value));
-    };
-    texts(HeadTexts);
-    date("birthday", input.birthday);
-    texts(MiddleTexts);
-    date("entrydate", input.entrydate);
-    date("leavedate", input.leavedate);
-    texts(TailTexts);
+    ForEachColumn(
+        input,
+        [&](const char *column, const QString &value) {
+            if (value != StoredText(loaded, column))
+                set << QLatin1String(column) + u'=' + Quoted(value);
+        },
+        [&](const char *column, const QString &value) {
+            const QString shown = value.isEmpty() ? QStringLiteral("0000-00-00") : value;
+            if (shown != StoredDate(loaded, column))
+                set << QLatin1String(column) + (value.isEmpty() ? QStringLiteral("=null") : u'=' + Quoted(value));
+        });
     for (const FlagColumn &flag : Flags) {
         const bool stored = !loaded.isEmpty() && loaded.value(0, QLatin1String(flag.column)).toInt() != 0;
         if (input.*flag.box != stored)
@@ -138,6 +147,12 @@ qint64 ActiveAdministrators(db::Connection &connection)
 }
 
 } // namespace
+
+StaffGrantor CurrentGrantor()
+{
+    const SessionInfo session = CurrentSession();
+    return {session.OperatorStaffId, session.OperatorName, session.isAdministrator(), session.OperatorRights};
+}
 
 SaveRequest BuildStaffSaveRequest(int saveMode, int staffId, const StaffInput &input, const db::MemTable &loaded,
                                   const db::MemTable &rights, const QString &operatorName, const QString &now)

@@ -57,6 +57,9 @@ struct StaffGrantor {
     QString rights;
 };
 
+// The operator at work.
+StaffGrantor CurrentGrantor();
+
 inline const QString LastAdministratorText
     = QStringLiteral("操作被阻止！\r\n原因：系统至少要保留一个在职并允许登陆的管理员！");
 inline const QString OwnAdministratorText = QStringLiteral("操作被阻止！\r\n原因：不能取消自己的管理员标志！");
