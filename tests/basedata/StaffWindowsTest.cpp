@@ -29,6 +29,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QTreeWidget>
 
 #include <memory>
@@ -456,4 +457,35 @@ TEST_F(StaffWindowsTest, TheListFiltersByDepartmentStateAndSearchAndTellsOfOwnCh
     EXPECT_EQ(script.lastText(), OwnChangeNextLoginText);
     EXPECT_EQ(codes(1), QStringLiteral("0100102"));
     EXPECT_EQ(CurrentSession().OperatorRights, QString());
+}
+
+TEST_F(StaffWindowsTest, TheStaffLookupsNewOpensTheEditorWithTheTypedName)
+{
+    QWidget host;
+    auto *panel = new QWidget(&host);
+    panel->setLayout(new QVBoxLayout);
+    auto *frame = new TFrm_AA_TwoQuery(panel);
+    panel->layout()->addWidget(frame);
+    auto *box = new PopupEdit(&host);
+    host.show();
+    SetupTwoQuery(frame, 0, nullptr, nullptr, QString(), panel, box, nullptr, nullptr, nullptr, nullptr,
+                  QStringLiteral("aa_staff"), QStringLiteral("staffid"), QStringLiteral("*"), QStringLiteral("staffid"),
+                  QStringLiteral("kj_flag=1"));
+    ASSERT_TRUE(workersDone());
+    TypeText(frame->Edit1, QStringLiteral("冯会计"));
+    ASSERT_TRUE(workersDone());
+
+    QString shown;
+    const ModalWatcher<TFrm_AA_StaffEdit1> answer(
+        [&](TFrm_AA_StaffEdit1 *editor) {
+            shown = editor->windowTitle() + u'|' + editor->Edit1->text() + u'|' + editor->Box_Department->text();
+            editor->CB_KJ->setChecked(true);
+            QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+            ASSERT_TRUE(workersDone());
+        },
+        &ModalWatcher<TFrm_AA_StaffEdit1>::NoWorkerRuns);
+    QTest::mouseClick(frame->SpBtAdd, Qt::LeftButton);
+    EXPECT_EQ(shown, QStringLiteral("员工资料|冯会计|"));
+    EXPECT_EQ(scalar(QStringLiteral("select tablecode||'|'||kj_flag from aa_staff where name='冯会计'")).toString(),
+              QStringLiteral("YG0005|1"));
 }
