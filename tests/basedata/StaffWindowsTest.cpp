@@ -282,6 +282,9 @@ TEST_F(StaffWindowsTest, AnEditShowsTheStoredRightsAndWithdrawsOne)
     editor->Edit9->setFocus();
     editor->Edit10->setFocus();
     EXPECT_EQ(editor->Edit_D1->dateText(), QStringLiteral("1992-03-15"));
+    EXPECT_TRUE(editor->Edit_D2->isEmpty());
+    editor->PageControl1->setCurrentIndex(0);
+    editor->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_staff_edit.png")));
     QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
     EXPECT_FALSE(editor->isVisible());
@@ -461,6 +464,7 @@ TEST_F(StaffWindowsTest, TheListFiltersByDepartmentStateAndSearchAndTellsOfOwnCh
 
 TEST_F(StaffWindowsTest, TheStaffLookupsNewOpensTheEditorWithTheTypedName)
 {
+    RegisterBaseDataForms();
     QWidget host;
     auto *panel = new QWidget(&host);
     panel->setLayout(new QVBoxLayout);
