@@ -6,7 +6,9 @@
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
 #include "slips/PR_PrintCfgList.h"
+#include "slips/SS_SaleDetail1.h"
 #include "slips/SS_SaleQuery1.h"
+#include "slips/SS_SaleTotal1.h"
 #include "slips/SlipForms.h"
 
 int main(int argc, char *argv[])
@@ -15,6 +17,8 @@ int main(int argc, char *argv[])
     RegisterBaseDataForms();
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
+    RegisterSaleDetail();
+    RegisterSaleTotal();
     RegisterPrintCfgList();
     RegisterMaintenance();
     RegisterAdminForms();

@@ -8,6 +8,7 @@
 #include "core/grid/GridKit.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
+#include "core/lookup/LookupBoxes.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "core/work/WaitLoading1.h"
@@ -41,32 +42,6 @@ QLineEdit *NewEdit(QWidget *parent, const QString &name, int maxLength)
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
-}
-
-// A box filled by picking from a lookup; Down drops the list.
-PopupEdit *NewLookupBox(QWidget *parent, const QString &name)
-{
-    auto *box = new PopupEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setDownKeyOpensPopup(true);
-    box->setToolTip(QStringLiteral("下拉选择"));
-    return box;
-}
-
-// A panel that pops up under a box and holds one lookup frame.
-template<typename Frame>
-QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
-{
-    auto *panel = new QWidget(owner, Qt::Popup);
-    panel->setObjectName(name);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame = new Frame(panel);
-    layout->addWidget(frame);
-    // Room for a page of rows under the search box.
-    panel->setMinimumHeight(280);
-    return panel;
 }
 
 void SetTextColor(QWidget *widget, const QColor &color)
@@ -217,13 +192,6 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
 
 bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc in a lookup closes the lookup only: the window's own Esc shortcut would otherwise see the
-    // panel as part of the window and close the slip with everything typed.
-    if (event->type() == QEvent::ShortcutOverride && (watched == PL_OneQuery || watched == PL_TwoQuery)
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -293,8 +261,6 @@ void SlipFrame::BuildLookups()
 {
     PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    PL_OneQuery->installEventFilter(this);
-    PL_TwoQuery->installEventFilter(this);
 
     Box_Company->setPopupPanel(PL_TwoQuery);
     connect(Box_Company, &PopupEdit::initPopup, this, [this] {
