@@ -7,6 +7,7 @@
 #include "core/start/ZEB131Clt.h"
 #include "slips/PR_PrintCfgList.h"
 #include "slips/SS_SaleDetail1.h"
+#include "slips/SS_SaleInfo3.h"
 #include "slips/SS_SaleQuery1.h"
 #include "slips/SS_SaleTotal1.h"
 #include "slips/SlipForms.h"
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     RegisterBaseDataForms();
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
+    RegisterBatchSlip();
     RegisterSaleDetail();
     RegisterSaleTotal();
     RegisterPrintCfgList();

@@ -1,6 +1,7 @@
 #include "slips/SlipFrame.h"
 
 #include "slips/PrintBill.h"
+#include "slips/SlipLineCopy.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
@@ -526,47 +527,9 @@ void SlipFrame::ToggleSlipWait(bool on, const QString &text)
     ShowFrameWaitWindow(this, waitGrid, on, text, 2, Box_Company);
 }
 
-void SlipFrame::CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip)
-{
-    for (const db::Field &field : target.fields()) {
-        if (skip.contains(field.name, Qt::CaseInsensitive))
-            continue;
-        const int from = source.fieldIndex(field.name);
-        if (from < 0)
-            continue;
-        const QVariant value = source.value(row, from);
-        switch (field.type) {
-        case db::FieldType::Text:
-            target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toString()));
-            break;
-        case db::FieldType::Date:
-        case db::FieldType::DateTime: {
-            const QString text = value.toString();
-            target.setFieldValue(field.name, text.isEmpty() ? QVariant() : QVariant(text));
-            break;
-        }
-        case db::FieldType::Boolean:
-            target.setFieldValue(field.name, value.toBool());
-            break;
-        case db::FieldType::Blob:
-            target.setFieldValue(field.name, value);
-            break;
-        default:
-            target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toDouble()));
-        }
-    }
-}
-
 void SlipFrame::AppendCopiedLines(const db::MemTable &source, const QStringList &skip)
 {
-    const QStringList left = LineKeys + skip;
-    for (int row = 0; row < source.rowCount(); ++row) {
-        FDM_Detail1.append();
-        CopyRowFields(source, row, FDM_Detail1, left);
-        FDM_Detail1.post();
-    }
-    if (FDM_Detail1.rowCount() > 0)
-        FDM_Detail1.setCurrentRow(0);
+    AppendCopiedRows(FDM_Detail1, source, LineKeys + skip);
 }
 
 void SlipFrame::BitBtn1Click()
