@@ -45,10 +45,15 @@ const QStringList &TFrm_SS_SaleDetail1::GroupFields()
     return fields;
 }
 
-SaleStatsWindow::StatsStatement TFrm_SS_SaleDetail1::Statement(const StatsCondition &condition) const
+SaleStatsWindow::StatsStatement TFrm_SS_SaleDetail1::DetailStatement(const StatsCondition &condition, int kind)
 {
     return {StatsLineSource(condition), QStringLiteral("a.*,b.*"), QStringLiteral("b.billcode,a.tablecode asc"),
-            condition.sql, DetailKinds.value(StatsKind())};
+            condition.sql, DetailKinds.value(kind)};
+}
+
+SaleStatsWindow::StatsStatement TFrm_SS_SaleDetail1::Statement(const StatsCondition &condition) const
+{
+    return DetailStatement(condition, StatsKind());
 }
 
 GridBuildOptions TFrm_SS_SaleDetail1::ColumnOptions() const

@@ -13,6 +13,8 @@ public:
 
     // The field the lines are grouped by for each statistics kind.
     static const QStringList &GroupFields();
+    // The load of kind under condition.
+    static StatsStatement DetailStatement(const StatsCondition &condition, int kind);
 
 protected:
     StatsStatement Statement(const StatsCondition &condition) const override;

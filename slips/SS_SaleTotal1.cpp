@@ -17,13 +17,15 @@ const QStringList TotalKinds = {
 // Dates are ISO texts: the month is their first seven characters.
 const QString MonthOfBill = QStringLiteral("substr(b.billdate,1,7)");
 
+const QString MonthSwitchCaption = QStringLiteral("按年月分组小计");
+
 SaleStatsWindow::Setup TotalSetup()
 {
     SaleStatsWindow::Setup setup;
     setup.caption = QStringLiteral("单据汇总统计");
     setup.gridName = QStringLiteral("单据统计汇总0");
     setup.kinds = TotalKinds;
-    setup.switchCaption = QStringLiteral("按年月分组小计");
+    setup.switchCaption = MonthSwitchCaption;
     setup.switchOn = false;
     setup.exportRight = QStringLiteral("0101406");
     setup.lineRemarkCaption = QStringLiteral("付款说明：");
@@ -51,8 +53,13 @@ const QStringList &TFrm_SS_SaleTotal1::Dimensions()
 
 SaleStatsWindow::StatsStatement TFrm_SS_SaleTotal1::Statement(const StatsCondition &condition) const
 {
-    const QString dimension = Dimensions().value(StatsKind());
-    const bool byMonth = CheckBox23->isChecked();
+    return SummaryStatement(condition, StatsKind(), CheckBox23->isChecked());
+}
+
+SaleStatsWindow::StatsStatement TFrm_SS_SaleTotal1::SummaryStatement(const StatsCondition &condition, int kind,
+                                                                     bool byMonth)
+{
+    const QString dimension = Dimensions().value(kind);
     const QString select = byMonth ? MonthOfBill + QStringLiteral(" as by_date,") : QString();
     const QString group = byMonth ? MonthOfBill + u',' : QString();
     StatsStatement statement;
@@ -64,9 +71,9 @@ SaleStatsWindow::StatsStatement TFrm_SS_SaleTotal1::Statement(const StatsConditi
     statement.fields = QStringLiteral("ifnull(x.qty,0) as by_totalqty,ifnull(x.amt,0) as by_totalamt,")
                        + (byMonth ? QStringLiteral("x.by_date as by_date,x.by_name as by_name") : QStringLiteral("x.by_name as by_name"));
     statement.order = byMonth ? QStringLiteral("by_date desc,by_name asc") : QStringLiteral("by_name asc");
-    statement.message = TotalKinds.value(StatsKind());
+    statement.message = TotalKinds.value(kind);
     if (byMonth)
-        statement.message += QStringLiteral("【") + CheckBox23->text() + QStringLiteral("】");
+        statement.message += QStringLiteral("【") + MonthSwitchCaption + QStringLiteral("】");
     return statement;
 }
 

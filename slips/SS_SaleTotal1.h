@@ -13,6 +13,8 @@ public:
 
     // The expression each statistics kind adds up by.
     static const QStringList &Dimensions();
+    // The load of kind under condition, per month as well with byMonth.
+    static StatsStatement SummaryStatement(const StatsCondition &condition, int kind, bool byMonth);
 
 protected:
     StatsStatement Statement(const StatsCondition &condition) const override;

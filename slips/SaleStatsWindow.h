@@ -131,9 +131,8 @@ public:
     // "收拢" / "展开": every group.
     void ExpandGroups(bool expanded);
 
-protected:
-    // The statement of a load, built on the GUI thread from the current choices: "select fields
-    // from from where condition order by order", condition.params bound; the caption of the run.
+    // The statement of a load: "select fields from from where where order by order", the
+    // condition's params bound; and the caption of the run.
     struct StatsStatement {
         QString from;
         QString fields;
@@ -141,6 +140,9 @@ protected:
         QString where;
         QString message;
     };
+
+protected:
+    // The statement of a load, built on the GUI thread from the current choices.
     virtual StatsStatement Statement(const StatsCondition &condition) const = 0;
     virtual GridBuildOptions ColumnOptions() const = 0;
 
