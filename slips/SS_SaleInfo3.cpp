@@ -321,25 +321,11 @@ void TFrm_SS_SaleInfo3::BuildLookups()
                                                  {Box_KJ, QStringLiteral("kj_flag=1")},
                                                  {Box_SKR, QStringLiteral("sk_flag=1")},
                                                  {Box_YWY, QStringLiteral("ywy_flag=1")}};
-    for (const auto &[box, condition] : staff) {
-        box->setPopupPanel(PL_TwoQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, condition] {
-            SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, box, nullptr, nullptr, nullptr,
-                          Box_Department, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
-                          QStringLiteral("staffid,tablecode,name,namecode,department_name"), QStringLiteral("staffid"),
-                          condition);
-        });
-    }
-    const QPair<PopupEdit *, QString> dictionaries[] = {{Box_Department, QStringLiteral("aa_department")},
-                                                        {Box_SKFS, QStringLiteral("aa_chargetype")}};
-    for (const auto &[box, table] : dictionaries) {
-        box->setPopupPanel(PL_OneQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, table] {
-            const QString key = table.mid(3) + QStringLiteral("id");
-            SetupOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, QString(), PL_OneQuery, box, table, key,
-                          QStringLiteral("*"), key, QString());
-        });
-    }
+    // The header has no bank boxes: the payees and their bank data come from the list.
+    for (const auto &[box, condition] : staff)
+        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, nullptr, nullptr, nullptr, Box_Department);
+    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
+    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
 }
 
 bool TFrm_SS_SaleInfo3::eventFilter(QObject *watched, QEvent *event)

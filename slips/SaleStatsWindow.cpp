@@ -295,40 +295,18 @@ void SaleStatsWindow::BuildLookups()
 {
     PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    const QString staffFields = QStringLiteral("staffid,tablecode,name,namecode,department_name");
-    struct TwoLevel {
-        PopupEdit *box;
-        QString table;
-        QString key;
-        QString fields;
-        QString condition;
-    };
-    const TwoLevel twoLevel[] = {
-        {Box_Company, QStringLiteral("aa_company"), QStringLiteral("companyid"),
-         QStringLiteral("companyid,tablecode,name,bank_name,bank_no,tax_no"), QString()},
-        {Box_KDR, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields, QStringLiteral("loginflag=1")},
-        {Box_ZG, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields, QStringLiteral("zg_flag=1")},
-        {Box_KJ, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields, QStringLiteral("kj_flag=1")},
-        {Box_SKR, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields, QStringLiteral("sk_flag=1")},
-        {Box_YWY, QStringLiteral("aa_staff"), QStringLiteral("staffid"), staffFields, QStringLiteral("ywy_flag=1")},
-    };
-    for (const TwoLevel &lookup : twoLevel) {
-        lookup.box->setPopupPanel(PL_TwoQuery);
-        connect(lookup.box, &PopupEdit::initPopup, this, [this, lookup] {
-            SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, lookup.box, Edit5, Edit3,
-                          Edit4, Box_Department, lookup.table, lookup.key, lookup.fields, lookup.key, lookup.condition);
-        });
-    }
-    const QPair<PopupEdit *, QString> oneLevel[] = {{Box_Department, QStringLiteral("aa_department")},
-                                                    {Box_SKFS, QStringLiteral("aa_chargetype")}};
-    for (const auto &[box, table] : oneLevel) {
-        box->setPopupPanel(PL_OneQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, table] {
-            const QString key = table.mid(3) + QStringLiteral("id");
-            SetupOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, QString(), PL_OneQuery, box, table, key,
-                          QStringLiteral("*"), key, QString());
-        });
-    }
+    // Every two-level box fills the bank editors when a payee is picked, and the department when a
+    // person is.
+    ConnectPayeeLookup(Box_Company, PL_TwoQuery, Frm_AA_TwoQuery1, Edit5, Edit3, Edit4, Box_Department);
+    const QPair<PopupEdit *, QString> staff[] = {{Box_KDR, QStringLiteral("loginflag=1")},
+                                                 {Box_ZG, QStringLiteral("zg_flag=1")},
+                                                 {Box_KJ, QStringLiteral("kj_flag=1")},
+                                                 {Box_SKR, QStringLiteral("sk_flag=1")},
+                                                 {Box_YWY, QStringLiteral("ywy_flag=1")}};
+    for (const auto &[box, condition] : staff)
+        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, Edit5, Edit3, Edit4, Box_Department);
+    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
+    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
 }
 
 int SaleStatsWindow::StatsKind() const

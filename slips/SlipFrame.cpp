@@ -263,36 +263,15 @@ void SlipFrame::BuildLookups()
     PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
 
-    Box_Company->setPopupPanel(PL_TwoQuery);
-    connect(Box_Company, &PopupEdit::initPopup, this, [this] {
-        SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, Box_Company, Edit5, Edit3, Edit4,
-                      Box_Department, QStringLiteral("aa_company"), QStringLiteral("companyid"),
-                      QStringLiteral("companyid,tablecode,name,bank_name,bank_no,tax_no"), QStringLiteral("companyid"),
-                      QString());
-    });
+    ConnectPayeeLookup(Box_Company, PL_TwoQuery, Frm_AA_TwoQuery1, Edit5, Edit3, Edit4, Box_Department);
     const QPair<PopupEdit *, QString> staff[] = {{Box_ZG, QStringLiteral("zg_flag=1")},
                                                  {Box_KJ, QStringLiteral("kj_flag=1")},
                                                  {Box_SKR, QStringLiteral("sk_flag=1")},
                                                  {Box_YWY, QStringLiteral("ywy_flag=1")}};
-    for (const auto &[box, condition] : staff) {
-        box->setPopupPanel(PL_TwoQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, condition] {
-            SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, box, Edit5, Edit3, Edit4,
-                          Box_Department, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
-                          QStringLiteral("staffid,tablecode,name,namecode,department_name"), QStringLiteral("staffid"),
-                          condition);
-        });
-    }
-    const QPair<PopupEdit *, QString> dictionaries[] = {{Box_Department, QStringLiteral("aa_department")},
-                                                        {Box_SKFS, QStringLiteral("aa_chargetype")}};
-    for (const auto &[box, table] : dictionaries) {
-        box->setPopupPanel(PL_OneQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, table] {
-            const QString key = table.mid(3) + QStringLiteral("id");
-            SetupOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, QString(), PL_OneQuery, box, table, key,
-                          QStringLiteral("*"), key, QString());
-        });
-    }
+    for (const auto &[box, condition] : staff)
+        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, Edit5, Edit3, Edit4, Box_Department);
+    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
+    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
 }
 
 void SlipFrame::BuildBottomBar(QVBoxLayout *layout)

@@ -1,5 +1,7 @@
 #include "core/lookup/LookupBoxes.h"
 
+#include "core/lookup/AA_OneQuery.h"
+#include "core/lookup/AA_TwoQuery.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QEvent>
@@ -38,4 +40,37 @@ PopupEdit *NewLookupBox(QWidget *parent, const QString &name)
 void KeepEscapeInPanel(QWidget *panel)
 {
     panel->installEventFilter(new EscapeKeeper(panel));
+}
+
+void ConnectPayeeLookup(PopupEdit *box, QWidget *panel, TFrm_AA_TwoQuery *frame, QWidget *bankNameBox,
+                        QWidget *bankNoBox, QWidget *taxNoBox, QWidget *departmentBox)
+{
+    box->setPopupPanel(panel);
+    QObject::connect(box, &PopupEdit::initPopup, box, [=] {
+        SetupTwoQuery(frame, 0, nullptr, nullptr, QString(), panel, box, bankNameBox, bankNoBox, taxNoBox, departmentBox,
+                      QStringLiteral("aa_company"), QStringLiteral("companyid"),
+                      QStringLiteral("companyid,tablecode,name,bank_name,bank_no,tax_no"), QStringLiteral("companyid"),
+                      QString());
+    });
+}
+
+void ConnectStaffLookup(PopupEdit *box, QWidget *panel, TFrm_AA_TwoQuery *frame, const QString &condition,
+                        QWidget *bankNameBox, QWidget *bankNoBox, QWidget *taxNoBox, QWidget *departmentBox)
+{
+    box->setPopupPanel(panel);
+    QObject::connect(box, &PopupEdit::initPopup, box, [=] {
+        SetupTwoQuery(frame, 0, nullptr, nullptr, QString(), panel, box, bankNameBox, bankNoBox, taxNoBox, departmentBox,
+                      QStringLiteral("aa_staff"), QStringLiteral("staffid"),
+                      QStringLiteral("staffid,tablecode,name,namecode,department_name"), QStringLiteral("staffid"),
+                      condition);
+    });
+}
+
+void ConnectDictionaryLookup(PopupEdit *box, QWidget *panel, TFrm_AA_OneQuery *frame, const QString &table)
+{
+    box->setPopupPanel(panel);
+    QObject::connect(box, &PopupEdit::initPopup, box, [=] {
+        const QString key = table.mid(3) + QStringLiteral("id");
+        SetupOneQuery(frame, 0, nullptr, nullptr, QString(), panel, box, table, key, QStringLiteral("*"), key, QString());
+    });
 }
