@@ -35,29 +35,27 @@ db::MemTable Load(const SaleStatsWindow::StatsStatement &statement, const StatsC
     return rows;
 }
 
-void BM_SummaryMonthByPayee(benchmark::State &state)
+// The summary by payee under condition: one row per payee of the file.
+void RunSummaryByPayee(benchmark::State &state, const StatsCondition &condition, const char *target)
 {
-    const StatsCondition condition = LastMonth();
     const auto statement = TFrm_SS_SaleTotal1::SummaryStatement(condition, PayeeKind, false);
     int rows = 0;
     for (auto _ : state)
         rows = Load(statement, condition).rowCount();
     if (rows != 997)
         state.SkipWithError(("unexpected rows " + std::to_string(rows)).c_str());
-    state.SetLabel("target ≤ 100 ms");
+    state.SetLabel(target);
+}
+
+void BM_SummaryMonthByPayee(benchmark::State &state)
+{
+    RunSummaryByPayee(state, LastMonth(), "target ≤ 100 ms");
 }
 BENCHMARK(BM_SummaryMonthByPayee)->Unit(benchmark::kMillisecond);
 
 void BM_SummaryWholeFileByPayee(benchmark::State &state)
 {
-    const StatsCondition condition = BuildStatsCondition({});
-    const auto statement = TFrm_SS_SaleTotal1::SummaryStatement(condition, PayeeKind, false);
-    int rows = 0;
-    for (auto _ : state)
-        rows = Load(statement, condition).rowCount();
-    if (rows != 997)
-        state.SkipWithError(("unexpected rows " + std::to_string(rows)).c_str());
-    state.SetLabel("target ≤ 1.5 s");
+    RunSummaryByPayee(state, BuildStatsCondition({}), "target ≤ 1.5 s");
 }
 BENCHMARK(BM_SummaryWholeFileByPayee)->Unit(benchmark::kMillisecond)->Iterations(3);
 
