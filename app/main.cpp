@@ -1,6 +1,5 @@
 #include "admin/AdminForms.h"
 #include "admin/AdminModule.h"
-#include "admin/Maintenance.h"
 #include "basedata/AA_InputData1.h"
 #include "basedata/BaseDataForms.h"
 #include "core/shell/MainCommands.h"
@@ -22,7 +21,6 @@ int main(int argc, char *argv[])
     RegisterSaleDetail();
     RegisterSaleTotal();
     RegisterPrintCfgList();
-    RegisterMaintenance();
     RegisterAdminForms();
     RegisterAdminModule();
     RegisterImportForm();

@@ -105,6 +105,9 @@ BENCHMARK(BM_BareDetailMonth)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    // The detail benchmark builds a grid: offscreen unless a platform is set.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PrepareMillionSlipFolder();
     benchmark::Initialize(&argc, argv);
