@@ -62,10 +62,13 @@ SaleStatsWindow::StatsStatement TFrm_SS_SaleTotal1::SummaryStatement(const Stats
     const QString dimension = Dimensions().value(kind);
     const QString select = byMonth ? MonthOfBill + QStringLiteral(" as by_date,") : QString();
     const QString group = byMonth ? MonthOfBill + u',' : QString();
+    // The dimension is grouped as an expression ("+b.kh_name"): grouped as a bare column, SQLite
+    // (without statistics on the file) walks the whole table along that column's index to spare
+    // itself the sort, instead of taking the slips of the chosen dates from the date index.
     StatsStatement statement;
     statement.from = QStringLiteral("(select ") + select + dimension
                      + QStringLiteral(" as by_name,sum(a.qty) as qty,sum(a.amt) as amt from ") + StatsLineSource(condition)
-                     + QStringLiteral(" where ") + condition.sql + QStringLiteral(" group by ") + group + dimension
+                     + QStringLiteral(" where ") + condition.sql + QStringLiteral(" group by ") + group + u'+' + dimension
                      + QStringLiteral(") x");
     // Named again: the data files' SQLite calls a bare "x.by_name" by its qualified name.
     statement.fields = QStringLiteral("ifnull(x.qty,0) as by_totalqty,ifnull(x.amt,0) as by_totalamt,")

@@ -76,6 +76,8 @@ void BM_DetailMonthGroupedByPayee(benchmark::State &state)
     for (auto _ : state) {
         shown = Load(statement, condition);
         ClearGridSort(&view);
+        // The grid regroups on the event loop, as in the window.
+        QApplication::processEvents();
         benchmark::DoNotOptimize(view.footerValue(view.columnOfField(QStringLiteral("amt"))));
     }
     if (view.groupCount() != 997)
