@@ -8,6 +8,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
+#include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
@@ -112,6 +113,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PrepareMillionSlipFolder();
+    // The detail grid takes its columns from the shipped layout in the grid file.
+    db::ReplaceConnections({{DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false}},
+                            {GridCfgConnDefName, {GridFilePath(AppPath), DatabasePassword(), true}}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
