@@ -5,7 +5,10 @@
 #include "core/shell/MainCommands.h"
 #include "core/start/ZEB131Clt.h"
 #include "slips/PR_PrintCfgList.h"
+#include "slips/SS_SaleDetail1.h"
+#include "slips/SS_SaleInfo3.h"
 #include "slips/SS_SaleQuery1.h"
+#include "slips/SS_SaleTotal1.h"
 #include "slips/SlipForms.h"
 
 int main(int argc, char *argv[])
@@ -14,6 +17,9 @@ int main(int argc, char *argv[])
     RegisterBaseDataForms();
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
+    RegisterBatchSlip();
+    RegisterSaleDetail();
+    RegisterSaleTotal();
     RegisterPrintCfgList();
     RegisterAdminForms();
     RegisterAdminModule();

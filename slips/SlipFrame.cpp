@@ -1,6 +1,7 @@
 #include "slips/SlipFrame.h"
 
 #include "slips/PrintBill.h"
+#include "slips/SlipLineCopy.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
@@ -8,6 +9,7 @@
 #include "core/grid/GridKit.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
+#include "core/lookup/LookupBoxes.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "core/work/WaitLoading1.h"
@@ -41,32 +43,6 @@ QLineEdit *NewEdit(QWidget *parent, const QString &name, int maxLength)
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     return edit;
-}
-
-// A box filled by picking from a lookup; Down drops the list.
-PopupEdit *NewLookupBox(QWidget *parent, const QString &name)
-{
-    auto *box = new PopupEdit(parent);
-    box->setObjectName(name);
-    box->setReadOnly(true);
-    box->setDownKeyOpensPopup(true);
-    box->setToolTip(QStringLiteral("下拉选择"));
-    return box;
-}
-
-// A panel that pops up under a box and holds one lookup frame.
-template<typename Frame>
-QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
-{
-    auto *panel = new QWidget(owner, Qt::Popup);
-    panel->setObjectName(name);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame = new Frame(panel);
-    layout->addWidget(frame);
-    // Room for a page of rows under the search box.
-    panel->setMinimumHeight(280);
-    return panel;
 }
 
 void SetTextColor(QWidget *widget, const QColor &color)
@@ -217,13 +193,6 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
 
 bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc in a lookup closes the lookup only: the window's own Esc shortcut would otherwise see the
-    // panel as part of the window and close the slip with everything typed.
-    if (event->type() == QEvent::ShortcutOverride && (watched == PL_OneQuery || watched == PL_TwoQuery)
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -293,39 +262,16 @@ void SlipFrame::BuildLookups()
 {
     PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    PL_OneQuery->installEventFilter(this);
-    PL_TwoQuery->installEventFilter(this);
 
-    Box_Company->setPopupPanel(PL_TwoQuery);
-    connect(Box_Company, &PopupEdit::initPopup, this, [this] {
-        SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, Box_Company, Edit5, Edit3, Edit4,
-                      Box_Department, QStringLiteral("aa_company"), QStringLiteral("companyid"),
-                      QStringLiteral("companyid,tablecode,name,bank_name,bank_no,tax_no"), QStringLiteral("companyid"),
-                      QString());
-    });
+    ConnectPayeeLookup(Box_Company, PL_TwoQuery, Frm_AA_TwoQuery1, Edit5, Edit3, Edit4, Box_Department);
     const QPair<PopupEdit *, QString> staff[] = {{Box_ZG, QStringLiteral("zg_flag=1")},
                                                  {Box_KJ, QStringLiteral("kj_flag=1")},
                                                  {Box_SKR, QStringLiteral("sk_flag=1")},
                                                  {Box_YWY, QStringLiteral("ywy_flag=1")}};
-    for (const auto &[box, condition] : staff) {
-        box->setPopupPanel(PL_TwoQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, condition] {
-            SetupTwoQuery(Frm_AA_TwoQuery1, 0, nullptr, nullptr, QString(), PL_TwoQuery, box, Edit5, Edit3, Edit4,
-                          Box_Department, QStringLiteral("aa_staff"), QStringLiteral("staffid"),
-                          QStringLiteral("staffid,tablecode,name,namecode,department_name"), QStringLiteral("staffid"),
-                          condition);
-        });
-    }
-    const QPair<PopupEdit *, QString> dictionaries[] = {{Box_Department, QStringLiteral("aa_department")},
-                                                        {Box_SKFS, QStringLiteral("aa_chargetype")}};
-    for (const auto &[box, table] : dictionaries) {
-        box->setPopupPanel(PL_OneQuery);
-        connect(box, &PopupEdit::initPopup, this, [this, box, table] {
-            const QString key = table.mid(3) + QStringLiteral("id");
-            SetupOneQuery(Frm_AA_OneQuery1, 0, nullptr, nullptr, QString(), PL_OneQuery, box, table, key,
-                          QStringLiteral("*"), key, QString());
-        });
-    }
+    for (const auto &[box, condition] : staff)
+        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, Edit5, Edit3, Edit4, Box_Department);
+    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
+    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
 }
 
 void SlipFrame::BuildBottomBar(QVBoxLayout *layout)
@@ -560,47 +506,9 @@ void SlipFrame::ToggleSlipWait(bool on, const QString &text)
     ShowFrameWaitWindow(this, waitGrid, on, text, 2, Box_Company);
 }
 
-void SlipFrame::CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip)
-{
-    for (const db::Field &field : target.fields()) {
-        if (skip.contains(field.name, Qt::CaseInsensitive))
-            continue;
-        const int from = source.fieldIndex(field.name);
-        if (from < 0)
-            continue;
-        const QVariant value = source.value(row, from);
-        switch (field.type) {
-        case db::FieldType::Text:
-            target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toString()));
-            break;
-        case db::FieldType::Date:
-        case db::FieldType::DateTime: {
-            const QString text = value.toString();
-            target.setFieldValue(field.name, text.isEmpty() ? QVariant() : QVariant(text));
-            break;
-        }
-        case db::FieldType::Boolean:
-            target.setFieldValue(field.name, value.toBool());
-            break;
-        case db::FieldType::Blob:
-            target.setFieldValue(field.name, value);
-            break;
-        default:
-            target.setFieldValue(field.name, value.isNull() ? QVariant() : QVariant(value.toDouble()));
-        }
-    }
-}
-
 void SlipFrame::AppendCopiedLines(const db::MemTable &source, const QStringList &skip)
 {
-    const QStringList left = LineKeys + skip;
-    for (int row = 0; row < source.rowCount(); ++row) {
-        FDM_Detail1.append();
-        CopyRowFields(source, row, FDM_Detail1, left);
-        FDM_Detail1.post();
-    }
-    if (FDM_Detail1.rowCount() > 0)
-        FDM_Detail1.setCurrentRow(0);
+    AppendCopiedRows(FDM_Detail1, source, LineKeys + skip);
 }
 
 void SlipFrame::BitBtn1Click()

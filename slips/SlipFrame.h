@@ -177,7 +177,6 @@ private:
     void SaveSlipWorker(const SlipSnapshot &slip);
     void AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId);
     void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
-    static void CopyRowFields(const db::MemTable &source, int row, db::MemTable &target, const QStringList &skip);
 
     // Everything the operator can change, as one text: compared with the state after loading.
     QString ContentFingerprint() const;

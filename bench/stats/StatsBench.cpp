@@ -1,0 +1,123 @@
+// The statistics windows on 1,000,000 slips of 5 lines each, as the windows load them:
+//   - summary of the file's last month (27 days, about 132,000 valid lines) by payee: target ≤ 100 ms;
+//   - summary of the whole file by payee, nothing ticked: target ≤ 1.5 s;
+//   - detail of the last month grouped by payee into the grid with its subtotals, against a bare
+//     load of the same rows into a memory table: target ≤ 1.5 × the bare load.
+#include "bench/lists/MillionSlips.h"
+
+#include "core/data/DataHelpers.h"
+#include "core/grid/GridConfig.h"
+#include "core/grid/GridKit.h"
+#include "core/start/DataFiles.h"
+#include "core/start/Globals.h"
+#include "platform/db/Connection.h"
+#include "platform/db/MemTable.h"
+#include "platform/grid/DataGrid.h"
+#include "slips/SS_SaleDetail1.h"
+#include "slips/SS_SaleTotal1.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int PayeeKind = 2;
+
+// The window's opening condition on the file's last day.
+StatsCondition LastMonth()
+{
+    return OpeningStatsCondition(MillionSlipsLastDay);
+}
+
+db::MemTable Load(const SaleStatsWindow::StatsStatement &statement, const StatsCondition &condition)
+{
+    db::MemTable rows;
+    LoadTableData(rows, 0, statement.from, statement.fields, statement.order, 1, statement.where, condition.params);
+    return rows;
+}
+
+// The summary by payee under condition: one row per payee of the file.
+void RunSummaryByPayee(benchmark::State &state, const StatsCondition &condition, const char *target)
+{
+    const auto statement = TFrm_SS_SaleTotal1::SummaryStatement(condition, PayeeKind, false);
+    int rows = 0;
+    for (auto _ : state)
+        rows = Load(statement, condition).rowCount();
+    if (rows != 997)
+        state.SkipWithError(("unexpected rows " + std::to_string(rows)).c_str());
+    state.SetLabel(target);
+}
+
+void BM_SummaryMonthByPayee(benchmark::State &state)
+{
+    RunSummaryByPayee(state, LastMonth(), "target ≤ 100 ms");
+}
+BENCHMARK(BM_SummaryMonthByPayee)->Unit(benchmark::kMillisecond);
+
+void BM_SummaryWholeFileByPayee(benchmark::State &state)
+{
+    RunSummaryByPayee(state, BuildStatsCondition({}), "target ≤ 1.5 s");
+}
+BENCHMARK(BM_SummaryWholeFileByPayee)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DetailMonthGroupedByPayee(benchmark::State &state)
+{
+    const StatsCondition condition = LastMonth();
+    const auto statement = TFrm_SS_SaleDetail1::DetailStatement(condition, PayeeKind);
+    db::MemTable shown;
+    grid::DataGrid view;
+    InitGridView(&view);
+    view.setTable(&shown);
+    GridLayout layout = LoadGridConfig(QStringLiteral("单据明细统计"), 1);
+    GridBuildOptions options;
+    options.grouping = true;
+    options.groupField = TFrm_SS_SaleDetail1::GroupFields().value(PayeeKind);
+    BuildGridColumns(&view, layout.rows, &shown, options);
+    view.resize(1200, 700);
+    for (auto _ : state) {
+        shown = Load(statement, condition);
+        ClearGridSort(&view);
+        // The grid regroups on the event loop, as in the window.
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(view.footerValue(view.columnOfField(QStringLiteral("amt"))));
+    }
+    if (view.groupCount() != 997)
+        state.SkipWithError(("unexpected groups " + std::to_string(view.groupCount())).c_str());
+    state.SetLabel("target ≤ 1.5 x BM_BareDetailMonth");
+    view.setTable(nullptr);
+}
+BENCHMARK(BM_DetailMonthGroupedByPayee)->Unit(benchmark::kMillisecond);
+
+void BM_BareDetailMonth(benchmark::State &state)
+{
+    const StatsCondition condition = LastMonth();
+    db::Connection connection(DataConnDefName);
+    for (auto _ : state) {
+        db::Statement query = connection.prepare(
+            QStringLiteral("select a.*,b.* from ss_saledetail a join ss_sale b on a.saleid=b.saleid where ")
+            + condition.sql + QStringLiteral(" order by b.billcode,a.tablecode asc"));
+        query.bindAll(condition.params);
+        db::MemTable rows;
+        db::LoadQuery(query, rows);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_BareDetailMonth)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The detail benchmark builds a grid: offscreen unless a platform is set.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PrepareMillionSlipFolder();
+    // The detail grid takes its columns from the shipped layout in the grid file.
+    db::ReplaceConnections({{DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false}},
+                            {GridCfgConnDefName, {GridFilePath(AppPath), DatabasePassword(), true}}});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,27 @@
+-- The default columns of the detail statistics: each slip line with its slip's header; every field
+-- a statistics kind groups by is shown, and quantity and amount are summed per group and in all.
+insert into xt_gridcfg (gridcfgid, gridname, s_truecolname, s_bycolname, d_colcaption, m_colcaption, d_colwidth,
+                        m_colwidth, d_colno, m_colno, d_showflag, m_showflag, d_colproperties, d_readonly,
+                        d_decimalplaces, d_coldisplayformat, d_popupcontrolflag, d_footer, d_totalfooterkind,
+                        d_totalfooterposition, d_groupfooter, d_groupfooterkind, d_groupfooterposition) values
+    (28201, '单据明细统计', 'billcode', 'billcode', '单据编号', '单据编号', 130, 130, 1, 1, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28202, '单据明细统计', 'billdate', 'billdate', '开单日期', '开单日期', 90, 90, 2, 2, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28203, '单据明细统计', 'billstate', 'billstate', '状态', '状态', 70, 70, 3, 3, 1, 1, 3, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28204, '单据明细统计', 'kh_name', 'kh_name', '收款单位', '收款单位', 180, 180, 4, 4, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28205, '单据明细统计', 'tablecode', 'tablecode', '项目编号', '项目编号', 100, 100, 5, 5, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28206, '单据明细统计', 'name', 'name', '项目名称', '项目名称', 150, 150, 6, 6, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28207, '单据明细统计', 'goodsmodal', 'goodsmodal', '规格', '规格', 80, 80, 7, 7, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28208, '单据明细统计', 'unit_name', 'unit_name', '单位', '单位', 60, 60, 8, 8, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28209, '单据明细统计', 'qty', 'qty', '数量', '数量', 80, 80, 9, 9, 1, 1, 4, 1, 2, '#.##', 0, 1, 5, 0, 1, 5, 0),
+    (28210, '单据明细统计', 'price', 'price', '单价', '单价', 90, 90, 10, 10, 1, 1, 4, 1, 2, '#.##########', 0, 0, 0, 0, 0, 0, 0),
+    (28211, '单据明细统计', 'amt', 'amt', '金额', '金额', 110, 110, 11, 11, 1, 1, 4, 1, 2, '#.####', 0, 1, 5, 0, 1, 5, 0),
+    (28212, '单据明细统计', 'd_remark', 'd_remark', '说明', '说明', 140, 140, 12, 12, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28213, '单据明细统计', 'd_skfs_name', 'd_skfs_name', '明细付款方式', '明细付款方式', 90, 90, 13, 13, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28214, '单据明细统计', 'skfs_name', 'skfs_name', '付款方式', '付款方式', 80, 80, 14, 14, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28215, '单据明细统计', 'zg_name', 'zg_name', '主管', '主管', 70, 70, 15, 15, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28216, '单据明细统计', 'kj_name', 'kj_name', '会计', '会计', 70, 70, 16, 16, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28217, '单据明细统计', 'skr_name', 'skr_name', '付款人', '付款人', 70, 70, 17, 17, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28218, '单据明细统计', 'ywy_name', 'ywy_name', '业务员', '业务员', 70, 70, 18, 18, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28219, '单据明细统计', 'department_name', 'department_name', '业务部门', '业务部门', 90, 90, 19, 19, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28220, '单据明细统计', 'op_name', 'op_name', '开单人', '开单人', 70, 70, 20, 20, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0),
+    (28221, '单据明细统计', 'm_remark', 'm_remark', '备注', '备注', 160, 160, 21, 21, 1, 1, 0, 1, 0, '', 0, 0, 0, 0, 0, 0, 0);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+// The condition of a statistics run over slip lines (a) and their headers (b), built from the
+// ticked conditions of the statistics windows. Every value the operator typed or picked is bound,
+// never pasted into the statement.
+
+// One condition of the condition tabs as the operator left it.
+struct StatsFilter {
+    enum Kind {
+        DateRange,  // column >= from and column < the day after to: a stamp late on the last day counts
+        Contains,   // column like %text%, "%" and "_" of the text taken literally
+        Equals,     // column = text
+        BillState,  // state 0 "全部", 1 "未作废", 2 "已作废"
+    };
+    StatsFilter(Kind kind, const QString &column, bool ticked)
+        : kind(kind)
+        , column(column)
+        , ticked(ticked)
+    {
+    }
+    Kind kind;
+    QString column;  // with its alias: "b.kh_name", "a.tablecode"
+    bool ticked;
+    QString text;
+    QDate from;
+    QDate to;
+    int state = 0;
+};
+
+struct StatsCondition {
+    QString sql = QStringLiteral("1=1");
+    QVariantList params;
+    // True when some piece tests a header column: lines without a header then never qualify, so
+    // the statement may join the headers without keeping such lines (which lets it start from the
+    // header's date index).
+    bool onHeader = false;
+};
+
+// "1=1" plus the piece of every ticked filter, in the order given. A ticked text filter with an
+// empty text, and the state "全部", add nothing.
+StatsCondition BuildStatsCondition(const QList<StatsFilter> &filters);
+
+// The condition the windows open with: slips of the month of today up to today, not voided.
+StatsCondition OpeningStatsCondition(const QDate &today);
+
+// The join of the lines with their headers for condition: lines without a header stay in only
+// when no piece tests the header.
+QString StatsLineSource(const StatsCondition &condition);
