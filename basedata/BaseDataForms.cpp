@@ -2,6 +2,7 @@
 
 #include "basedata/AA_BaseEdit1.h"
 #include "basedata/AA_BaseList.h"
+#include "basedata/AA_ChargeModalList.h"
 #include "basedata/AA_CompanyEdit1.h"
 #include "basedata/AA_CompanyList.h"
 #include "basedata/AA_GoodsEdit1.h"
@@ -32,4 +33,5 @@ void RegisterBaseDataForms()
     Register<TFrm_Clt_TreeList>("TFrm_Clt_TreeList");
     Register<TFrm_AA_CompanyList>("TFrm_AA_CompanyList");
     Register<TFrm_AA_CompanyEdit1>("TFrm_AA_CompanyEdit1");
+    Register<TFrm_AA_ChargeModalList>("TFrm_AA_ChargeModalList");
 }

@@ -6,6 +6,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
+#include "core/kit/LineGrid.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Rights.h"
@@ -52,21 +53,6 @@ PopupEdit *NewLookupBox(QWidget *parent, const QString &name)
     box->setDownKeyOpensPopup(true);
     box->setToolTip(QStringLiteral("下拉选择"));
     return box;
-}
-
-// A panel that pops up under a box and holds one lookup frame.
-template<typename Frame>
-QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
-{
-    auto *panel = new QWidget(owner, Qt::Popup);
-    panel->setObjectName(name);
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    frame = new Frame(panel);
-    layout->addWidget(frame);
-    // Room for a page of rows under the search box.
-    panel->setMinimumHeight(280);
-    return panel;
 }
 
 void SetTextColor(QWidget *widget, const QColor &color)
@@ -251,18 +237,6 @@ db::MemTable SlipFrame::LoadSlipLines(qint64 slipId)
     LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), QStringLiteral("*"), QStringLiteral("saledetailid asc"),
                   1, QStringLiteral("saleid=?"), {slipId});
     return lines;
-}
-
-QStringList SlipFrame::LoadRemarkNames(int typeFlag)
-{
-    db::MemTable remarks;
-    LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                  QStringLiteral("defaultflag desc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
-                  {typeFlag});
-    QStringList names;
-    for (int row = 0; row < remarks.rowCount(); ++row)
-        names << remarks.value(row, 0).toString();
-    return names;
 }
 
 void SlipFrame::FillRemarkBox(const QStringList &remarks)

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 class ActivityIndicator;
@@ -115,3 +116,19 @@ private:
     int m_pendingLoads = 0;
     bool m_selectWhenLoaded = false;
 };
+
+// A panel that pops up under a box (or a grid cell) and holds one lookup frame, made into frame:
+//   PL_TwoQuery = NewLookupPanel(this, "PL_TwoQuery", Frm_AA_TwoQuery1);
+template <typename Frame>
+QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
+{
+    auto *panel = new QWidget(owner, Qt::Popup);
+    panel->setObjectName(name);
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    frame = new Frame(panel);
+    layout->addWidget(frame);
+    // Room for a page of rows under the search box.
+    panel->setMinimumHeight(280);
+    return panel;
+}
