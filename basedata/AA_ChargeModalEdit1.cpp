@@ -18,7 +18,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
-#include <QCloseEvent>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -223,14 +222,12 @@ void TFrm_AA_ChargeModalEdit1::CheckTemplateLines()
         });
 }
 
-void TFrm_AA_ChargeModalEdit1::closeEvent(QCloseEvent *event)
+void TFrm_AA_ChargeModalEdit1::reject()
 {
     if ((FDM_Detail1.isEditing() || FDM_Detail1.changeCount() > 0)
-        && !AskYesNo(QStringLiteral("模板已修改，是否放弃修改并退出？"))) {
-        event->ignore();
+        && !AskYesNo(QStringLiteral("模板已修改，是否放弃修改并退出？")))
         return;
-    }
-    QDialog::closeEvent(event);
+    QDialog::reject();
 }
 
 QString SaveTemplateLines(const db::MemTable &lines, qint64 templateId, const QString &templateName)

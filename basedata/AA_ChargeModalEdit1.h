@@ -63,7 +63,8 @@ public:
     void ConfigureColumns();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    // "退出(&C)", Esc and the close box all come here.
+    void reject() override;
 
 private:
     void BuildTemplateLineColumns(db::MemTable layout, const QStringList &lineRemarks);

@@ -2,6 +2,7 @@
 
 #include "basedata/AA_ChargeModalEdit1.h"
 #include "basedata/AA_ChargeModalList.h"
+#include "basedata/AA_GoodsEdit1.h"
 #include "slips/Clt_GoodsSel1.h"
 #include "slips/SlipForms.h"
 #include "core/shell/MainCommands.h"
@@ -9,6 +10,8 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -168,7 +171,9 @@ TEST_F(ChargeModalTest, LeavingWithUnsavedLinesAsksAndAnEmptyCodeIsRefused)
         EXPECT_EQ(script.lastText(), QStringLiteral("模板已修改，是否放弃修改并退出？"));
         EXPECT_TRUE(editor->isVisible());
         script.answerYes();
-        QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(editor->cxGrid2->view(), Qt::Key_Escape);
+        EXPECT_EQ(script.pendingAnswers(), 0);
+        EXPECT_EQ(script.texts().count(QStringLiteral("模板已修改，是否放弃修改并退出？")), 2);
         EXPECT_FALSE(editor->isVisible());
     });
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_chargemodaldetail where chargemodalid=1")).toInt(), 0);
@@ -220,4 +225,70 @@ TEST_F(ChargeModalTest, AFailedSaveKeepsTheLinesOpenAndStoresNothing)
         QTest::mouseClick(editor->BitBtn3, Qt::LeftButton);
     });
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_chargemodaldetail")).toInt(), 1);
+}
+
+TEST_F(ChargeModalTest, TheItemSelectionAddsAndChangesItemsThroughTheItemEditor)
+{
+    db::MemTable lines;
+    for (const char *field : {"tablecode", "name", "goodsmodal", "unit_name", "d_skfs_name", "qty", "price"})
+        lines.addField(QString::fromUtf8(field));
+    std::unique_ptr<QWidget> window(CreateRegisteredForm(QStringLiteral("TFrm_Clt_GoodsSel1"), nullptr));
+    auto *selection = qobject_cast<TFrm_Clt_GoodsSel1 *>(window.get());
+    ASSERT_NE(selection, nullptr);
+    selection->setProperty("TargetLines", QVariant::fromValue(&lines));
+    selection->show();
+    ASSERT_TRUE(workersDone());
+    ASSERT_EQ(selection->FDM_Master1.rowCount(), 2);
+    auto command = [selection](const QString &text) {
+        for (QAction *action : selection->AutoResfreshPop1->actions())
+            if (action->text() == text && action->isVisible())
+                return action;
+        return static_cast<QAction *>(nullptr);
+    };
+    ASSERT_NE(command(QStringLiteral("新增")), nullptr);
+    EXPECT_EQ(command(QStringLiteral("导出数据")), nullptr);
+
+    {
+        const ModalWatcher<TFrm_AA_GoodsEdit1> watcher(
+            [](TFrm_AA_GoodsEdit1 *editor) {
+                TypeText(editor->Edit1, QStringLiteral("燃气费"));
+                editor->Edit10->clear();
+                TypeText(editor->Edit10, QStringLiteral("2.8"));
+                QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+                ASSERT_TRUE(workersDone());
+            },
+            &ModalWatcher<TFrm_AA_GoodsEdit1>::NoWorkerRuns);
+        command(QStringLiteral("新增"))->trigger();
+        ASSERT_TRUE(watcher.answered());
+    }
+    // The new item stands at the end of the list, unticked, and can be taken at once.
+    ASSERT_EQ(selection->FDM_Master1.rowCount(), 3);
+    EXPECT_EQ(selection->FDM_Master1.value(2, QStringLiteral("name")).toString(), QStringLiteral("燃气费"));
+    EXPECT_TRUE(selection->cxGrid1->tickedRows().isEmpty());
+
+    {
+        const ModalWatcher<TFrm_AA_GoodsEdit1> watcher(
+            [](TFrm_AA_GoodsEdit1 *editor) {
+                EXPECT_FALSE(editor->BitBtn1->isVisible());
+                EXPECT_EQ(editor->Edit1->text(), QStringLiteral("电费"));
+                editor->Edit10->clear();
+                TypeText(editor->Edit10, QStringLiteral("0.5"));
+                QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+                ASSERT_TRUE(workersDone());
+            },
+            &ModalWatcher<TFrm_AA_GoodsEdit1>::NoWorkerRuns);
+        selection->cxGrid1->setCurrentSourceRow(1);
+        command(QStringLiteral("修改"))->trigger();
+        ASSERT_TRUE(watcher.answered());
+    }
+    EXPECT_DOUBLE_EQ(selection->FDM_Master1.value(1, QStringLiteral("price")).toDouble(), 0.5);
+    selection->cxGrid1->setRowTicked(1, true);
+    selection->cxGrid1->setRowTicked(2, true);
+    QTest::mouseClick(selection->ToolButton1, Qt::LeftButton);
+    EXPECT_FALSE(selection->isVisible());
+    ASSERT_EQ(lines.rowCount(), 2);
+    EXPECT_EQ(lines.value(0, QStringLiteral("name")).toString(), QStringLiteral("燃气费"));
+    EXPECT_DOUBLE_EQ(lines.value(0, QStringLiteral("price")).toDouble(), 2.8);
+    EXPECT_DOUBLE_EQ(lines.value(1, QStringLiteral("price")).toDouble(), 0.5);
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
