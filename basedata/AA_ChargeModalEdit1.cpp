@@ -12,6 +12,7 @@
 #include "core/kit/RunJob.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
+#include "core/shell/FlatButton.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/start/Globals.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -39,15 +39,6 @@ struct EditorLoad {
     db::MemTable lines;
 };
 
-QToolButton *NewTool(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return button;
-}
-
 } // namespace
 
 TFrm_AA_ChargeModalEdit1::TFrm_AA_ChargeModalEdit1(QWidget *owner)
@@ -62,9 +53,9 @@ TFrm_AA_ChargeModalEdit1::TFrm_AA_ChargeModalEdit1(QWidget *owner)
     bold.setBold(true);
     Label1->setFont(bold);
 
-    SpBtAdd = NewTool(this, QStringLiteral("SpBtAdd"), QStringLiteral("添加(&A)"));
-    SpBtDelete = NewTool(this, QStringLiteral("SpBtDelete"), QStringLiteral("删除(&D)"));
-    SpdOperator = NewTool(this, QStringLiteral("SpdOperator"), QStringLiteral("其它操作"));
+    SpBtAdd = FlatButton(QStringLiteral("添加(&A)"), this);
+    SpBtDelete = FlatButton(QStringLiteral("删除(&D)"), this);
+    SpdOperator = FlatButton(QStringLiteral("其它操作"), this);
     LB_Hint = new QLabel(QStringLiteral("提示：表格中的产品字段可以自定义配置"), this);
     LB_Hint->setObjectName(QStringLiteral("LB_Hint"));
     LB_Hint->hide();
@@ -75,14 +66,7 @@ TFrm_AA_ChargeModalEdit1::TFrm_AA_ChargeModalEdit1(QWidget *owner)
     toolBar->addStretch(1);
     toolBar->addWidget(LB_Hint);
 
-    cxGrid2 = new grid::DataGrid(this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    InitGridView(cxGrid2);
-    cxGrid2->setEditable(true);
-    cxGrid2->setSortingEnabled(false);
-    cxGrid2->setFooterVisible(true);
-    cxGrid2->setCellPaintHook(HighlightNumericCell);
-    cxGrid2->setTable(&FDM_Detail1);
+    cxGrid2 = NewLineGrid(this, &FDM_Detail1);
 
     BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -125,9 +109,9 @@ TFrm_AA_ChargeModalEdit1::TFrm_AA_ChargeModalEdit1(QWidget *owner)
     addActions(DetailPop1->actions());
     AttachGridPopupMenu(cxGrid2->view(), DetailPop1);
 
-    connect(SpBtAdd, &QToolButton::clicked, N3, &QAction::trigger);
-    connect(SpBtDelete, &QToolButton::clicked, N5, &QAction::trigger);
-    connect(SpdOperator, &QToolButton::clicked, this, [this] { PopupBelow(SpdOperator, DetailPop1); });
+    connect(SpBtAdd, &QPushButton::clicked, N3, &QAction::trigger);
+    connect(SpBtDelete, &QPushButton::clicked, N5, &QAction::trigger);
+    connect(SpdOperator, &QPushButton::clicked, this, [this] { PopupBelow(SpdOperator, DetailPop1); });
     // Enter or Tab past the last cell goes on into a new line. Queued: the grid is still moving its
     // cursor when it tells.
     connect(cxGrid2, &grid::DataGrid::passedLastCell, N3, &QAction::trigger, Qt::QueuedConnection);

@@ -8,7 +8,6 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
 class TFrm_AA_OneQuery;
 class TFrm_AA_TwoQuery;
 namespace grid {
@@ -36,9 +35,9 @@ public:
     db::MemTable FDM_Detail1;
 
     QLabel *Label1;
-    QToolButton *SpBtAdd;
-    QToolButton *SpBtDelete;
-    QToolButton *SpdOperator;
+    QPushButton *SpBtAdd;
+    QPushButton *SpBtDelete;
+    QPushButton *SpdOperator;
     QLabel *LB_Hint;
     grid::DataGrid *cxGrid2;
     QPushButton *BitBtn1;  // "保存(&S)"

@@ -3,6 +3,7 @@
 #include "basedata/AA_ChargeModalEdit1.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
+#include "core/shell/FlatButton.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
@@ -16,7 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -27,15 +28,6 @@ const QString TemplateLinesGrid = QStringLiteral("付款模板明细1");
 QString Refusal(const QString &operation)
 {
     return RightRefusalText(RefusalPathBaseData, QStringLiteral("付款模板"), operation);
-}
-
-QToolButton *NewButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setAutoRaise(true);
-    return button;
 }
 
 } // namespace
@@ -86,13 +78,13 @@ TFrm_AA_ChargeModalList::TFrm_AA_ChargeModalList(QWidget *owner)
 
     Label1 = new QLabel(QStringLiteral("    说明：\r\n    1、基础数据->系统字典中新增付款模板名称；\r\n    2、编辑模板明细。"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    SpBtEditLines = NewButton(this, QStringLiteral("SpeedButton3"), QStringLiteral("编辑模板明细"));
-    SpBtClose = NewButton(this, QStringLiteral("SpBtClose"), QStringLiteral("退出"));
+    SpBtEditLines = FlatButton(QStringLiteral("编辑模板明细"), this);
+    SpBtClose = FlatButton(QStringLiteral("退出"), this);
     ToolBar->insertWidget(0, Label1);
     ToolBar->addWidget(SpBtEditLines);
     ToolBar->addWidget(SpBtClose);
-    connect(SpBtEditLines, &QToolButton::clicked, this, &TFrm_AA_ChargeModalList::EditTemplateLines);
-    connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(SpBtEditLines, &QPushButton::clicked, this, &TFrm_AA_ChargeModalList::EditTemplateLines);
+    connect(SpBtClose, &QPushButton::clicked, this, &QWidget::close);
 
     OnFormShow(this, [this] { LoadTemplateNames(); });
 }

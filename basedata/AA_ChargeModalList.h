@@ -5,7 +5,7 @@
 class ActivityIndicator;
 class QLabel;
 class QTabWidget;
-class QToolButton;
+class QPushButton;
 
 // "付款模板": the template names in use (kept in the system dictionary) as a tree at the left, the
 // stored lines of the chosen template at the right; "编辑模板明细" opens the line editor of the
@@ -21,8 +21,8 @@ public:
     QTreeWidget *TemplateTree;
     ActivityIndicator *AID_Tree;
     QLabel *Label1;
-    QToolButton *SpBtEditLines;  // "编辑模板明细"
-    QToolButton *SpBtClose;      // "退出"
+    QPushButton *SpBtEditLines;  // "编辑模板明细"
+    QPushButton *SpBtClose;      // "退出"
 
     // Loads the names and fills the tree; its first node becomes the chosen template.
     void LoadTemplateNames();

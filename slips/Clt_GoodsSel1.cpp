@@ -3,6 +3,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/data/SlipLineAmounts.h"
 #include "core/grid/GridKit.h"
+#include "core/shell/FlatButton.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <exception>
@@ -29,15 +29,6 @@ namespace {
 QString Refusal(const QString &operation)
 {
     return RightRefusalText(RefusalPathBaseData, QStringLiteral("付款项目目录"), operation);
-}
-
-QToolButton *NewToolButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setAutoRaise(true);
-    return button;
 }
 
 const QStringList CopiedTexts = {QStringLiteral("tablecode"), QStringLiteral("name"),      QStringLiteral("goodsmodal"),
@@ -65,14 +56,14 @@ TFrm_Clt_GoodsSel1::TFrm_Clt_GoodsSel1(QWidget *owner)
     connect(TreeView1, &QWidget::customContextMenuRequested, treePop,
             [this, treePop](const QPoint &position) { treePop->popup(TreeView1->viewport()->mapToGlobal(position)); });
 
-    ToolButton7 = NewToolButton(this, QStringLiteral("ToolButton7"), QStringLiteral("新增"));
-    ToolButton8 = NewToolButton(this, QStringLiteral("ToolButton8"), QStringLiteral("修改"));
-    ToolButton1 = NewToolButton(this, QStringLiteral("ToolButton1"), QStringLiteral("选择"));
-    ToolButton4 = NewToolButton(this, QStringLiteral("ToolButton4"), QStringLiteral("    退出    "));
+    ToolButton7 = FlatButton(QStringLiteral("新增"), this);
+    ToolButton8 = FlatButton(QStringLiteral("修改"), this);
+    ToolButton1 = FlatButton(QStringLiteral("选择"), this);
+    ToolButton4 = FlatButton(QStringLiteral("    退出    "), this);
     ToolButton7->hide();
     ToolButton8->hide();
     int place = 0;
-    for (QToolButton *button : {ToolButton7, ToolButton8, ToolButton1, ToolButton4})
+    for (QPushButton *button : {ToolButton7, ToolButton8, ToolButton1, ToolButton4})
         ToolBar->insertWidget(place++, button);
     // One keyword searches every column, so there is no field to choose.
     ComboBox1->hide();
@@ -94,10 +85,10 @@ TFrm_Clt_GoodsSel1::TFrm_Clt_GoodsSel1(QWidget *owner)
     if (exportAction)
         exportAction->setVisible(false);
 
-    connect(ToolButton1, &QToolButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton1Click);
-    connect(ToolButton4, &QToolButton::clicked, this, &QWidget::close);
-    connect(ToolButton7, &QToolButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton7Click);
-    connect(ToolButton8, &QToolButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton8Click);
+    connect(ToolButton1, &QPushButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton1Click);
+    connect(ToolButton4, &QPushButton::clicked, this, &QWidget::close);
+    connect(ToolButton7, &QPushButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton7Click);
+    connect(ToolButton8, &QPushButton::clicked, this, &TFrm_Clt_GoodsSel1::ToolButton8Click);
     connect(N3, &QAction::triggered, this, &TFrm_Clt_GoodsSel1::ToolButton7Click);
     connect(N4, &QAction::triggered, this, &TFrm_Clt_GoodsSel1::ToolButton8Click);
 }

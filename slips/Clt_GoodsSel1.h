@@ -4,7 +4,7 @@
 
 class QCheckBox;
 class QLabel;
-class QToolButton;
+class QPushButton;
 
 // "批量选择付款项目": the payment items in use, by category and keyword, page by page; the ticked
 // items become lines of the caller's line table in one click. A line with the item's code already
@@ -26,10 +26,10 @@ public:
 
     db::MemTable *TargetLines = nullptr;
 
-    QToolButton *ToolButton7;  // "新增"
-    QToolButton *ToolButton8;  // "修改"
-    QToolButton *ToolButton1;  // "选择"
-    QToolButton *ToolButton4;  // "    退出    "
+    QPushButton *ToolButton7;  // "新增"
+    QPushButton *ToolButton8;  // "修改"
+    QPushButton *ToolButton1;  // "选择"
+    QPushButton *ToolButton4;  // "    退出    "
     QLabel *Label1;
     QCheckBox *CheckBox1;  // "连续选择"
 

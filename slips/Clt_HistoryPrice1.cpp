@@ -6,6 +6,7 @@
 #include "core/grid/GridExport.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/RunJob.h"
+#include "core/shell/FlatButton.h"
 #include "core/shell/FormHelpers.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
@@ -15,7 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -37,15 +38,6 @@ QString HistoryFields()
     return fields.join(u',');
 }
 
-QToolButton *NewButton(QWidget *parent, const QString &name, const QString &text)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(text);
-    button->setAutoRaise(true);
-    return button;
-}
-
 } // namespace
 
 TFrm_Clt_HistoryPrice1::TFrm_Clt_HistoryPrice1(QWidget *owner)
@@ -58,8 +50,8 @@ TFrm_Clt_HistoryPrice1::TFrm_Clt_HistoryPrice1(QWidget *owner)
     LB_Msg->setObjectName(QStringLiteral("LB_Msg"));
     LB_Msg->setAlignment(Qt::AlignCenter);
     LB_Msg->setWordWrap(true);
-    SpeedButton2 = NewButton(this, QStringLiteral("SpeedButton2"), QStringLiteral("导出"));
-    SpBtClose = NewButton(this, QStringLiteral("SpBtClose"), QStringLiteral("退出"));
+    SpeedButton2 = FlatButton(QStringLiteral("导出"), this);
+    SpBtClose = FlatButton(QStringLiteral("退出"), this);
     auto *topBar = new QHBoxLayout;
     topBar->addWidget(CheckBox1);
     topBar->addWidget(LB_Msg, 1);
@@ -94,8 +86,8 @@ TFrm_Clt_HistoryPrice1::TFrm_Clt_HistoryPrice1(QWidget *owner)
         if (HistoryReady)
             LoadPriceHistory();
     });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { ExportGridToFile(this, cxGrid1); });
-    connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
+    connect(SpeedButton2, &QPushButton::clicked, this, [this] { ExportGridToFile(this, cxGrid1); });
+    connect(SpBtClose, &QPushButton::clicked, this, &QWidget::close);
     SetupGridDialog(this);
     OnFormShow(this, [this] { FormShow(); });
 }

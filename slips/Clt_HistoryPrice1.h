@@ -8,7 +8,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QMenu;
-class QToolButton;
+class QPushButton;
 namespace grid {
 class DataGrid;
 }
@@ -30,8 +30,8 @@ public:
 
     QCheckBox *CheckBox1;  // "显示全部收款单位"
     QLabel *LB_Msg;
-    QToolButton *SpeedButton2;  // "导出"
-    QToolButton *SpBtClose;     // "退出"
+    QPushButton *SpeedButton2;  // "导出"
+    QPushButton *SpBtClose;     // "退出"
     grid::DataGrid *cxGrid1;
     QMenu *AutoResfreshPop1;
     QAction *Refresh1;  // "刷新" (F5)

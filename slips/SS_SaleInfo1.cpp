@@ -78,14 +78,7 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     toolbar->addWidget(Box_ChargeModal);
     middleLayout()->addLayout(toolbar);
 
-    cxGrid2 = new grid::DataGrid(this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    InitGridView(cxGrid2);
-    cxGrid2->setEditable(true);
-    cxGrid2->setSortingEnabled(false);
-    cxGrid2->setFooterVisible(true);
-    cxGrid2->setCellPaintHook(HighlightNumericCell);
-    cxGrid2->setTable(&FDM_Detail1);
+    cxGrid2 = NewLineGrid(this, &FDM_Detail1);
     waitGrid = cxGrid2;
     middleLayout()->addWidget(cxGrid2, 1);
     LB_FixedAmountStrip = new AmountStrip(this);

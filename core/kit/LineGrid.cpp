@@ -46,6 +46,19 @@ std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field, grid:
 
 } // namespace
 
+grid::DataGrid *NewLineGrid(QWidget *parent, db::MemTable *lines)
+{
+    auto *grid = new grid::DataGrid(parent);
+    grid->setObjectName(QStringLiteral("cxGrid2"));
+    InitGridView(grid);
+    grid->setEditable(true);
+    grid->setSortingEnabled(false);
+    grid->setFooterVisible(true);
+    grid->setCellPaintHook(HighlightNumericCell);
+    grid->setTable(lines);
+    return grid;
+}
+
 void BuildLineGridColumns(grid::DataGrid *grid, db::MemTable &lines, db::MemTable layout,
                           const QStringList &lineRemarks, const LineLookups &lookups)
 {

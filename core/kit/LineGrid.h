@@ -25,6 +25,10 @@ struct LineLookups {
     QWidget *twoPanel = nullptr;
 };
 
+// A new line grid named cxGrid2 over lines: editable in place, unsorted, with its footer and the
+// coloured numbers.
+grid::DataGrid *NewLineGrid(QWidget *parent, db::MemTable *lines);
+
 // Builds the grid's columns from layout (closing lines): a popup column on tablecode picks a payment
 // item for the whole line, on unit_name a unit, on d_skfs_name a payment way; calculator columns take
 // their display format; a combo column on d_remark lists lineRemarks.

@@ -14,7 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <memory>

@@ -16,7 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QToolButton>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <memory>
@@ -74,18 +74,6 @@ protected:
         }
     }
 
-    TFrm_SS_SaleInfo1 *OpenNewSlip()
-    {
-        auto window = std::make_unique<TFrm_AA_ModalAdd1>(0);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        auto *frame = qobject_cast<TFrm_SS_SaleInfo1 *>(window->Frame());
-        EXPECT_TRUE(QTest::qWaitFor(
-            [frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
-        windows.push_back(std::move(window));
-        return frame;
-    }
-
     // The item selection on its own, filling target.
     TFrm_Clt_GoodsSel1 *OpenSelection(db::MemTable &target)
     {
@@ -118,7 +106,7 @@ protected:
 
 TEST_F(ItemSelectionTest, TickedItemsBecomeSlipLinesAndATwiceChosenItemCountsTwice)
 {
-    TFrm_SS_SaleInfo1 *frame = OpenNewSlip();
+    auto *frame = qobject_cast<TFrm_SS_SaleInfo1 *>(OpenNewSlipWindow(0, windows));
     ASSERT_TRUE(frame->N11->isEnabled());
     bool stayedOpen = false;
     ModalWatcher<TFrm_Clt_GoodsSel1> watcher(
