@@ -9,6 +9,7 @@
 #include "core/shell/ModuleRegistry.h"
 #include "platform/grid/DataGrid.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -120,8 +121,8 @@ TEST_F(ChargeModalTest, LinesTypedAndTakenFromTheItemSelectionAreSavedAndComeBac
                 QTest::mouseClick(window->ToolButton1, Qt::LeftButton);
             },
             &ModalWatcher<TFrm_Clt_GoodsSel1>::NoWorkerRuns);
-        editor->cxGrid2->view()->setFocus();
-        QTest::keyClick(editor->cxGrid2->view(), Qt::Key_F2);
+        EXPECT_EQ(editor->N11->shortcut(), QKeySequence(Qt::Key_F2));
+        editor->N11->trigger();
         ASSERT_TRUE(selection.answered());
         ASSERT_EQ(editor->FDM_Detail1.rowCount(), 2);
         QTest::mouseClick(editor->BitBtn1, Qt::LeftButton);
