@@ -2,6 +2,7 @@
 
 #include "basedata/AA_BaseEdit1.h"
 #include "basedata/AA_BaseList.h"
+#include "basedata/AA_ChargeModalList.h"
 #include "basedata/AA_CompanyEdit1.h"
 #include "basedata/AA_CompanyList.h"
 #include "basedata/AA_GoodsEdit1.h"
@@ -36,4 +37,5 @@ void RegisterBaseDataForms()
     Register<TFrm_AA_CompanyEdit1>("TFrm_AA_CompanyEdit1");
     Register<TFrm_Clt_StaffList>("TFrm_Clt_StaffList");
     Register<TFrm_AA_StaffEdit1>("TFrm_AA_StaffEdit1");
+    Register<TFrm_AA_ChargeModalList>("TFrm_AA_ChargeModalList");
 }

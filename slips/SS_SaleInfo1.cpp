@@ -1,16 +1,16 @@
 #include "slips/SS_SaleInfo1.h"
 
 #include "slips/AmountStrip.h"
+#include "slips/Clt_GoodsSel1.h"
+#include "slips/Clt_HistoryPrice1.h"
 #include "slips/PaymentText.h"
 #include "core/data/AmountText.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridExport.h"
 #include "core/grid/GridKit.h"
-#include "core/lookup/AA_OneQuery.h"
-#include "core/lookup/AA_TwoQuery.h"
+#include "core/kit/LineGrid.h"
 #include "core/shell/FormHelpers.h"
-#include "core/shell/ModuleRegistry.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -78,14 +78,7 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     toolbar->addWidget(Box_ChargeModal);
     middleLayout()->addLayout(toolbar);
 
-    cxGrid2 = new grid::DataGrid(this);
-    cxGrid2->setObjectName(QStringLiteral("cxGrid2"));
-    InitGridView(cxGrid2);
-    cxGrid2->setEditable(true);
-    cxGrid2->setSortingEnabled(false);
-    cxGrid2->setFooterVisible(true);
-    cxGrid2->setCellPaintHook(HighlightNumericCell);
-    cxGrid2->setTable(&FDM_Detail1);
+    cxGrid2 = NewLineGrid(this, &FDM_Detail1);
     waitGrid = cxGrid2;
     middleLayout()->addWidget(cxGrid2, 1);
     LB_FixedAmountStrip = new AmountStrip(this);
@@ -94,7 +87,10 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     DetailPop1 = new QMenu(this);
     DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
     N1 = DetailPop1->addAction(QStringLiteral("表格列配置"), this, &TFrm_SS_SaleInfo1::ConfigureColumns);
-    N12 = DetailPop1->addAction(QStringLiteral("项目历史价格"));
+    N12 = DetailPop1->addAction(QStringLiteral("项目历史价格"), this, [this] {
+        PostPendingLine();
+        ShowPriceHistory(this, FDM_Detail1, Box_Company->text());
+    });
     DetailPop1->addSeparator();
     N3 = DetailPop1->addAction(QStringLiteral("新增一行"), QKeySequence(QStringLiteral("Ctrl+A")), this,
                                [this] { AddLine(false); });
@@ -105,17 +101,16 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     N13 = DetailPop1->addAction(QStringLiteral("删除全部行"), QKeySequence(QStringLiteral("Ctrl+Alt+D")), this,
                                 &TFrm_SS_SaleInfo1::DeleteAllLines);
     DetailPop1->addSeparator();
-    N11 = DetailPop1->addAction(QStringLiteral("批量选择付款项目"), QKeySequence(Qt::Key_F2));
+    N11 = DetailPop1->addAction(QStringLiteral("批量选择付款项目"), QKeySequence(Qt::Key_F2), this,
+                                &TFrm_SS_SaleInfo1::SelectItems);
     DetailPop1->addSeparator();
     N7 = DetailPop1->addAction(QStringLiteral("导出明细到文件"), this, [this] { ExportGridToFile(hostWindow(), cxGrid2); });
     N8 = DetailPop1->addAction(QStringLiteral("导出付款信息到粘贴板"), this, &TFrm_SS_SaleInfo1::CopyPaymentNotice);
     for (QAction *action : DetailPop1->actions())
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addActions(DetailPop1->actions());
-    // The item picker and the price history are windows of their own; without them the commands
-    // have nothing to open.
-    N11->setEnabled(HasFormFactory(QStringLiteral("TFrm_Clt_GoodsSel1")));
-    N12->setEnabled(HasFormFactory(QStringLiteral("TFrm_Clt_HistoryPrice1")));
+    // An item's history needs a line to ask about.
+    connect(DetailPop1, &QMenu::aboutToShow, this, [this] { N12->setEnabled(!FDM_Detail1.isEmpty()); });
     AttachGridPopupMenu(cxGrid2->view(), DetailPop1);
 
     connect(SpBtAdd, &QToolButton::clicked, this, [this] { AddLine(false); });
@@ -191,51 +186,8 @@ void TFrm_SS_SaleInfo1::FillTemplateBox(const db::MemTable &templates)
 
 void TFrm_SS_SaleInfo1::BuildLineGrid(db::MemTable layout, const QStringList &lineRemarks)
 {
-    GridBuildOptions options;
-    options.countRow = 0;
-    options.customizeColumn = [this, lineRemarks](grid::GridColumn &column, const db::MemTable &gridCfg) {
-        switch (gridCfg.fieldValue(QStringLiteral("d_colproperties")).toInt()) {
-        case 5:
-            column.popupHandler = LineCellLookup(column.field);
-            break;
-        case 7:
-            column.displayFormat = ColumnDisplayFormat(gridCfg);
-            break;
-        case 8:
-            column.comboItems = column.field == u"d_remark" ? lineRemarks : QStringList();
-            break;
-        default:
-            break;
-        }
-    };
-    BuildGridColumns(cxGrid2, layout, &FDM_Detail1, options);
-}
-
-std::function<void(QLineEdit *, int)> TFrm_SS_SaleInfo1::LineCellLookup(const QString &field)
-{
-    if (field == u"tablecode") {
-        return [this](QLineEdit *cellEditor, int sourceRow) {
-            FDM_Detail1.setCurrentRow(sourceRow);
-            SetupTwoQuery(Frm_AA_TwoQuery1, 1, &FDM_Detail1, cxGrid2, QStringLiteral("tablecode"), PL_TwoQuery, nullptr,
-                          nullptr, nullptr, nullptr, nullptr, QStringLiteral("aa_goods"), QStringLiteral("goodsid"),
-                          QStringLiteral("*"), QStringLiteral("goodsid"), QString());
-            ShowPopupPanel(PL_TwoQuery, cellEditor);
-        };
-    }
-    QString table;
-    if (field == u"unit_name")
-        table = QStringLiteral("aa_unit");
-    else if (field == u"d_skfs_name")
-        table = QStringLiteral("aa_chargetype");
-    else
-        return {};
-    return [this, field, table](QLineEdit *cellEditor, int sourceRow) {
-        FDM_Detail1.setCurrentRow(sourceRow);
-        const QString key = table.mid(3) + QStringLiteral("id");
-        SetupOneQuery(Frm_AA_OneQuery1, 1, &FDM_Detail1, cxGrid2, field, PL_OneQuery, nullptr, table, key,
-                      QStringLiteral("*"), key, QString());
-        ShowPopupPanel(PL_OneQuery, cellEditor);
-    };
+    BuildLineGridColumns(cxGrid2, FDM_Detail1, layout, lineRemarks,
+                         {Frm_AA_OneQuery1, PL_OneQuery, Frm_AA_TwoQuery1, PL_TwoQuery});
 }
 
 void TFrm_SS_SaleInfo1::ShowTotals()
@@ -246,78 +198,22 @@ void TFrm_SS_SaleInfo1::ShowTotals()
 
 void TFrm_SS_SaleInfo1::PostPendingLine()
 {
-    if (QWidget *editor = cxGrid2->view()->indexWidget(cxGrid2->view()->currentIndex()))
-        editor->clearFocus();
-    cxGrid2->view()->setFocus();
-    if (FDM_Detail1.isEditing())
-        FDM_Detail1.post();
+    PostPendingGridLine(cxGrid2, FDM_Detail1);
 }
 
 void TFrm_SS_SaleInfo1::AddLine(bool insertBefore)
 {
-    if (FDM_Detail1.fieldCount() == 0)
-        return;
-    PostPendingLine();
-    const int before = FDM_Detail1.currentRow();
-    FDM_Detail1.append();
-    FDM_Detail1.setFieldValue(QStringLiteral("qty"), 1.0);
-    FDM_Detail1.setFieldValue(QStringLiteral("price"), 0.0);
-    FDM_Detail1.post();
-    if (insertBefore && before >= 0) {
-        // Lines keep no order column of their own: the new line takes the place of the current one
-        // and the lines from there move down by one.
-        const int last = FDM_Detail1.rowCount() - 1;
-        for (int row = last; row > before; --row) {
-            const QVariantList moved = FDM_Detail1.rowValues(row - 1);
-            for (int field = 0; field < FDM_Detail1.fieldCount(); ++field) {
-                if (!LineKeys.contains(FDM_Detail1.fieldName(field), Qt::CaseInsensitive))
-                    FDM_Detail1.setValue(row, field, moved.value(field));
-            }
-        }
-        for (int field = 0; field < FDM_Detail1.fieldCount(); ++field) {
-            const QString name = FDM_Detail1.fieldName(field);
-            if (LineKeys.contains(name, Qt::CaseInsensitive))
-                continue;
-            QVariant value;
-            if (name == u"qty")
-                value = 1.0;
-            else if (name == u"price" || name == u"amt")
-                value = 0.0;
-            FDM_Detail1.setValue(before, field, value);
-        }
-        FDM_Detail1.setCurrentRow(before);
-        FDM_Detail1.edit();
-        FDM_Detail1.post();
-    }
-    if (cxGrid2->columnCount() > 0) {
-        const QList<int> visible = cxGrid2->visibleColumns();
-        cxGrid2->setFocus();
-        cxGrid2->setCurrentCell(cxGrid2->viewRowOfSourceRow(FDM_Detail1.currentRow()),
-                                visible.isEmpty() ? 0 : visible.first());
-        cxGrid2->view()->edit(cxGrid2->view()->currentIndex());
-    }
+    AddGridLine(cxGrid2, FDM_Detail1, insertBefore, LineKeys);
 }
 
 void TFrm_SS_SaleInfo1::DeleteLine()
 {
-    if (FDM_Detail1.rowCount() == 0 || !AskYesNo(QStringLiteral("是否确定删除数据？")))
-        return;
-    if (FDM_Detail1.isEditing())
-        FDM_Detail1.cancel();
-    if (FDM_Detail1.currentRow() >= 0)
-        FDM_Detail1.deleteCurrent();
+    DeleteGridLines(cxGrid2, FDM_Detail1, false);
 }
 
 void TFrm_SS_SaleInfo1::DeleteAllLines()
 {
-    if (FDM_Detail1.rowCount() == 0 || !AskYesNo(QStringLiteral("是否确定删除数据？")))
-        return;
-    if (FDM_Detail1.isEditing())
-        FDM_Detail1.cancel();
-    cxGrid2->setUpdatesEnabled(false);
-    while (FDM_Detail1.rowCount() > 0)
-        FDM_Detail1.deleteRow(0);
-    cxGrid2->setUpdatesEnabled(true);
+    DeleteGridLines(cxGrid2, FDM_Detail1, true);
 }
 
 void TFrm_SS_SaleInfo1::ConfigureColumns()
@@ -356,6 +252,17 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
             cxGrid2->setFocus();
         });
     });
+}
+
+void TFrm_SS_SaleInfo1::SelectItems()
+{
+    // Before the lines are loaded there is no table to take the items.
+    if (FDM_Detail1.fieldCount() == 0)
+        return;
+    PostPendingLine();
+    TFrm_Clt_GoodsSel1 selection(this);
+    selection.TargetLines = &FDM_Detail1;
+    selection.exec();
 }
 
 void TFrm_SS_SaleInfo1::CopyPaymentNotice()

@@ -45,6 +45,8 @@ public:
     void DeleteAllLines();
     void ConfigureColumns();
     void CopyPaymentNotice();
+    // "批量选择付款项目": the items ticked in the item selection become lines.
+    void SelectItems();
     // The lines of the template chosen in Box_ChargeModal replace the lines.
     void LoadTemplateLines();
     // Recomputes the totals shown under the grid.
@@ -62,8 +64,6 @@ private:
     void FillTemplateBox(const db::MemTable &templates);
     // The line grid's columns from the layout; the remark column lists lineRemarks.
     void BuildLineGrid(db::MemTable layout, const QStringList &lineRemarks);
-    // The drop-down of a popup column of the line grid (none for a field without a lookup).
-    std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field);
     void PostPendingLine();
 
     class TotalsObserver;

@@ -1,5 +1,6 @@
 #include "slips/SS_SaleInfo2.h"
 
+#include "slips/Clt_HistoryPrice1.h"
 #include "slips/PaymentText.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/AmountText.h"
@@ -69,7 +70,12 @@ TFrm_SS_SaleInfo2::TFrm_SS_SaleInfo2(QWidget *host)
 
     DetailPop1 = new QMenu(this);
     DetailPop1->setObjectName(QStringLiteral("DetailPop1"));
+    N12 = DetailPop1->addAction(QStringLiteral("项目历史价格"), this,
+                                [this] { ShowPriceHistory(this, FDM_Detail1, Box_Company->text()); });
+    DetailPop1->addSeparator();
     N8 = DetailPop1->addAction(QStringLiteral("导出付款信息到粘贴板"), this, &TFrm_SS_SaleInfo2::CopyPaymentNotice);
+    // An item's history needs the line of a picked item.
+    connect(DetailPop1, &QMenu::aboutToShow, this, [this] { N12->setEnabled(!FDM_Detail1.isEmpty()); });
     AttachGridPopupMenu(panel, DetailPop1);
 
     // A picked item fills the slip's one line and puts its price into the amount box.

@@ -21,6 +21,7 @@ public:
     QLineEdit *Edit_CnAmt;
     QLabel *LB_RightMsg;
     QMenu *DetailPop1;
+    QAction *N12;  // 项目历史价格
     QAction *N8;
 
     // The amount box as a number (thousands separators ignored, no number 0), rounded like a line

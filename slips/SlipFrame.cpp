@@ -7,6 +7,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
+#include "core/kit/LineGrid.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/lookup/LookupBoxes.h"
@@ -220,18 +221,6 @@ db::MemTable SlipFrame::LoadSlipLines(qint64 slipId)
     LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), QStringLiteral("*"), QStringLiteral("saledetailid asc"),
                   1, QStringLiteral("saleid=?"), {slipId});
     return lines;
-}
-
-QStringList SlipFrame::LoadRemarkNames(int typeFlag)
-{
-    db::MemTable remarks;
-    LoadTableData(remarks, 0, QStringLiteral("aa_remark a"), QStringLiteral("name"),
-                  QStringLiteral("defaultflag desc,name asc"), 1, QStringLiteral("useflag=0 and typeflag=?"),
-                  {typeFlag});
-    QStringList names;
-    for (int row = 0; row < remarks.rowCount(); ++row)
-        names << remarks.value(row, 0).toString();
-    return names;
 }
 
 void SlipFrame::FillRemarkBox(const QStringList &remarks)

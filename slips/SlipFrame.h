@@ -149,9 +149,6 @@ protected:
     QWidget *hostWindow() const { return m_host; }
     // The lines of slip slipId with every column of ss_saledetail (none for 0). Any thread.
     static db::MemTable LoadSlipLines(qint64 slipId);
-    // The names of the remarks in use of typeFlag (0 for the header, 1 for lines), in the order the
-    // remark boxes list them. Any thread.
-    static QStringList LoadRemarkNames(int typeFlag);
     // The header part of the payment notice.
     PaymentNotice NoticeOfHeader() const;
     // The print style box stays as wide as the payee box.

@@ -75,7 +75,9 @@ QModelIndex DataGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
         const QModelIndex next = neighbourCell(currentIndex(), cursorAction == MoveNext);
         if (next.isValid())
             return next;
-        if (cursorAction == MoveNext)
+        // Only a cursor on a cell can pass the last one: the view also moves "next" from no cell
+        // when it takes the focus, which on an empty grid is no request for a new line.
+        if (cursorAction == MoveNext && currentIndex().isValid())
             emit m_grid->passedLastCell();
         return QModelIndex();
     }

@@ -461,3 +461,25 @@ TEST_F(GridFixture, AGridOutlivesItsTableAndATableItsGrid)
         }
     }
 }
+
+TEST(DataGridFocus, AnEmptyGridTakingTheFocusPassesNoLastCell)
+{
+    // The view moves "next" from no cell when it takes the focus; on an empty line grid that must
+    // not read as Enter past the last cell, which line editors answer with a new line.
+    db::MemTable lines;
+    lines.addField(QStringLiteral("tablecode"));
+    lines.addField(QStringLiteral("qty"), db::FieldType::Float);
+    grid::DataGrid grid;
+    grid.setTable(&lines);
+    grid.setEditable(true);
+    grid.setColumns({grid::GridColumn{QStringLiteral("tablecode")}, grid::GridColumn{QStringLiteral("qty")}});
+    QSignalSpy passed(&grid, &grid::DataGrid::passedLastCell);
+    grid.show();
+    grid.activateWindow();
+    grid.view()->setFocus();
+    QTest::keyClick(grid.view(), Qt::Key_Tab);
+    QTest::keyClick(grid.view(), Qt::Key_Return);
+    EXPECT_EQ(passed.count(), 0);
+    EXPECT_EQ(lines.rowCount(), 0);
+    grid.setTable(nullptr);
+}

@@ -1,14 +1,18 @@
 #include "SlipFixture.h"
 #include "tests/support/DataFileAccess.h"
 
+#include "slips/AA_ModalAdd1.h"
+#include "slips/SlipFrame.h"
 #include "slips/SlipSave.h"
 #include "core/data/AmountText.h"
 #include "core/start/DefaultTemplates.h"
 #include "core/start/Globals.h"
 #include "platform/db/Connection.h"
+#include "platform/ui/Worker.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 SlipFixture::SlipFixture()
 {
@@ -76,4 +80,15 @@ QVariant SlipFixture::Scalar(const QString &sql, const QVariantList &params)
 {
     db::Connection connection(DataConnDefName);
     return connection.scalar(sql, params);
+}
+
+SlipFrame *SlipFixture::OpenNewSlipWindow(int kind, std::vector<std::unique_ptr<QWidget>> &windows)
+{
+    auto window = std::make_unique<TFrm_AA_ModalAdd1>(kind);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->show();
+    SlipFrame *frame = window->Frame();
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+    windows.push_back(std::move(window));
+    return frame;
 }

@@ -49,13 +49,7 @@ protected:
     template <class Frame>
     Frame *OpenNewSlip(int kind)
     {
-        auto window = std::make_unique<TFrm_AA_ModalAdd1>(kind);
-        window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        auto *frame = qobject_cast<Frame *>(window->Frame());
-        EXPECT_TRUE(WaitReady(frame));
-        windows.push_back(std::move(window));
-        return frame;
+        return qobject_cast<Frame *>(OpenNewSlipWindow(kind, windows));
     }
 
     static bool WaitReady(SlipFrame *frame)
