@@ -217,13 +217,6 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
 
 bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    // Esc in a lookup closes the lookup only: the window's own Esc shortcut would otherwise see the
-    // panel as part of the window and close the slip with everything typed.
-    if (event->type() == QEvent::ShortcutOverride && (watched == PL_OneQuery || watched == PL_TwoQuery)
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        event->accept();
-        return true;
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int key = static_cast<QKeyEvent *>(event)->key();
@@ -293,8 +286,6 @@ void SlipFrame::BuildLookups()
 {
     PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    PL_OneQuery->installEventFilter(this);
-    PL_TwoQuery->installEventFilter(this);
 
     Box_Company->setPopupPanel(PL_TwoQuery);
     connect(Box_Company, &PopupEdit::initPopup, this, [this] {
