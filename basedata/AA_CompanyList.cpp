@@ -1,15 +1,12 @@
 #include "basedata/AA_CompanyList.h"
 
 #include "basedata/AA_CompanyEdit1.h"
-#include "basedata/AA_PatchEdit1.h"
-#include "basedata/Clt_TreeList.h"
+#include "basedata/CatalogBatch.h"
 #include "basedata/PayeeSave.h"
-#include "core/kit/RowAction.h"
 #include "core/shell/FlatButton.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -167,66 +164,20 @@ void TFrm_AA_CompanyList::SpBtDeleteClick()
     DeleteSelectedRows();
 }
 
-QList<int> TFrm_AA_CompanyList::TickedForBatch()
+CatalogBatch TFrm_AA_CompanyList::BatchTarget()
 {
-    if (!CheckRight(QStringLiteral("0100504"), Refusal(QStringLiteral("修改"))) || FDM_Master1.isEmpty())
-        return {};
-    const QList<int> rows = cxGrid1->tickedRows();
-    if (rows.isEmpty())
-        ShowInfoBox(QStringLiteral("请先勾选！"));
-    return rows;
+    return {this, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("0100504"),
+            Refusal(QStringLiteral("修改")), &Batch};
 }
 
 void TFrm_AA_CompanyList::N20Click()
 {
-    const QList<int> rows = TickedForBatch();
-    if (rows.isEmpty())
-        return;
-    TFrm_Clt_TreeList chooser(this);
-    chooser.setWindowTitle(QStringLiteral("收款单位分类"));
-    chooser.TypeTable = QStringLiteral("aa_companytype");
-    chooser.TypeKeyField = QStringLiteral("companytypeid");
-    chooser.PreparePick();
-    chooser.exec();
-    if (chooser.PickedFlag != 1)
-        return;
-    const int key = chooser.PickedKey();
-    // The root "全部" means no category.
-    Batch = {-20, key > 0 ? key : 0, QStringLiteral("companytypeid"), key > 0 ? chooser.PickedName() : QString(),
-             QStringLiteral("by_companytype")};
-    StartBatchUpdate(rows);
+    RunCategoryBatch(BatchTarget(), {QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"),
+                                     QStringLiteral("收款单位分类"), QStringLiteral("companytypeid"),
+                                     QStringLiteral("by_companytype")});
 }
 
 void TFrm_AA_CompanyList::N2Click()
 {
-    const QList<int> rows = TickedForBatch();
-    if (rows.isEmpty())
-        return;
-    TFrm_AA_PatchEdit1 chooser(this);
-    chooser.PatchKind = -11;
-    chooser.exec();
-    if (chooser.PatchConfirmed != 1)
-        return;
-    Batch = {-11, chooser.PatchValue, QStringLiteral("useflag"), chooser.PatchText, chooser.PatchTextColumn};
-    StartBatchUpdate(rows);
-}
-
-void TFrm_AA_CompanyList::StartBatchUpdate(const QList<int> &rows)
-{
-    const BatchChange change = Batch;
-    const QString setText = BatchSetText(change);
-    RunRowAction(this, {WaitSavingText, QStringLiteral("T_31020"), QStringLiteral("更新失败！"), cxGrid1}, cxGrid1,
-                 FDM_Master1, rows,
-                 {QStringLiteral("companyid"),
-                  [setText](const RowValues &row) {
-                      return ApplyBatchChange(QStringLiteral("aa_company"), QStringLiteral("companyid"),
-                                              row.value(QStringLiteral("companyid")).toLongLong(), setText);
-                  }},
-                 [this, change](const RowActionResult &result) {
-                     for (const QVariant &key : result.doneKeys) {
-                         const int row = FDM_Master1.find(QStringLiteral("companyid"), key);
-                         if (row >= 0)
-                             MirrorBatchChange(FDM_Master1, row, change);
-                     }
-                 });
+    RunPatchBatch(BatchTarget(), -11, QStringLiteral("useflag"));
 }

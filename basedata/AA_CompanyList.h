@@ -1,6 +1,6 @@
 #pragma once
 
-#include "basedata/BatchUpdate.h"
+#include "basedata/CatalogBatch.h"
 #include "core/kit/ListWindow.h"
 
 class QAction;
@@ -43,8 +43,6 @@ protected:
     bool MayExport() override;
 
 private:
-    // The ticked payees, or "请先勾选！" and none.
-    QList<int> TickedForBatch();
-    void StartBatchUpdate(const QList<int> &rows);
+    CatalogBatch BatchTarget();
     void OpenEditor(int editFlag);
 };

@@ -52,6 +52,20 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
     connect(SpBtEdit, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtEditClick);
     connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtDeleteClick);
     connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { SpBtEditClick(); });
+
+    // The three batch changes follow "刷新" in the grid's menu, grouped in one submenu.
+    QAction *after = AutoResfreshPop1->actions().value(1);
+    N2 = new QMenu(QStringLiteral("批量更新"), this);
+    N20 = N2->addAction(QStringLiteral("更新项目类别"));
+    N2->addSeparator();
+    N9 = N2->addAction(QStringLiteral("更新项目单位"));
+    N2->addSeparator();
+    N21 = N2->addAction(QStringLiteral("更新项目标志"));
+    AutoResfreshPop1->insertSeparator(after);
+    AutoResfreshPop1->insertMenu(after, N2);
+    connect(N20, &QAction::triggered, this, &TFrm_AA_GoodsList::N20Click);
+    connect(N9, &QAction::triggered, this, &TFrm_AA_GoodsList::N9Click);
+    connect(N21, &QAction::triggered, this, &TFrm_AA_GoodsList::N21Click);
 }
 
 ListQuery TFrm_AA_GoodsList::Query() const
@@ -136,4 +150,27 @@ void TFrm_AA_GoodsList::SpBtEditClick()
 void TFrm_AA_GoodsList::SpBtDeleteClick()
 {
     DeleteSelectedRows();
+}
+
+CatalogBatch TFrm_AA_GoodsList::BatchTarget()
+{
+    return {this, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("0100804"),
+            Refusal(QStringLiteral("修改")), &Batch};
+}
+
+void TFrm_AA_GoodsList::N20Click()
+{
+    RunCategoryBatch(BatchTarget(), {QStringLiteral("aa_goodstype"), QStringLiteral("goodstypeid"),
+                                     QStringLiteral("付款项目分类"), QStringLiteral("goodstypeid"),
+                                     QStringLiteral("by_goodstype")});
+}
+
+void TFrm_AA_GoodsList::N9Click()
+{
+    RunPatchBatch(BatchTarget(), 2, QStringLiteral("unitid"));
+}
+
+void TFrm_AA_GoodsList::N21Click()
+{
+    RunPatchBatch(BatchTarget(), -10, QStringLiteral("useflag"));
 }

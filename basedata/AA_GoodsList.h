@@ -1,8 +1,10 @@
 #pragma once
 
+#include "basedata/CatalogBatch.h"
 #include "core/kit/ListWindow.h"
 
 class QAction;
+class QMenu;
 class QRadioButton;
 class QToolButton;
 
@@ -22,10 +24,20 @@ public:
     QRadioButton *RadioButton1;  // "全部"
     QRadioButton *RadioButton2;  // "正常"
     QRadioButton *RadioButton3;  // "停用"
+    QMenu *N2;     // "批量更新"
+    QAction *N20;  // "更新项目类别"
+    QAction *N9;   // "更新项目单位"
+    QAction *N21;  // "更新项目标志"
+
+    // The pending batch change (kept until the next one).
+    BatchChange Batch;
 
     void SpBtAddClick();
     void SpBtEditClick();
     void SpBtDeleteClick();
+    void N20Click();
+    void N9Click();
+    void N21Click();
 
 protected:
     ListQuery Query() const override;
@@ -36,5 +48,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    CatalogBatch BatchTarget();
     void OpenEditor(int editFlag);
 };

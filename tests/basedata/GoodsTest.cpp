@@ -2,11 +2,16 @@
 
 #include "basedata/AA_GoodsEdit1.h"
 #include "basedata/AA_GoodsList.h"
+#include "basedata/AA_PatchEdit1.h"
+#include "basedata/Clt_TreeList.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -150,4 +155,86 @@ TEST_F(GoodsTest, TheCatalogSearchesByUnitAndDeletesAnItemThatOldSlipsNamed)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_goods where goodsid=1")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select name from ss_saledetail where saledetailid=1")).toString(), QStringLiteral("螺丝"));
     EXPECT_TRUE(catalog.FDM_Master1.isEmpty());
+}
+
+TEST_F(GoodsTest, BatchChangeSetsTheCategoryUnitAndStopFlagOfTheTickedItemsOnly)
+{
+    exec(QStringLiteral("insert into aa_goodstype(goodstypeid,name,parentid,tablecode,levelcode) values"
+                        "(1,'材料',-1,'01','01'),(2,'五金',1,'0101','0101')"));
+    seed(QStringLiteral("aa_unit"), QStringLiteral("unitid,name,namecode,defaultflag,useflag"),
+         {QStringLiteral("1,'个','G',0,0"), QStringLiteral("2,'O''箱','OX',0,0"), QStringLiteral("3,'旧件','JJ',0,1")}, 3);
+    seed(QStringLiteral("aa_goods"), QStringLiteral("goodsid,tablecode,name,namecode,unit_name,price,goodstypeid,useflag"),
+         {QStringLiteral("1,'XM0001','螺丝','LS','个',2,1,0"), QStringLiteral("2,'XM0002','木板','MB','张',1,1,0"),
+          QStringLiteral("3,'XM0003','垫片','DP','个',1,1,0")},
+         3);
+    catalog.ResetAndReload();
+    ASSERT_TRUE(workersDone());
+    ASSERT_EQ(catalog.FDM_Master1.rowCount(), 3);
+    const QList<QAction *> batchCommands = catalog.N2->actions();
+    EXPECT_EQ(batchCommands.size(), 5) << "three commands between two separators";
+
+    catalog.N21->trigger();
+    EXPECT_EQ(script.lastText(), QStringLiteral("请先勾选！"));
+    for (const char *code : {"XM0001", "XM0003"})
+        catalog.cxGrid1->setRowTicked(catalog.FDM_Master1.find(QStringLiteral("tablecode"), QString::fromLatin1(code)),
+                                      true);
+
+    {
+        ModalWatcher<TFrm_Clt_TreeList> watcher(
+            [](TFrm_Clt_TreeList *chooser) {
+                EXPECT_EQ(chooser->windowTitle(), QStringLiteral("付款项目分类"));
+                const QList<QTreeWidgetItem *> found =
+                    chooser->TreeView1->findItems(QStringLiteral("五金"), Qt::MatchExactly | Qt::MatchRecursive);
+                ASSERT_EQ(found.size(), 1);
+                chooser->TreeView1->setCurrentItem(found.first());
+                QTest::mouseClick(chooser->SpeedButton1, Qt::LeftButton);
+            },
+            &ModalWatcher<TFrm_Clt_TreeList>::NoWorkerRuns);
+        catalog.N20->trigger();
+        ASSERT_TRUE(watcher.answered());
+    }
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(goodstypeid) from (select goodstypeid from aa_goods order by goodsid)"))
+                  .toString(),
+              QStringLiteral("2,1,2"));
+    const int first = catalog.FDM_Master1.find(QStringLiteral("tablecode"), QStringLiteral("XM0001"));
+    EXPECT_EQ(catalog.FDM_Master1.value(first, QStringLiteral("by_goodstype")).toString(), QStringLiteral("五金"));
+
+    // Units in use only, the empty entry first; a quote in the name is stored as written.
+    {
+        ModalWatcher<TFrm_AA_PatchEdit1> watcher(
+            [](TFrm_AA_PatchEdit1 *chooser) {
+                EXPECT_EQ(chooser->Label4->text(), QStringLiteral("更新项目单位为："));
+                QStringList entries;
+                for (int entry = 0; entry < chooser->BoxGoodsFlag->count(); ++entry)
+                    entries << chooser->BoxGoodsFlag->itemText(entry);
+                EXPECT_EQ(entries, (QStringList{QString(), QStringLiteral("O'箱"), QStringLiteral("个")}));
+                chooser->BoxGoodsFlag->setCurrentIndex(1);
+                QTest::mouseClick(chooser->BitBtn2, Qt::LeftButton);
+            },
+            &ModalWatcher<TFrm_AA_PatchEdit1>::NoWorkerRuns);
+        catalog.N9->trigger();
+        ASSERT_TRUE(watcher.answered());
+    }
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(unit_name,'|') from (select unit_name from aa_goods order by goodsid)"))
+                  .toString(),
+              QStringLiteral("O'箱|张|O'箱"));
+    EXPECT_EQ(catalog.FDM_Master1.value(first, QStringLiteral("unit_name")).toString(), QStringLiteral("O'箱"));
+
+    {
+        ModalWatcher<TFrm_AA_PatchEdit1> watcher([](TFrm_AA_PatchEdit1 *chooser) {
+            EXPECT_EQ(chooser->Label4->text(), QStringLiteral("更新付款项目停用标志为："));
+            EXPECT_EQ(chooser->BoxGoodsFlag->currentText(), QStringLiteral("停用")) << "preselected";
+            QTest::mouseClick(chooser->BitBtn2, Qt::LeftButton);
+        });
+        catalog.N21->trigger();
+        ASSERT_TRUE(watcher.answered());
+    }
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(useflag) from (select useflag from aa_goods order by goodsid)"))
+                  .toString(),
+              QStringLiteral("1,0,1"));
+    EXPECT_EQ(catalog.FDM_Master1.rowCount(), 3) << "the stopped rows stay until the next load";
+    EXPECT_EQ(catalog.FDM_Master1.value(first, QStringLiteral("useflag")).toInt(), 1);
 }
