@@ -197,7 +197,7 @@ TEST(FormHelpers, EscInAnOpenListOrACellEditorNeverClosesTheForm)
     table->editItem(table->item(0, 0));
     QWidget *editor = QApplication::focusWidget();
     ASSERT_TRUE(editor && table->isAncestorOf(editor));
-    QTest::keyClicks(editor, QStringLiteral("砂"));
+    QTest::keyClicks(editor, QStringLiteral("abc"));
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("水泥")) << "Esc cancels the edit";
     EXPECT_TRUE(form.isVisible()) << "and only the edit";
