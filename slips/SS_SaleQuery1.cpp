@@ -8,6 +8,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/common/TextHelpers.h"
+#include "core/grid/DateTree.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/Pager.h"
 #include "core/kit/RowAction.h"
@@ -47,11 +48,6 @@ const QStringList SearchModes = {
     QStringLiteral("按业务部门查询"), QStringLiteral("按付款方式查询"), QStringLiteral("按作废日期查询"),
     QStringLiteral("按作废人查询"),   QStringLiteral("按单据备注查询"), QStringLiteral("按项目编号查询"),
     QStringLiteral("按项目名称查询"), QStringLiteral("按项目规格查询"), QStringLiteral("显示全部"),
-};
-
-const QStringList DateNodes = {
-    QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"), QStringLiteral("上周"), QStringLiteral("本月"),
-    QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年"), QStringLiteral("已作废"),
 };
 
 QString LineContains(const QString &column)
@@ -131,11 +127,7 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    auto *root = new QTreeWidgetItem(TreeView1, {QStringLiteral("全部")});
-    for (const QString &node : DateNodes)
-        new QTreeWidgetItem(root, {node});
-    TreeView1->expandAll();
-    TreeView1->setCurrentItem(root->child(0));
+    FillDateTree(TreeView1, {QStringLiteral("已作废")});
     auto *datePages = new QTabWidget(this);
     datePages->addTab(TreeView1, QStringLiteral("日期范围"));
     datePages->setMaximumWidth(180);
@@ -252,11 +244,7 @@ std::optional<QString> TFrm_SS_SaleQuery1::SearchCondition(int choice) const
 
 QString TFrm_SS_SaleQuery1::ListCondition() const
 {
-    QString condition = searchCondition();
-    const QTreeWidgetItem *node = TreeView1->currentItem();
-    if (node && node->parent())
-        condition += QStringLiteral(" and ") + BuildQuickFilterCondition(node->text(0), QStringLiteral("a.billdate"));
-    return condition;
+    return searchCondition() + DateTreeCondition(TreeView1, QStringLiteral("a.billdate"));
 }
 
 GridBuildOptions TFrm_SS_SaleQuery1::ColumnOptions() const
