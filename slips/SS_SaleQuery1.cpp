@@ -23,7 +23,6 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/sys/Colors.h"
-#include "platform/ui/Worker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -283,26 +282,26 @@ void TFrm_SS_SaleQuery1::FocusedBillChanged()
 
 void TFrm_SS_SaleQuery1::LoadBillLines()
 {
-    const quint64 request = ++m_lineRequest;
     const qint64 id = m_detailBillId;
     if (id <= 0 || m_detailFields.isEmpty()) {
+        // A load still on its way was for a row that is no longer current.
+        m_lineLoads.newRound();
         FDM_Detail1.clear();
-        ShowActivity(AID_Detail1, false);
         return;
     }
-    ShowActivity(AID_Detail1, true);
+    JobOptions options{{}, QStringLiteral("T_21106")};
+    options.indicator = AID_Detail1;
+    options.sequence = &m_lineLoads;
     const QString fields = m_detailFields;
-    StartWorker(this, [this, request, id, fields] {
-        auto lines = std::make_shared<db::MemTable>();
-        LoadTableData(*lines, 0, QStringLiteral("ss_saledetail a"), fields, QStringLiteral("saledetailid asc"), 1,
-                      QStringLiteral("saleid=?1"), {id});
-        UiStep(this, [this, request, lines] {
-            if (request != m_lineRequest)
-                return;
-            FDM_Detail1 = *lines;
-            ShowActivity(AID_Detail1, false);
-        });
-    });
+    RunJob(
+        this, options,
+        [id, fields] {
+            db::MemTable lines;
+            LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), fields, QStringLiteral("saledetailid asc"), 1,
+                          QStringLiteral("saleid=?1"), {id});
+            return lines;
+        },
+        [this](const db::MemTable &lines) { FDM_Detail1 = lines; });
 }
 
 void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
@@ -347,9 +346,8 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
                     CopyBillRow(outcome.fresh, fresh, row);
             }
             if (FDM_Master1.isEmpty()) {
-                ++m_lineRequest;
                 m_detailBillId = 0;
-                FDM_Detail1.clear();
+                LoadBillLines();
             } else {
                 FocusedBillChanged();
             }
