@@ -1,5 +1,4 @@
 #pragma once
 
-// Plugs the administration windows and services into the core: the exit and manual backup, the
-// backup settings, the backup log and the restore.
+// Plugs the backups into the core: the backup on exit and the manual backup.
 void RegisterAdminModule();

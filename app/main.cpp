@@ -1,6 +1,5 @@
 #include "admin/AdminForms.h"
 #include "admin/AdminModule.h"
-#include "admin/Maintenance.h"
 #include "basedata/AA_InputData1.h"
 #include "basedata/BaseDataForms.h"
 #include "core/shell/MainCommands.h"
@@ -16,7 +15,6 @@ int main(int argc, char *argv[])
     RegisterSlipForms([] { return SlipKind.load(); });
     RegisterSaleQuery();
     RegisterPrintCfgList();
-    RegisterMaintenance();
     RegisterAdminForms();
     RegisterAdminModule();
     RegisterImportForm();

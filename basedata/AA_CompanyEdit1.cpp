@@ -1,10 +1,9 @@
 #include "basedata/AA_CompanyEdit1.h"
 
+#include "basedata/CategoryPopup.h"
 #include "basedata/PayeeSave.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
-#include "core/kit/RunJob.h"
-#include "core/lookup/FillTypeTree.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -19,7 +18,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -126,31 +124,14 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     column->addLayout(top);
     column->addWidget(PageControl1, 1);
 
-    PL_TreeView = new QWidget(this, Qt::Popup);
-    TreeView1 = new QTreeWidget(PL_TreeView);
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setToolTip(QStringLiteral("双击或回车选择类别......"));
-    SpBtClear = new QPushButton(QStringLiteral("清空数据"), PL_TreeView);
-    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
-    SpBtClose = new QPushButton(QStringLiteral("退出"), PL_TreeView);
-    auto *panelButtons = new QHBoxLayout;
-    panelButtons->addWidget(SpBtClear);
-    panelButtons->addWidget(SpBtClose);
-    auto *panel = new QVBoxLayout(PL_TreeView);
-    panel->addWidget(TreeView1);
-    panel->addLayout(panelButtons);
-    PL_TreeView->resize(260, 300);
-    Box_Goodstype->setPopupPanel(PL_TreeView);
     AID_Tree = new ActivityIndicator(this);
     AID_Tree->setColor(Qt::darkGray);
     ButtonColumn->addWidget(AID_Tree, 0, Qt::AlignHCenter);
-    connect(TreeView1, &QTreeWidget::itemActivated, this,
-            [this](QTreeWidgetItem *node) { ChooseCategory(node); });
-    connect(SpBtClear, &QPushButton::clicked, this, [this] {
-        SetCategory(0, QString());
-        Box_Goodstype->closePopup();
-    });
-    connect(SpBtClose, &QPushButton::clicked, Box_Goodstype, &PopupEdit::closePopup);
+    Categories = new CategoryPopup(Box_Goodstype, AID_Tree,
+                                   {QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"),
+                                    QStringLiteral("T_31010")},
+                                   this);
+    Categories->nextBox = Edit5;
 
     connect(Edit1, &QLineEdit::editingFinished, this, &TFrm_AA_CompanyEdit1::Edit1Exit);
     connect(Edit2, &QLineEdit::editingFinished, this, &TFrm_AA_CompanyEdit1::Edit2Exit);
@@ -189,7 +170,7 @@ void TFrm_AA_CompanyEdit1::FillControls(int flag)
     // The categories come once the dialog is up, beside the operator's typing.
     if (!m_treeRequested) {
         m_treeRequested = true;
-        LoadCategoryTree();
+        Categories->Load();
     }
     // The proposed name serves the first new payee only: the kit empties it after a save.
     Edit1->setText(flag ? text("name") : InitialName);
@@ -209,12 +190,12 @@ void TFrm_AA_CompanyEdit1::FillControls(int flag)
     Memo1->setPlainText(text("remark"));
     if (flag == 0) {
         CheckBox1->setChecked(false);
-        SetCategory(DefaultTypeId, DefaultTypeName);
+        Categories->Set(DefaultTypeId, DefaultTypeName);
         LB_UpdateLog->hide();
         return;
     }
     // No category is 0; a NULL of an older row reads the same.
-    SetCategory(FDM_Edit1.value(0, QStringLiteral("companytypeid")).toInt(), text("by_companytype"));
+    Categories->Set(FDM_Edit1.value(0, QStringLiteral("companytypeid")).toInt(), text("by_companytype"));
     CheckBox1->setChecked(FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
     LB_UpdateLog->setText(text("updateop") + QStringLiteral("最后更新于") + text("updatetime"));
     LB_UpdateLog->show();
@@ -232,38 +213,6 @@ void TFrm_AA_CompanyEdit1::Edit2Exit()
 {
     if (Edit2->text().isEmpty() && !Edit1->text().trimmed().isEmpty())
         Edit2->setText(GetNameCode(Edit1->text().trimmed()));
-}
-
-void TFrm_AA_CompanyEdit1::SetCategory(int id, const QString &name)
-{
-    Box_Goodstype->setTag(id > 0 ? id : 0);
-    Box_Goodstype->setText(id > 0 ? name : QString());
-}
-
-void TFrm_AA_CompanyEdit1::LoadCategoryTree()
-{
-    // Beside the record's load: only the indicator turns, the dialog stays usable meanwhile.
-    JobOptions options;
-    options.siteCode = QStringLiteral("T_31010");
-    options.indicator = AID_Tree;
-    RunJob(this, options,
-           [] {
-               db::MemTable rows;
-               LoadTableData(rows, 0, QStringLiteral("aa_companytype"), QStringLiteral("*"),
-                             QStringLiteral("tablecode asc"), 1, QString());
-               return rows;
-           },
-           [this](const db::MemTable &rows) { FillTypeTree(rows, 1, TreeView1, QStringLiteral("companytypeid")); });
-}
-
-void TFrm_AA_CompanyEdit1::ChooseCategory(const QTreeWidgetItem *node)
-{
-    if (!node)
-        return;
-    const TypeNodeData data = TypeNodeOf(node);
-    SetCategory(data.id, data.name);
-    Box_Goodstype->closePopup();
-    Edit5->setFocus();
 }
 
 bool TFrm_AA_CompanyEdit1::CheckInput()

@@ -3,6 +3,7 @@
 #include "core/kit/RecordDialog.h"
 
 class ActivityIndicator;
+class CategoryPopup;
 class PopupEdit;
 class QCheckBox;
 class QLabel;
@@ -10,8 +11,6 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTextEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // "收款单位资料": creates a payee or changes one. Opened by the payee catalog (新增, 修改) and by the
 // payee lookup's "新增" (its search text as InitialName); each saved payee reaches the opener's
@@ -46,15 +45,10 @@ public:
     QCheckBox *CheckBox1;  // 停用标志
     QLabel *LB_UpdateLog;
     ActivityIndicator *AID_Tree;
-    QWidget *PL_TreeView;
-    QTreeWidget *TreeView1;
-    QPushButton *SpBtClear;  // "清空数据"
-    QPushButton *SpBtClose;  // "退出"
+    CategoryPopup *Categories;
 
     void Edit1Exit();
     void Edit2Exit();
-    // Takes the node as the category ("全部" clears it) and moves on to 联系人.
-    void ChooseCategory(const QTreeWidgetItem *node);
 
 protected:
     void BeforeLoad() override;
@@ -64,9 +58,6 @@ protected:
     RecordSave Save() override;
 
 private:
-    void LoadCategoryTree();
-    void SetCategory(int id, const QString &name);
-
     bool m_treeRequested = false;
     QLabel *m_nameLabel;
     QLabel *m_codeLabel;

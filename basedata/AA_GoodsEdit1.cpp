@@ -1,12 +1,11 @@
 #include "basedata/AA_GoodsEdit1.h"
 
+#include "basedata/CategoryPopup.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
 #include "core/grid/GridKit.h"
-#include "core/kit/RunJob.h"
 #include "core/lookup/AA_OneQuery.h"
-#include "core/lookup/FillTypeTree.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"
@@ -19,13 +18,11 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -114,29 +111,11 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     editors->addLayout(top);
     editors->addWidget(tabs, 1);
 
-    PL_TreeView = new QWidget(this, Qt::Popup);
-    TreeView1 = new QTreeWidget(PL_TreeView);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setToolTip(QStringLiteral("双击或回车选择类别......"));
-    SpBtClear = new QPushButton(QStringLiteral("清空数据"), PL_TreeView);
-    SpBtClear->setToolTip(QStringLiteral("清空已选数据"));
-    SpBtClose = new QPushButton(QStringLiteral("退出"), PL_TreeView);
-    auto *treeLayout = new QVBoxLayout(PL_TreeView);
-    treeLayout->addWidget(TreeView1);
-    auto *treeButtons = new QHBoxLayout;
-    treeButtons->addWidget(SpBtClear);
-    treeButtons->addWidget(SpBtClose);
-    treeLayout->addLayout(treeButtons);
-    PL_TreeView->resize(260, 300);
-    Box_Goodstype->setPopupPanel(PL_TreeView);
-    connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, &TFrm_AA_GoodsEdit1::ChooseCategory);
-    TreeView1->installEventFilter(this);
-    connect(SpBtClear, &QPushButton::clicked, this, [this] {
-        Box_Goodstype->clear();
-        Box_Goodstype->setTag(0);
-    });
-    connect(SpBtClose, &QPushButton::clicked, Box_Goodstype, &PopupEdit::closePopup);
+    Categories = new CategoryPopup(Box_Goodstype, AID_Tree,
+                                   {QStringLiteral("aa_goodstype"), QStringLiteral("goodstypeid"),
+                                    QStringLiteral("B_13002")},
+                                   this);
+    Categories->nextBox = Box_Unit;
 
     PL_OneQuery = new QWidget(this, Qt::Popup);
     Frm_AA_OneQuery1 = new TFrm_AA_OneQuery(PL_OneQuery);
@@ -199,50 +178,7 @@ void TFrm_AA_GoodsEdit1::BeforeLoad()
     auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
     if (EditFlag == 1 && view && view->table() && !view->table()->isEmpty())
         ItemId = view->table()->fieldValue(QStringLiteral("goodsid")).toInt();
-    LoadCategoryTree();
-}
-
-void TFrm_AA_GoodsEdit1::LoadCategoryTree()
-{
-    JobOptions options{{}, QStringLiteral("B_13002")};
-    options.indicator = AID_Tree;
-    RunJob(
-        this, options,
-        [] {
-            db::MemTable categories;
-            LoadTableData(categories, 0, QStringLiteral("aa_goodstype"), QStringLiteral("*"),
-                          QStringLiteral("tablecode asc"), 1, QString());
-            return categories;
-        },
-        [this](const db::MemTable &categories) { FillTypeTree(categories, 1, TreeView1, QStringLiteral("goodstypeid")); });
-}
-
-void TFrm_AA_GoodsEdit1::ChooseCategory()
-{
-    if (!TreeView1->currentItem())
-        return;
-    const TypeNodeData node = TypeNodeOf(TreeView1->currentItem());
-    if (node.id > 0) {
-        Box_Goodstype->setTag(node.id);
-        Box_Goodstype->setText(node.name);
-    } else {
-        Box_Goodstype->setTag(0);
-        Box_Goodstype->clear();
-    }
-    Box_Goodstype->closePopup();
-    Box_Unit->setFocus();
-}
-
-bool TFrm_AA_GoodsEdit1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == TreeView1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ChooseCategory();
-            return true;
-        }
-    }
-    return RecordDialog::eventFilter(watched, event);
+    Categories->Load();
 }
 
 RecordLoad TFrm_AA_GoodsEdit1::Load() const
@@ -265,8 +201,10 @@ void TFrm_AA_GoodsEdit1::FillControls(int flag)
     Memo1->setPlainText(text(QStringLiteral("remark")));
     ShowPrice(flag ? FDM_Edit1.value(0, QStringLiteral("price")).toDouble() : 0.0);
     CheckBox1->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
-    Box_Goodstype->setTag(flag ? FDM_Edit1.value(0, QStringLiteral("goodstypeid")).toInt() : DefaultTypeId);
-    Box_Goodstype->setText(flag ? text(QStringLiteral("by_goodstype")) : DefaultTypeName);
+    if (flag)
+        Categories->Set(FDM_Edit1.value(0, QStringLiteral("goodstypeid")).toInt(), text(QStringLiteral("by_goodstype")));
+    else
+        Categories->Set(DefaultTypeId, DefaultTypeName);
     LB_UpdateLog->setVisible(flag);
     LB_UpdateLog->setText(flag ? text(QStringLiteral("updateop")) + QStringLiteral("最后更新于") + text(QStringLiteral("updatetime"))
                                : QString());

@@ -3,13 +3,13 @@
 #include "core/kit/RecordDialog.h"
 
 class ActivityIndicator;
+class CategoryPopup;
 class PopupEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
-class QTreeWidget;
 class TFrm_AA_OneQuery;
 
 // "付款项目资料": a payment item's name, code (made by numbering rule 1 when left empty), initials,
@@ -36,10 +36,7 @@ public:
     QTextEdit *Memo1;
     QCheckBox *CheckBox1;  // "停用标志："
     QLabel *LB_UpdateLog;
-    QWidget *PL_TreeView;
-    QTreeWidget *TreeView1;
-    QPushButton *SpBtClear;  // "清空数据"
-    QPushButton *SpBtClose;  // "退出"
+    CategoryPopup *Categories;
     ActivityIndicator *AID_Tree;
     QWidget *PL_OneQuery;
     TFrm_AA_OneQuery *Frm_AA_OneQuery1;
@@ -56,12 +53,7 @@ protected:
     bool CheckInput() override;
     RecordSave Save() override;
     QStringList FieldsNotHandedBack() const override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void LoadCategoryTree();
-
     double m_price = 0;
-    // A node with a key takes the box; the root "全部" clears it.
-    void ChooseCategory();
 };

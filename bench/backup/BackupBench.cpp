@@ -5,6 +5,7 @@
 #include "admin/BackupFiles.h"
 #include "admin/RestoreBackup.h"
 #include "bench/support/BenchProgramFolder.h"
+#include "bench/support/GuiBenchMain.h"
 #include "core/start/Clt_DM2.h"
 #include "platform/sys/Clock.h"
 
@@ -181,11 +182,5 @@ BENCHMARK(BM_Restore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // the new-slip window until it is ready for typing, and a save through the window's path against the
 // save engine alone doing the same write.
 #include "bench/support/BenchProgramFolder.h"
+#include "bench/support/GuiBenchMain.h"
 #include "slips/AA_ModalAdd1.h"
 #include "slips/SlipFrame.h"
 #include "slips/SlipSave.h"
@@ -166,11 +167,5 @@ BENCHMARK(BM_SaveThroughWindowPath)->UseManualTime()->Iterations(200)->Unit(benc
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv);
 }

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -60,6 +61,10 @@ protected:
     void TearDown() override
     {
         SetProgramStarter({});
+        // The restart ended the application's event loops, and until the application's own loop
+        // runs again every modal window of a later test in this process would return at once.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
         BackupTest::TearDown();
     }
 

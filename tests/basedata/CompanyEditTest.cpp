@@ -1,6 +1,7 @@
 #include "BaseDataFixture.h"
 
 #include "basedata/AA_CompanyEdit1.h"
+#include "basedata/CategoryPopup.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 
@@ -61,14 +62,14 @@ TEST_F(CompanyEditTest, ANewPayeeGetsTheRulesCodeItsInitialsAndCategoryAndReache
 
     dialog->Box_Goodstype->setFocus();
     QTest::keyClick(dialog->Box_Goodstype, Qt::Key_Down);
-    ASSERT_TRUE(dialog->PL_TreeView->isVisible());
+    ASSERT_TRUE(dialog->Categories->PL_TreeView->isVisible());
     const QList<QTreeWidgetItem *> found =
-        dialog->TreeView1->findItems(QStringLiteral("材料供应商"), Qt::MatchExactly | Qt::MatchRecursive);
+        dialog->Categories->TreeView1->findItems(QStringLiteral("材料供应商"), Qt::MatchExactly | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
-    dialog->ChooseCategory(found.first());
+    dialog->Categories->Choose(found.first());
     EXPECT_EQ(dialog->Box_Goodstype->text(), QStringLiteral("材料供应商"));
     EXPECT_EQ(dialog->Box_Goodstype->tag(), 2);
-    EXPECT_FALSE(dialog->PL_TreeView->isVisible());
+    EXPECT_FALSE(dialog->Categories->PL_TreeView->isVisible());
     EXPECT_TRUE(dialog->Edit5->hasFocus()) << "a choice moves on to 联系人";
     dialog->Edit13->setText(QStringLiteral("6222 0000 1111"));
 
