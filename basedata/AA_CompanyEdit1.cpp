@@ -1,6 +1,7 @@
 #include "basedata/AA_CompanyEdit1.h"
 
 #include "basedata/CategoryPopup.h"
+#include "basedata/EditorBoxes.h"
 #include "basedata/PayeeSave.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
@@ -22,14 +23,6 @@
 
 namespace {
 
-QLineEdit *Box(QWidget *parent, const char *name, int maxLength)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    edit->setMaxLength(maxLength);
-    return edit;
-}
-
 // Upper-cases the letters a to z only, as the setting "lower2upper" asks; other characters stay.
 QString UpperLatin(QString text)
 {
@@ -39,24 +32,18 @@ QString UpperLatin(QString text)
     return text;
 }
 
-// The caption of a label without its closing "：", for the messages about its box.
-QString Subject(const QLabel *label)
-{
-    return label->text().chopped(1);
-}
-
 } // namespace
 
 TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     : RecordDialog(QStringLiteral("收款单位资料"), owner)
 {
     setRights(QStringLiteral("0100503"), QStringLiteral("0100504"));
-    Edit1 = Box(Editors, "Edit1", 200);
-    Edit2 = Box(Editors, "Edit2", 200);
-    Edit3 = Box(Editors, "Edit3", 50);
+    Edit1 = EditorBox(Editors, "Edit1", 200);
+    Edit2 = EditorBox(Editors, "Edit2", 200);
+    Edit3 = EditorBox(Editors, "Edit3", 50);
     Edit3->setPlaceholderText(QStringLiteral("单位编号为空，保存新增时系统自动编号"));
     Edit3->setToolTip(Edit3->placeholderText());
-    Edit4 = Box(Editors, "Edit4", 100);
+    Edit4 = EditorBox(Editors, "Edit4", 100);
     for (QLineEdit *red : {Edit1, Edit3})
         red->setStyleSheet(QStringLiteral("color: red;"));
     m_nameLabel = new QLabel(QStringLiteral("单位名称："), Editors);
@@ -81,16 +68,16 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     Box_Goodstype->setReadOnly(true);
     Box_Goodstype->setPlaceholderText(QStringLiteral("下拉选择或双击删除"));
     Box_Goodstype->setDownKeyOpensPopup(true);
-    Edit5 = Box(page, "Edit5", 50);
-    Edit6 = Box(page, "Edit6", 50);
-    Edit7 = Box(page, "Edit7", 10);
-    Edit8 = Box(page, "Edit8", 100);
-    Edit12 = Box(page, "Edit12", 50);
-    Edit13 = Box(page, "Edit13", 50);
-    Edit14 = Box(page, "Edit14", 50);
-    Edit9 = Box(page, "Edit9", 50);
-    Edit10 = Box(page, "Edit10", 50);
-    Edit11 = Box(page, "Edit11", 50);
+    Edit5 = EditorBox(page, "Edit5", 50);
+    Edit6 = EditorBox(page, "Edit6", 50);
+    Edit7 = EditorBox(page, "Edit7", 10);
+    Edit8 = EditorBox(page, "Edit8", 100);
+    Edit12 = EditorBox(page, "Edit12", 50);
+    Edit13 = EditorBox(page, "Edit13", 50);
+    Edit14 = EditorBox(page, "Edit14", 50);
+    Edit9 = EditorBox(page, "Edit9", 50);
+    Edit10 = EditorBox(page, "Edit10", 50);
+    Edit11 = EditorBox(page, "Edit11", 50);
     Memo1 = new QTextEdit(page);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAcceptRichText(false);
@@ -217,17 +204,7 @@ void TFrm_AA_CompanyEdit1::Edit2Exit()
 
 bool TFrm_AA_CompanyEdit1::CheckInput()
 {
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoBox(Subject(m_nameLabel) + QStringLiteral("不能为空，请重新输入！"));
-        Edit1->setFocus();
-        return false;
-    }
-    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty()) {
-        ShowInfoBox(Subject(m_codeLabel) + QStringLiteral("不能为空，请重新输入！"));
-        Edit3->setFocus();
-        return false;
-    }
-    return true;
+    return CheckNameAndCode(m_nameLabel, Edit1, m_codeLabel, Edit3, SaveMode == 2);
 }
 
 RecordSave TFrm_AA_CompanyEdit1::Save()

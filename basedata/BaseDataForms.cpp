@@ -6,8 +6,10 @@
 #include "basedata/AA_CompanyList.h"
 #include "basedata/AA_GoodsEdit1.h"
 #include "basedata/AA_GoodsList.h"
+#include "basedata/AA_StaffEdit1.h"
 #include "basedata/Clt_DepartmentEdit1.h"
 #include "basedata/Clt_DepartmentList.h"
+#include "basedata/Clt_StaffList.h"
 #include "basedata/Clt_TreeList.h"
 #include "core/shell/ModuleRegistry.h"
 
@@ -32,4 +34,6 @@ void RegisterBaseDataForms()
     Register<TFrm_Clt_TreeList>("TFrm_Clt_TreeList");
     Register<TFrm_AA_CompanyList>("TFrm_AA_CompanyList");
     Register<TFrm_AA_CompanyEdit1>("TFrm_AA_CompanyEdit1");
+    Register<TFrm_Clt_StaffList>("TFrm_Clt_StaffList");
+    Register<TFrm_AA_StaffEdit1>("TFrm_AA_StaffEdit1");
 }

@@ -134,8 +134,10 @@ void TFrm_PR_PrintCfgList::TreeView1Click()
 void TFrm_PR_PrintCfgList::LoadStyleList()
 {
     StyleWhere = QStringLiteral(" 1=1 and flag=") + QString::number(StyleKind);
+    JobOptions options{WaitLoadingText, QStringLiteral("T_21090"), QString(), cxGrid1, true};
+    options.sequence = &m_loads;
     RunJob(
-        this, {WaitLoadingText, QStringLiteral("T_21090"), QString(), cxGrid1, true},
+        this, options,
         [where = StyleWhere] {
             db::MemTable styles;
             LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("*"),
@@ -189,7 +191,7 @@ void TFrm_PR_PrintCfgList::BitBtn1Click()
         ShowInfoBox(MissingStyleFileText);
         return;
     }
-    DesignPrintTemplate(path, this);
+    DesignPrintTemplate(path, CurrentStyleText("stylename"), this);
 }
 
 void TFrm_PR_PrintCfgList::BitBtn8Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kit/RunJob.h"
 #include "platform/db/MemTable.h"
 
 #include <QDialog>
@@ -56,6 +57,8 @@ public:
 
 private:
     void FormShow();
+    // A switch of the kind while the previous kind's list still loads: only the newest list counts.
+    JobSequence m_loads;
     // The grid's current row, -1 when the list is empty.
     int CurrentStyleRow() const;
     QString CurrentStyleText(const char *field) const;

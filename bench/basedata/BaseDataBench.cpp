@@ -48,6 +48,7 @@ void FillItems()
                         QStringLiteral("XM%1").arg(id), QStringLiteral("规格%1").arg(id % 97), 1 + id % 50,
                         double(id % 1000) / 10, id % 10 == 0 ? 1 : 0});
         insert.exec();
+        insert.reset();
     }
     connection.commit();
     connection.exec(QStringLiteral("update aa_goods set namecode='LSDZ' where goodsid=87654"));
@@ -117,6 +118,8 @@ BENCHMARK(BM_LookupByInitials)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     BenchProgramFolder folder;
     FillItems();

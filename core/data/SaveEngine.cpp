@@ -408,7 +408,7 @@ QString CheckEmptyDetailRows(const QString &label, const db::MemTable &table, co
     return QString();
 }
 
-SaveReply SaveBillData(const SaveRequest &request)
+SaveReply SaveBillData(const SaveRequest &request, const SaveCheck &check)
 {
     const RequestReader reader(request);
     QString message;
@@ -453,6 +453,11 @@ SaveReply SaveBillData(const SaveRequest &request)
             const QString content = LogContent(master, afterMaster, taken);
             if (!content.isEmpty())
                 WriteBillLog(connection, content, code, key, master.billFlag);
+        }
+        if (check) {
+            message = check(connection, key);
+            if (!message.isEmpty())
+                throw RollbackMarker();
         }
         transaction.commit();
         return Reply(QString(), key, code);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 class Connection;
 class MemTable;
@@ -52,8 +54,14 @@ void BuildDetailChangeSet(const db::MemTable &table, SaveRequest &request, int i
 // text when every row has a value or the table has no such column.
 QString CheckEmptyDetailRows(const QString &label, const db::MemTable &table, const QString &column);
 
-// Writes the request in one transaction on a connection of its own; see above.
-SaveReply SaveBillData(const SaveRequest &request);
+// Rows that must hold once the request is written (one administrator left, say), checked inside
+// the same transaction: the empty text, else the message that refuses the save.
+using SaveCheck = std::function<QString(db::Connection &connection, qint64 masterKey)>;
+
+// Writes the request in one transaction on a connection of its own; see above. check, when given,
+// runs after every row is written and before the commit; a message from it rolls everything back
+// and becomes the reply's msg.
+SaveReply SaveBillData(const SaveRequest &request, const SaveCheck &check = {});
 
 // Adds the payee of slip key (mode 0) or the payment item of slip line key (mode 1) to its catalog
 // when it is not there yet, with the unit and payment-way names it uses, on the engine's

@@ -15,7 +15,7 @@ report::DesignerSources PrintDesignerSources()
     return sources;
 }
 
-bool DesignPrintTemplate(const QString &templatePath, QWidget *parent)
+bool DesignPrintTemplate(const QString &templatePath, const QString &styleName, QWidget *parent)
 {
-    return report::DesignTemplate(templatePath, PrintDesignerSources(), parent);
+    return report::DesignTemplate(templatePath, styleName, PrintDesignerSources(), parent);
 }

@@ -14,6 +14,7 @@ class QWidget;
 // field names templates know, and the amount functions with their categories and descriptions.
 report::DesignerSources PrintDesignerSources();
 
-// Opens the designer modally on the template at templatePath (saving writes that file); a template
-// that cannot be read is told in a message. Returns whether the template was saved.
-bool DesignPrintTemplate(const QString &templatePath, QWidget *parent);
+// Opens the designer modally on the template at templatePath, titled with the style's name (saving
+// writes that file); a template that cannot be read is told in a message. Returns whether the
+// template was saved.
+bool DesignPrintTemplate(const QString &templatePath, const QString &styleName, QWidget *parent);

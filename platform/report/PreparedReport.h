@@ -57,9 +57,19 @@ struct ImageItem {
 
 using Item = std::variant<TextItem, LineItem, RectItem, ImageItem>;
 
+// Where a band of the template landed on a prepared page, so a designer can show the page as it
+// prints.
+struct BandPlacement {
+    int band = -1;           // index in its template page's band list
+    double topMm = 0;        // from the paper's top edge
+    double heightMm = 0;
+};
+
 struct PreparedPage {
     QSizeF paperMm;          // full paper size in the page's orientation
     QList<Item> items;
+    int templatePage = 0;    // the template page it was laid out from
+    QList<BandPlacement> bands; // in the order they were printed
 };
 
 struct PreparedReport {

@@ -115,6 +115,14 @@ bool UsesTotalPages(const ReportTemplate &t)
 
 } // namespace
 
+bool IsReportVariable(const QString &name)
+{
+    static const QStringList names = {QStringLiteral("Page#"), QStringLiteral("Page"), QStringLiteral("TotalPages#"),
+                                      QStringLiteral("TotalPages"), QStringLiteral("Line#"), QStringLiteral("Line"),
+                                      QStringLiteral("Date"), QStringLiteral("Time")};
+    return names.contains(name, Qt::CaseInsensitive);
+}
+
 // Lays out one report over its data sets. One builder per pass.
 class ReportBuilder : public ExpressionScope
 {
@@ -131,6 +139,7 @@ public:
         for (const ReportPageSpec &spec : m_report.m_template.pages) {
             if (!m_error.isEmpty())
                 break;
+            m_templatePage = int(&spec - m_report.m_template.pages.constData());
             runPage(spec);
         }
         return m_pages;
@@ -165,7 +174,7 @@ public:
 
     QVariant variable(const QString &name, bool *found) const override
     {
-        *found = true;
+        *found = IsReportVariable(name);
         const QString n = name.toLower();
         if (n == QLatin1String("page#") || n == QLatin1String("page"))
             return m_pageNo;
@@ -177,7 +186,6 @@ public:
             return Today();
         if (n == QLatin1String("time"))
             return Now().time();
-        *found = false;
         return QVariant();
     }
 
@@ -414,6 +422,7 @@ private:
         ++m_pageNo;
         PreparedPage page;
         page.paperMm = m_paper;
+        page.templatePage = m_templatePage;
         m_pages << page;
         m_y = m_spec->topMarginMm;
         m_pageHasBands = false;
@@ -504,6 +513,7 @@ private:
 
     void emitBandObjects(const Band &band, double topMm, double heightMm)
     {
+        m_pages.last().bands << BandPlacement{int(&band - m_spec->bands.constData()), topMm, heightMm};
         const QPointF origin(m_spec->leftMarginMm + PxToMm(band.geometry.left()), topMm);
         for (const ReportObject &o : band.objects) {
             double h = o.geometry.height();
@@ -793,6 +803,7 @@ private:
     QString m_error;
     QHash<int, int> m_rows;
     QList<PreparedPage> m_pages;
+    int m_templatePage = 0;
     int m_pageNo = 0;
     int m_line = 0;
     double m_y = 0;

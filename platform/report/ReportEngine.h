@@ -23,6 +23,9 @@ struct RegisteredFunction {
     UserFunction callback;
 };
 
+// Whether printing knows name as a variable ("Page#", "Page", "TotalPages", "Line", "Date"...).
+bool IsReportVariable(const QString &name);
+
 class Report
 {
 public:

@@ -44,36 +44,56 @@ TEST(Arrange, AlignToTheFirstSelectedAcrossBands)
     };
     for (const Case &c : cases) {
         ReportTemplate t = Page({{0, QRectF(10, 20, 100, 40)}, {1, QRectF(300, 50, 40, 20)}});
-        AlignObjects(t, {{0, 0}, {1, 0}}, c.edge);
-        EXPECT_EQ(PageRectPx(t, {1, 0}), c.expectedPageRect) << int(c.edge);
-        EXPECT_EQ(PageRectPx(t, {0, 0}), QRectF(10, 20, 100, 40)); // the reference stays
+        AlignObjects(t.pages[0], {{0, 0}, {1, 0}}, c.edge);
+        EXPECT_EQ(PageRectPx(t.pages[0], {1, 0}), c.expectedPageRect) << int(c.edge);
+        EXPECT_EQ(PageRectPx(t.pages[0], {0, 0}), QRectF(10, 20, 100, 40)); // the reference stays
     }
 }
 
 TEST(Arrange, DistributeLeavesTheOutermostAndEqualisesTheGaps)
 {
     ReportTemplate t = Page({{0, QRectF(0, 0, 10, 10)}, {0, QRectF(15, 0, 30, 10)}, {0, QRectF(90, 0, 10, 10)}});
-    DistributeObjects(t, {{0, 2}, {0, 0}, {0, 1}}, Spread::Horizontal);
-    EXPECT_EQ(PageRectPx(t, {0, 0}).left(), 0);
-    EXPECT_EQ(PageRectPx(t, {0, 1}).left(), 35); // gaps of 25 on both sides
-    EXPECT_EQ(PageRectPx(t, {0, 2}).left(), 90);
+    DistributeObjects(t.pages[0], {{0, 2}, {0, 0}, {0, 1}}, Spread::Horizontal);
+    EXPECT_EQ(PageRectPx(t.pages[0], {0, 0}).left(), 0);
+    EXPECT_EQ(PageRectPx(t.pages[0], {0, 1}).left(), 35); // gaps of 25 on both sides
+    EXPECT_EQ(PageRectPx(t.pages[0], {0, 2}).left(), 90);
 }
 
 TEST(Arrange, SizeDeleteAndRestack)
 {
     ReportTemplate t = Page({{0, QRectF(0, 0, 50, 12)}, {0, QRectF(0, 20, 10, 30)}, {1, QRectF(0, 0, 5, 5)}});
-    MatchSize(t, {{0, 0}, {0, 1}, {1, 0}}, SizeMatch::Width);
+    MatchSize(t.pages[0], {{0, 0}, {0, 1}, {1, 0}}, SizeMatch::Width);
     EXPECT_EQ(t.pages[0].bands[1].objects[0].geometry.size(), QSizeF(50, 5));
-    ResizeObjects(t, {{0, 1}}, -100, -100);
+    ResizeObjects(t.pages[0], {{0, 1}}, -100, -100);
     EXPECT_EQ(t.pages[0].bands[0].objects[1].geometry.size(), QSizeF(0, 0)); // never inside out
 
-    const QList<ObjectRef> placed = RestackObjects(t, {{0, 0}}, true);
+    const QList<ObjectRef> placed = RestackObjects(t.pages[0], {{0, 0}}, true);
     EXPECT_EQ(placed, QList<ObjectRef>{(ObjectRef{0, 1})});
     EXPECT_EQ(t.pages[0].bands[0].objects[1].name, QStringLiteral("M1"));
-    RestackObjects(t, {{0, 1}}, false);
+    RestackObjects(t.pages[0], {{0, 1}}, false);
     EXPECT_EQ(t.pages[0].bands[0].objects[0].name, QStringLiteral("M1"));
 
-    DeleteObjects(t, {{0, 1}, {1, 0}, {0, 0}});
+    DeleteObjects(t.pages[0], {{0, 1}, {1, 0}, {0, 0}});
     EXPECT_TRUE(t.pages[0].bands[0].objects.isEmpty());
     EXPECT_TRUE(t.pages[0].bands[1].objects.isEmpty());
+}
+
+TEST(Arrange, TransferMovesObjectsBetweenBandsAndThePageKeepingTheOthersInOrder)
+{
+    ReportTemplate t = Page({{0, QRectF(0, 0, 50, 12)}, {0, QRectF(60, 0, 10, 10)}, {1, QRectF(0, 0, 5, 5)}});
+    ReportPageSpec &page = t.pages[0];
+    const QList<ObjectRef> placed =
+        TransferObjects(page, {{0, 0}, {1, 0}}, {ObjectPlace{1, QPointF(7, 8)}, ObjectPlace{-1, QPointF(30, 40)}});
+    EXPECT_EQ(placed, (QList<ObjectRef>{{1, 0}, {-1, 0}}));
+    ASSERT_EQ(page.bands[0].objects.size(), 1);
+    EXPECT_EQ(page.bands[0].objects[0].name, QStringLiteral("M2"));
+    ASSERT_EQ(page.bands[1].objects.size(), 1);
+    EXPECT_EQ(page.bands[1].objects[0].name, QStringLiteral("M1"));
+    EXPECT_EQ(page.bands[1].objects[0].geometry, QRectF(7, 8, 50, 12));
+    ASSERT_EQ(page.objects.size(), 1);
+    EXPECT_EQ(page.objects[0].name, QStringLiteral("M3"));
+    EXPECT_EQ(page.objects[0].geometry, QRectF(30, 40, 5, 5));
+    // Positions across bands follow the tops the bands are laid out at, not the stored ones.
+    EXPECT_EQ(PageRectPx(page, {1, 0}, {0, 100}), QRectF(7, 108, 50, 12));
+    EXPECT_EQ(PageRectPx(page, {1, 0}), QRectF(7, 208, 50, 12));
 }

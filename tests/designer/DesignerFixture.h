@@ -57,7 +57,23 @@ protected:
                     return {b, i};
             }
         }
+        for (int i = 0; i < page.objects.size(); ++i) {
+            if (page.objects.at(i).name == name)
+                return {-1, i};
+        }
         return {};
+    }
+    // The name of the first object showing text.
+    QString nameOfText(const QString &text) const
+    {
+        const report::ReportPageSpec &page = m_window->document()->page();
+        for (const report::Band &b : page.bands) {
+            for (const report::ReportObject &o : b.objects) {
+                if (o.text == text)
+                    return o.name;
+            }
+        }
+        return QString();
     }
     QPoint centreOf(const QString &name) const
     {

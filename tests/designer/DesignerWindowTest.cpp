@@ -361,7 +361,7 @@ TEST(DesignerOpener, AnUnreadableTemplateIsToldAndNothingOpens)
     f.write("<TfrxReport><unclosed");
     f.close();
     DialogScript script;
-    EXPECT_FALSE(DesignPrintTemplate(path, nullptr));
+    EXPECT_FALSE(DesignPrintTemplate(path, QStringLiteral("有明细默认样式"), nullptr));
     EXPECT_EQ(script.kinds(), QList<DialogScript::Kind>{DialogScript::Kind::Information});
 }
 
@@ -388,7 +388,7 @@ TEST(DesignerOpener, OpensTheTemplateModallyAndItsSaveWritesThatFile)
         window->close();
     });
     DialogScript script; // a question left unanswered would say No instead of blocking
-    EXPECT_TRUE(DesignPrintTemplate(path, nullptr));
+    EXPECT_TRUE(DesignPrintTemplate(path, QStringLiteral("有明细默认样式"), nullptr));
     EXPECT_EQ(openedOn, path);
     EXPECT_TRUE(script.texts().isEmpty());
     ReportTemplate after;

@@ -16,6 +16,9 @@ TEST(ExpressionCheck, MemoTextsAsOperatorsWriteThem)
         {"[frxDBDataset1.\"收款单位\"]", true},
         {"合计：[AmtToCN(<frxDBDataset1.\"总金额\">)] 元", true},
         {"第[Page#]页 共[TotalPages#]页 [Date]", true},
+        {"第[Page]页 共[TotalPages]页 第[Line]行 [Time]", true}, // the names printing also knows
+        {"[Line# + 1]", true},
+        {"[Pages]", false},
         {"[frxDBDataset2.\"金额\"] * 2", true},
         {"['a]b' + '[c']", true},                      // brackets inside quotes are text
         {"[1 +]", false},                              // syntax

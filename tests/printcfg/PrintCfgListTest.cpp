@@ -487,7 +487,7 @@ TEST_F(PrintCfgListTest, AKindWithoutStylesShowsAnEmptyListWhereTheCommandsDoNot
     EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
 }
 
-TEST_F(PrintCfgListTest, DISABLED_EditStyleOpensTheDesignerOnTheStylesOwnTemplate)
+TEST_F(PrintCfgListTest, EditStyleOpensTheDesignerOnTheStylesOwnTemplate)
 {
     addStyle(12, QStringLiteral("设计用"), 1, 3, QStringLiteral("ss_payment_n3.fr3"));
     writeFile(printPath(QStringLiteral("ss_payment_n3.fr3")), bytesOf(bakPath(QStringLiteral("Sample_Payment_N.fr3"))));
@@ -513,11 +513,17 @@ TEST_F(PrintCfgListTest, DISABLED_EditStyleOpensTheDesignerOnTheStylesOwnTemplat
     catalog->TreeView1->setCurrentItem(catalog->TreeView1->topLevelItem(0));
     catalog->TreeView1->setCurrentItem(catalog->TreeView1->topLevelItem(1));
     ASSERT_TRUE(workersDone());
-    focusStyle(QStringLiteral("无文件"));
+    // The kind switched while the other kind's list still loaded: only the newest list shows.
+    ASSERT_NO_FATAL_FAILURE(focusStyle(QStringLiteral("无文件")));
     script.clear();
+    // Should a designer or preview open all the same, it is closed and counted, never left waiting.
+    const ModalWatcher<report::DesignerWindow> strayDesigner([](report::DesignerWindow *) {});
+    const ModalWatcher<report::PreviewWindow> strayPreview([](report::PreviewWindow *) {});
     QTest::mouseClick(catalog->BitBtn1, Qt::LeftButton);
     QTest::mouseClick(catalog->BitBtn5, Qt::LeftButton);
     EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("请选择您要编辑的样式！"), QStringLiteral("请选择您要预览的样式！")}));
+    EXPECT_FALSE(strayDesigner.answered());
+    EXPECT_FALSE(strayPreview.answered());
 }
 
 TEST_F(PrintCfgListTest, TheMainWindowFindsTheCatalogByItsClassName)

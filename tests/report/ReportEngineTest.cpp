@@ -225,6 +225,41 @@ TEST(ReportEngine, SixtyLinesOverflowToASecondPageThatRepeatsThePageHeader)
         EXPECT_EQ(lines.at(i), QStringLiteral("%1 项目%1").arg(i + 1));
 }
 
+TEST(ReportEngine, EachPageTellsWhereItsBandsWerePlaced)
+{
+    Report report;
+    ReportTemplate t = Slip();
+    t.pages << Slip().pages.first();
+    report.setReportTemplate(t);
+    report.setDataSet(Header());
+    report.setDataSet(Lines(60));
+    ASSERT_EQ(report.prepare(), QString());
+    const QList<PreparedPage> &pages = report.prepared().pages;
+    ASSERT_EQ(pages.size(), 4);
+    // Band indexes of the file's order: footer 0, detail 1, master 2, header 3.
+    auto placements = [](const PreparedPage &page, int band) {
+        QList<double> tops;
+        for (const BandPlacement &b : page.bands) {
+            if (b.band == band)
+                tops << b.topMm;
+        }
+        return tops;
+    };
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(pages[p].templatePage, p / 2);
+        EXPECT_EQ(placements(pages[p], 3), QList<double>{10}) << "page header, page " << p + 1;
+        EXPECT_EQ(placements(pages[p], 0), QList<double>{277}) << "page footer, page " << p + 1;
+    }
+    EXPECT_EQ(placements(pages[0], 2), QList<double>{20});
+    const QList<double> lines = placements(pages[0], 1);
+    ASSERT_EQ(lines.size(), 47);
+    EXPECT_NEAR(lines.first(), 40, 1e-9);
+    EXPECT_NEAR(lines.last(), 40 + 46 * 5, 1e-9);
+    EXPECT_EQ(placements(pages[1], 1).size(), 13);
+    for (const BandPlacement &b : pages[0].bands)
+        EXPECT_NEAR(b.heightMm, PxToMm(t.pages[0].bands[b.band].geometry.height()), 1e-9);
+}
+
 TEST(ReportEngine, AppendKeepsTheBillsPagesInOrder)
 {
     Report report;

@@ -1,7 +1,6 @@
 #include "platform/report/designer/DesignerCanvas.h"
 
 #include "platform/report/Fonts.h"
-#include "platform/report/ReportTemplateXml.h"
 #include "platform/report/TemplateAttributes.h"
 #include "platform/report/designer/Arrange.h"
 
@@ -80,9 +79,9 @@ double DesignerCanvas::fitZoom(const QSize &viewport, bool wholePage) const
     const double base = logicalDpiX() / 25.4;
     const double room = kRuler + 2 * kDesk;
     const QSizeF paper = m_doc->page().paperMm();
-    double z = (viewport.width() - room) / (paper.width() * base);
+    double z = (viewport.width() - room - kCaptions) / (paper.width() * base);
     if (wholePage)
-        z = qMin(z, (viewport.height() - room) / (paper.height() * base));
+        z = qMin(z, (viewport.height() - room) / (m_doc->contentHeightMm() * base));
     return qBound(0.25, z, 4.0);
 }
 
@@ -116,8 +115,9 @@ void DesignerCanvas::setCurrentBand(int band)
 
 void DesignerCanvas::updateSize()
 {
-    const QSizeF paper = m_doc->page().paperMm() * dotsPerMm();
-    setFixedSize(int(std::ceil(paper.width())) + kRuler + 2 * kDesk, int(std::ceil(paper.height())) + kRuler + 2 * kDesk);
+    const QSizeF content = QSizeF(m_doc->page().paperMm().width(), m_doc->contentHeightMm()) * dotsPerMm();
+    setFixedSize(int(std::ceil(content.width())) + kRuler + kCaptions + 2 * kDesk,
+                 int(std::ceil(content.height())) + kRuler + 2 * kDesk);
 }
 
 void DesignerCanvas::documentChanged()
@@ -130,14 +130,19 @@ void DesignerCanvas::documentChanged()
     update();
 }
 
+QPointF DesignerCanvas::origin() const
+{
+    return QPointF(kRuler + kCaptions + kDesk, kRuler + kDesk);
+}
+
 QPointF DesignerCanvas::toWidget(const QPointF &mm) const
 {
-    return QPointF(kRuler + kDesk, kRuler + kDesk) + mm * dotsPerMm();
+    return origin() + mm * dotsPerMm();
 }
 
 QPointF DesignerCanvas::toMm(const QPointF &widget) const
 {
-    return (widget - QPointF(kRuler + kDesk, kRuler + kDesk)) / dotsPerMm();
+    return (widget - origin()) / dotsPerMm();
 }
 
 QRectF DesignerCanvas::widgetRect(const QRectF &mm) const
@@ -169,10 +174,13 @@ ObjectRef DesignerCanvas::objectAt(const QPointF &mm) const
     return ObjectRef();
 }
 
-int DesignerCanvas::bandAt(const QPointF &mm) const
+int DesignerCanvas::bandEdgeAt(const QPointF &widget) const
 {
-    for (qsizetype b = 0; b < m_doc->page().bands.size(); ++b) {
-        if (m_doc->bandRectMm(int(b)).contains(mm))
+    const QRectF paper = widgetRect(QRectF(QPointF(), m_doc->page().paperMm()));
+    if (widget.x() < paper.left() || widget.x() > paper.right())
+        return -1;
+    for (qsizetype b = m_doc->page().bands.size() - 1; b >= 0; --b) {
+        if (std::abs(widgetRect(m_doc->bandRectMm(int(b))).bottom() - widget.y()) <= 2)
             return int(b);
     }
     return -1;
@@ -228,6 +236,47 @@ QRectF DesignerCanvas::shownRectMm(const ObjectRef &ref) const
 void DesignerCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    // While objects are dragged, everything else stands still: it is drawn once into a picture and
+    // each step draws only the dragged objects over it, so a drag keeps pace on a full page.
+    const bool dragging = (m_gesture == Gesture::Move || m_gesture == Gesture::Resize) && !m_selection.isEmpty();
+    if (dragging) {
+        if (m_still.isNull()) {
+            m_still = QPixmap(size() * devicePixelRatioF());
+            m_still.setDevicePixelRatio(devicePixelRatioF());
+            QPainter still(&m_still);
+            still.setFont(font());
+            paintPage(still, true);
+        }
+        p.drawPixmap(0, 0, m_still);
+        for (const ObjectRef &ref : m_selection)
+            paintObject(p, *m_doc->object(ref), shownRectMm(ref));
+    } else {
+        m_still = QPixmap();
+        paintPage(p, false);
+    }
+
+    for (const ObjectRef &ref : m_selection) {
+        const QRectF r = widgetRect(shownRectMm(ref));
+        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        if (m_selection.size() == 1) {
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(QColor(0x1e, 0x6f, 0xd9));
+            for (const QPointF &h : Handles(r))
+                p.drawRect(QRectF(h - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)));
+        }
+    }
+    if (m_gesture == Gesture::Rubber) {
+        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DotLine));
+        p.setBrush(QColor(0x1e, 0x6f, 0xd9, 40));
+        p.drawRect(widgetRect(m_rubberMm.normalized()));
+    }
+    paintRulers(p);
+}
+
+void DesignerCanvas::paintPage(QPainter &p, bool withoutSelection)
+{
     p.fillRect(rect(), QColor(0x80, 0x86, 0x8c));
     const QRectF paper = widgetRect(QRectF(QPointF(), m_doc->page().paperMm()));
     p.fillRect(paper.translated(3, 3), QColor(0, 0, 0, 60));
@@ -235,13 +284,13 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
 
     // The scanned form lies under everything, faded so the objects stand out; it never prints.
     const ReportPageSpec &page = m_doc->page();
-    if (const QString *hex = FindAttribute(page.attributes, QStringLiteral("BackPicture.PropData")); hex && !hex->isEmpty()) {
-        QImage back;
-        if (back.loadFromData(xml::DecodePictureData(*hex))) {
-            p.setOpacity(0.5);
-            p.drawImage(paper, back);
-            p.setOpacity(1);
-        }
+    QPixmap back;
+    QRectF backMm;
+    if (m_back.picture(page, dotsPerMm(), &back, &backMm)) {
+        p.save();
+        p.setClipRect(paper);
+        p.drawPixmap(toWidget(backMm.topLeft()), back);
+        p.restore();
     }
 
     const QRectF area = widgetRect(m_doc->printableRectMm());
@@ -262,28 +311,11 @@ void DesignerCanvas::paintEvent(QPaintEvent *)
     p.drawRect(area);
 
     for (qsizetype b = 0; b < page.bands.size(); ++b)
-        paintBand(p, int(b));
-    for (qsizetype i = 0; i < page.objects.size(); ++i)
-        paintObject(p, page.objects.at(i), shownRectMm({-1, int(i)}));
-
-    for (const ObjectRef &ref : m_selection) {
-        const QRectF r = widgetRect(shownRectMm(ref));
-        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(r);
-        if (m_selection.size() == 1) {
-            p.setPen(QPen(Qt::black, 1));
-            p.setBrush(QColor(0x1e, 0x6f, 0xd9));
-            for (const QPointF &h : Handles(r))
-                p.drawRect(QRectF(h - QPointF(kHandle / 2, kHandle / 2), QSizeF(kHandle, kHandle)));
-        }
+        paintBand(p, int(b), withoutSelection);
+    for (qsizetype i = 0; i < page.objects.size(); ++i) {
+        if (!withoutSelection || !m_selection.contains(ObjectRef{-1, int(i)}))
+            paintObject(p, page.objects.at(i), shownRectMm({-1, int(i)}));
     }
-    if (m_gesture == Gesture::Rubber) {
-        p.setPen(QPen(QColor(0x1e, 0x6f, 0xd9), 1, Qt::DotLine));
-        p.setBrush(QColor(0x1e, 0x6f, 0xd9, 40));
-        p.drawRect(widgetRect(m_rubberMm.normalized()));
-    }
-    paintRulers(p);
 }
 
 void DesignerCanvas::paintRulers(QPainter &p)
@@ -328,10 +360,13 @@ void DesignerCanvas::paintRulers(QPainter &p)
     p.drawText(QRect(0, 0, kRuler, kRuler), Qt::AlignCenter, QStringLiteral("mm"));
 }
 
-void DesignerCanvas::paintBand(QPainter &p, int band)
+void DesignerCanvas::paintBand(QPainter &p, int band, bool withoutSelection)
 {
     const Band &b = m_doc->page().bands.at(band);
-    const QRectF r = widgetRect(m_doc->bandRectMm(band));
+    QRectF bandMm = m_doc->bandRectMm(band);
+    if (m_gesture == Gesture::BandHeight && band == m_edgeBand)
+        bandMm.setHeight(qMax(0.0, bandMm.height() + m_deltaMm.y()));
+    const QRectF r = widgetRect(bandMm);
     const bool current = band == m_band && m_selection.isEmpty();
     p.fillRect(r, current ? QColor(0xdc, 0xe8, 0xfa, 110) : QColor(0xee, 0xf2, 0xf8, 90));
     p.setPen(QPen(current ? QColor(0x1e, 0x6f, 0xd9) : QColor(0xa0, 0xaa, 0xbb), 1, Qt::DashLine));
@@ -344,9 +379,17 @@ void DesignerCanvas::paintBand(QPainter &p, int band)
     const QString caption = QStringLiteral("%1 %2（%3，高 %4 mm）")
                                 .arg(BandKindCaption(b.kind), b.name, b.dataSetName.isEmpty() ? QStringLiteral("无数据集") : b.dataSetName)
                                 .arg(PxToMm(b.geometry.height()), 0, 'f', 1);
-    p.drawText(QRectF(r.left(), r.top() - 13, r.width(), 13), Qt::AlignLeft | Qt::AlignBottom, caption);
-    for (qsizetype i = 0; i < b.objects.size(); ++i)
-        paintObject(p, b.objects.at(i), shownRectMm({band, int(i)}));
+    // Beside the paper, so the band's room on the paper is what prints.
+    const QRectF captionRect(kRuler + 2, r.top(), kCaptions + kDesk - 6, qMax(r.height(), 12.0));
+    p.fillRect(captionRect, current ? QColor(0xdc, 0xe8, 0xfa) : QColor(0xee, 0xf2, 0xf8));
+    p.save();
+    p.setClipRect(captionRect.adjusted(0, 0, 0, -1));
+    p.drawText(captionRect.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, caption);
+    p.restore();
+    for (qsizetype i = 0; i < b.objects.size(); ++i) {
+        if (!withoutSelection || !m_selection.contains(ObjectRef{band, int(i)}))
+            paintObject(p, b.objects.at(i), shownRectMm({band, int(i)}));
+    }
 }
 
 void DesignerCanvas::paintObject(QPainter &p, const ReportObject &o, const QRectF &rectMm)
@@ -464,6 +507,15 @@ void DesignerCanvas::mousePressEvent(QMouseEvent *event)
         m_gesture = Gesture::Resize;
         return;
     }
+    // A band's lower edge is taken before the objects that reach down to it: they can be grabbed
+    // anywhere else.
+    if (!adding && (m_edgeBand = bandEdgeAt(event->position())) >= 0) {
+        m_gesture = Gesture::BandHeight;
+        m_band = m_edgeBand;
+        m_selection.clear();
+        emit selectionChanged();
+        return;
+    }
     const ObjectRef hit = objectAt(m_pressMm);
     if (hit.index >= 0) {
         QList<ObjectRef> sel = m_selection;
@@ -480,7 +532,7 @@ void DesignerCanvas::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (!adding) {
-        m_band = bandAt(m_pressMm);
+        m_band = m_doc->bandAt(m_pressMm);
         m_selection.clear();
         emit selectionChanged();
     }
@@ -494,7 +546,8 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent *event)
     const QPointF mm = toMm(event->position());
     if (m_gesture == Gesture::None) {
         const int h = handleAt(event->position());
-        setCursor(h < 0 ? (objectAt(mm).index >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor)
+        setCursor(h < 0 ? (bandEdgeAt(event->position()) >= 0 ? Qt::SplitVCursor
+                           : objectAt(mm).index >= 0 ? Qt::SizeAllCursor : Qt::ArrowCursor)
                         : (h % 4 == 0 ? Qt::SizeFDiagCursor : h % 4 == 2 ? Qt::SizeBDiagCursor
                                                                          : h % 4 == 1 ? Qt::SizeVerCursor : Qt::SizeHorCursor));
         return;
@@ -502,6 +555,9 @@ void DesignerCanvas::mouseMoveEvent(QMouseEvent *event)
     QPointF d = mm - m_pressMm;
     if (m_gesture == Gesture::Rubber) {
         m_rubberMm = QRectF(m_pressMm, mm);
+    } else if (m_gesture == Gesture::BandHeight) {
+        const QRectF band = m_doc->bandRectMm(m_edgeBand);
+        m_deltaMm = QPointF(0, qMax(0.0, snap(band.height() + d.y())) - band.height());
     } else if (!m_selection.isEmpty()) {
         // The grid catches the first object's corner (or the dragged edge), not the mouse.
         const QRectF first = m_doc->objectRectMm(m_selection.first());
@@ -533,13 +589,16 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
     const Gesture gesture = std::exchange(m_gesture, Gesture::None);
     const QList<ObjectRef> sel = m_selection;
     if (gesture == Gesture::Move && !m_deltaMm.isNull()) {
-        const QPointF d = m_deltaMm;
-        m_doc->edit(QStringLiteral("移动"), [&](ReportTemplate &t) { MoveObjects(t, sel, MmToPx(d.x()), MmToPx(d.y())); });
+        finishMove();
+    } else if (gesture == Gesture::BandHeight && m_deltaMm.y() != 0) {
+        const int band = m_edgeBand;
+        const double heightPx = MmToPx(m_doc->bandRectMm(band).height() + m_deltaMm.y());
+        m_doc->editPage(QStringLiteral("带区高度"), [&](ReportPageSpec &page) { page.bands[band].geometry.setHeight(heightPx); });
     } else if (gesture == Gesture::Resize && !m_deltaMm.isNull() && sel.size() == 1) {
         const QRectF before = m_doc->objectRectMm(sel.first());
         const QRectF after = resizedRectMm(before);
-        m_doc->edit(QStringLiteral("调整大小"), [&](ReportTemplate &t) {
-            QRectF &g = ObjectAt(t, sel.first()).geometry;
+        m_doc->editPage(QStringLiteral("调整大小"), [&](ReportPageSpec &page) {
+            QRectF &g = ObjectAt(page, sel.first()).geometry;
             g = QRectF(g.left() + MmToPx(after.left() - before.left()), g.top() + MmToPx(after.top() - before.top()),
                        MmToPx(after.width()), MmToPx(after.height()));
         });
@@ -559,7 +618,56 @@ void DesignerCanvas::mouseReleaseEvent(QMouseEvent *event)
         }
     }
     m_deltaMm = QPointF();
+    m_edgeBand = -1;
     update();
+}
+
+void DesignerCanvas::finishMove()
+{
+    const QList<ObjectRef> sel = m_selection;
+    const QPointF d = m_deltaMm;
+    // Each object goes to the band its top-left corner lands in (off every band: the page itself),
+    // keeping its place on the paper.
+    QList<ObjectPlace> places;
+    bool rehomed = false;
+    for (const ObjectRef &ref : sel) {
+        const QPointF at = m_doc->objectRectMm(ref).topLeft() + d;
+        const int band = m_doc->bandAt(at);
+        const QPointF origin = band < 0 ? m_doc->printableRectMm().topLeft() : m_doc->bandRectMm(band).topLeft();
+        places.append({band, QPointF(MmToPx(at.x() - origin.x()), MmToPx(at.y() - origin.y()))});
+        rehomed = rehomed || band != ref.band;
+    }
+    if (!rehomed) {
+        m_doc->editPage(QStringLiteral("移动"), [&](ReportPageSpec &page) { MoveObjects(page, sel, MmToPx(d.x()), MmToPx(d.y())); });
+        return;
+    }
+    QList<ObjectRef> placed;
+    m_deltaMm = QPointF();
+    m_doc->editPage(QStringLiteral("移动"), [&](ReportPageSpec &page) { placed = TransferObjects(page, sel, places); });
+    setSelection(placed);
+}
+
+QStringList DesignerCanvas::selectedNames() const
+{
+    QStringList names;
+    for (const ObjectRef &ref : m_selection)
+        names << m_doc->object(ref)->name;
+    return names;
+}
+
+void DesignerCanvas::selectNames(const QStringList &names)
+{
+    QList<ObjectRef> refs;
+    for (const QString &name : names) {
+        for (int b = -1; b < m_doc->page().bands.size(); ++b) {
+            const QList<ReportObject> &list = m_doc->objectsOf(b);
+            for (int i = 0; i < list.size(); ++i) {
+                if (list.at(i).name == name)
+                    refs.append({b, i});
+            }
+        }
+    }
+    setSelection(refs);
 }
 
 void DesignerCanvas::nudge(double dxMm, double dyMm, bool resize)
@@ -567,11 +675,11 @@ void DesignerCanvas::nudge(double dxMm, double dyMm, bool resize)
     const QList<ObjectRef> sel = m_selection;
     if (sel.isEmpty())
         return;
-    m_doc->edit(resize ? QStringLiteral("调整大小") : QStringLiteral("移动"), [&](ReportTemplate &t) {
+    m_doc->editPage(resize ? QStringLiteral("调整大小") : QStringLiteral("移动"), [&](ReportPageSpec &page) {
         if (resize)
-            ResizeObjects(t, sel, MmToPx(dxMm), MmToPx(dyMm));
+            ResizeObjects(page, sel, MmToPx(dxMm), MmToPx(dyMm));
         else
-            MoveObjects(t, sel, MmToPx(dxMm), MmToPx(dyMm));
+            MoveObjects(page, sel, MmToPx(dxMm), MmToPx(dyMm));
     });
 }
 
@@ -581,7 +689,7 @@ void DesignerCanvas::deleteSelection()
     if (sel.isEmpty())
         return;
     m_selection.clear();
-    m_doc->edit(QStringLiteral("删除"), [&](ReportTemplate &t) { DeleteObjects(t, sel); });
+    m_doc->editPage(QStringLiteral("删除"), [&](ReportPageSpec &page) { DeleteObjects(page, sel); });
     emit selectionChanged();
 }
 
@@ -609,7 +717,7 @@ void DesignerCanvas::keyPressEvent(QKeyEvent *event)
 
 void DesignerCanvas::insertObject(ObjectKind kind)
 {
-    const int band = m_band >= 0 ? m_band : m_doc->page().bands.isEmpty() ? -1 : 0;
+    const int band = m_band;
     ReportObject o = DefaultObject(kind);
     o.name = m_doc->uniqueName(ObjectPrefix(kind));
     // Each new object a little lower and to the right of the last, so none hides another.
@@ -619,11 +727,11 @@ void DesignerCanvas::insertObject(ObjectKind kind)
     if (kind == ObjectKind::Barcode)
         o.expression = QStringLiteral("'123456'");
     int index = 0;
-    m_doc->edit(QStringLiteral("插入"), [&](ReportTemplate &t) {
-        QList<ReportObject> &list = ObjectListOf(t, band);
+    m_doc->editPage(QStringLiteral("插入"), [&](ReportPageSpec &page) {
+        QList<ReportObject> &list = ObjectListOf(page, band);
         if (band >= 0) {
             // A band grows to hold what is put in it.
-            Band &b = EditedPage(t).bands[band];
+            Band &b = page.bands[band];
             b.geometry.setHeight(qMax(b.geometry.height(), o.geometry.bottom()));
         }
         list.append(o);
@@ -634,7 +742,7 @@ void DesignerCanvas::insertObject(ObjectKind kind)
 
 bool DesignerCanvas::dropField(const QString &dataSet, const QString &field, const QPointF &posMm)
 {
-    const int band = bandAt(posMm);
+    const int band = m_doc->bandAt(posMm);
     const QRectF area = m_doc->printableRectMm();
     if (band < 0 && !area.contains(posMm))
         return false;
@@ -648,8 +756,8 @@ bool DesignerCanvas::dropField(const QString &dataSet, const QString &field, con
     o.dataField = field;
     o.text = QStringLiteral("[%1.\"%2\"]").arg(dataSet, field);
     int index = 0;
-    m_doc->edit(QStringLiteral("插入字段"), [&](ReportTemplate &t) {
-        QList<ReportObject> &list = ObjectListOf(t, band);
+    m_doc->editPage(QStringLiteral("插入字段"), [&](ReportPageSpec &page) {
+        QList<ReportObject> &list = ObjectListOf(page, band);
         list.append(o);
         index = int(list.size()) - 1;
     });

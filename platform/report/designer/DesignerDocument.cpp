@@ -1,7 +1,10 @@
 #include "platform/report/designer/DesignerDocument.h"
 
+#include "platform/report/ReportEngine.h"
+
 #include <QFileInfo>
 #include <QUndoCommand>
+#include <algorithm>
 
 namespace report {
 
@@ -9,14 +12,16 @@ class TemplateStep : public QUndoCommand
 {
 public:
     TemplateStep(DesignerDocument *doc, const QString &text, ReportTemplate before, ReportTemplate after)
-        : QUndoCommand(text), m_doc(doc), m_before(std::move(before)), m_after(std::move(after))
+        : QUndoCommand(text), m_doc(doc), m_page(doc->pageIndex()), m_before(std::move(before)), m_after(std::move(after))
     {
     }
-    void undo() override { m_doc->replace(m_before); }
-    void redo() override { m_doc->replace(m_after); }
+    // Undone or redone, a step shows the page it changed.
+    void undo() override { m_doc->replace(m_before, m_page); }
+    void redo() override { m_doc->replace(m_after, m_page); }
 
 private:
     DesignerDocument *m_doc;
+    int m_page;
     ReportTemplate m_before;
     ReportTemplate m_after;
 };
@@ -29,10 +34,15 @@ DesignerDocument::DesignerDocument(QObject *parent)
 ReportTemplate DesignerDocument::NewTemplate()
 {
     ReportTemplate templ;
-    ReportPageSpec page;
-    page.name = QStringLiteral("Page1");
-    templ.pages.append(page);
+    templ.pages.append(NewPage(QStringLiteral("Page1")));
     return templ;
+}
+
+ReportPageSpec DesignerDocument::NewPage(const QString &name)
+{
+    ReportPageSpec page;
+    page.name = name;
+    return page;
 }
 
 QString DesignerDocument::open(const QString &path)
@@ -46,7 +56,7 @@ QString DesignerDocument::open(const QString &path)
     }
     m_path = path;
     m_undo.clear();
-    replace(templ);
+    replace(templ, 0);
     return QString();
 }
 
@@ -57,6 +67,22 @@ QString DesignerDocument::saveAs(const QString &path)
     m_path = path;
     m_undo.setClean();
     return QString();
+}
+
+void DesignerDocument::setDataSets(const QList<DataSet> &dataSets)
+{
+    m_dataSets = dataSets;
+    layOut();
+    emit changed();
+}
+
+void DesignerDocument::setPageIndex(int page)
+{
+    if (page < 0 || page >= m_template.pages.size() || page == m_page)
+        return;
+    m_page = page;
+    layOut();
+    emit changed();
 }
 
 const QList<ReportObject> &DesignerDocument::objectsOf(int band) const
@@ -84,7 +110,27 @@ QRectF DesignerDocument::bandRectMm(int band) const
 {
     const QRectF area = printableRectMm();
     const QRectF g = page().bands.at(band).geometry;
-    return QRectF(area.left() + PxToMm(g.left()), area.top() + PxToMm(g.top()), area.width(), PxToMm(g.height()));
+    return QRectF(area.left() + PxToMm(g.left()), area.top() + PxToMm(m_bandTopsPx.value(band, g.top())), area.width(),
+                  PxToMm(g.height()));
+}
+
+int DesignerDocument::bandAt(const QPointF &posMm) const
+{
+    for (qsizetype b = 0; b < page().bands.size(); ++b) {
+        const QRectF r = bandRectMm(int(b));
+        // A band's top edge belongs to it, its bottom edge to the band below.
+        if (posMm.y() >= r.top() && posMm.y() < r.bottom() && posMm.x() >= r.left() && posMm.x() <= r.right())
+            return int(b);
+    }
+    return -1;
+}
+
+double DesignerDocument::contentHeightMm() const
+{
+    double bottom = page().paperMm().height();
+    for (qsizetype b = 0; b < page().bands.size(); ++b)
+        bottom = qMax(bottom, bandRectMm(int(b)).bottom() + page().bottomMarginMm);
+    return bottom;
 }
 
 QRectF DesignerDocument::objectRectMm(const ObjectRef &ref) const
@@ -97,9 +143,73 @@ QRectF DesignerDocument::objectRectMm(const ObjectRef &ref) const
     return QRectF(origin.x() + PxToMm(g.left()), origin.y() + PxToMm(g.top()), PxToMm(g.width()), PxToMm(g.height()));
 }
 
+void DesignerDocument::layOut()
+{
+    const ReportPageSpec &spec = page();
+    // Where bands go depends on their heights only: the copy keeps the objects of the bands that
+    // grow with their text and drops the rest, so laying out stays cheap on every change.
+    ReportPageSpec copy = spec;
+    copy.objects.clear();
+    QSet<QString> named;
+    for (Band &b : copy.bands) {
+        if (!b.stretched)
+            b.objects.clear();
+        const bool data = b.kind == BandKind::MasterData || b.kind == BandKind::DetailData;
+        if (data && b.dataSetName.isEmpty())
+            b.rowCount = 1;
+        if (!b.dataSetName.isEmpty())
+            named.insert(b.dataSetName.toCaseFolded());
+    }
+    ReportTemplate single;
+    single.pages.append(copy);
+    Report report;
+    report.setReportTemplate(single);
+    for (DataSet ds : m_dataSets) {
+        named.remove(ds.name.toCaseFolded());
+        ds.rows = {QVariantList(ds.fields.size())};
+        report.setDataSet(ds);
+    }
+    for (const QString &name : std::as_const(named)) {
+        const Band &b = *std::find_if(copy.bands.cbegin(), copy.bands.cend(),
+                                      [&](const Band &x) { return x.dataSetName.toCaseFolded() == name; });
+        report.setDataSet(DataSet{b.dataSetName, {}, {QVariantList()}});
+    }
+
+    m_bandTopsPx = QList<double>(spec.bands.size(), -1);
+    double bottomPx = 0;
+    if (report.prepare().isEmpty() && !report.prepared().pages.isEmpty()) {
+        for (const BandPlacement &placed : report.prepared().pages.first().bands) {
+            if (placed.band < 0 || placed.band >= m_bandTopsPx.size() || m_bandTopsPx.at(placed.band) >= 0)
+                continue;
+            m_bandTopsPx[placed.band] = MmToPx(placed.topMm - spec.topMarginMm);
+            if (spec.bands.at(placed.band).kind != BandKind::PageFooter)
+                bottomPx = qMax(bottomPx, m_bandTopsPx.at(placed.band) + spec.bands.at(placed.band).geometry.height());
+        }
+    }
+    // Bands the first page does not print (hidden, empty, later pages only) are still edited:
+    // they follow below the printed ones, in the order of their stored tops.
+    QList<int> rest;
+    for (int b = 0; b < spec.bands.size(); ++b) {
+        if (m_bandTopsPx.at(b) < 0)
+            rest << b;
+    }
+    std::stable_sort(rest.begin(), rest.end(),
+                     [&](int a, int b) { return spec.bands.at(a).geometry.top() < spec.bands.at(b).geometry.top(); });
+    for (int b : rest) {
+        m_bandTopsPx[b] = bottomPx;
+        bottomPx += spec.bands.at(b).geometry.height();
+    }
+}
+
 QString DesignerDocument::uniqueName(const QString &prefix) const
 {
     return UniqueName(m_template, prefix);
+}
+
+void DesignerDocument::editPage(const QString &text, const std::function<void(ReportPageSpec &)> &change)
+{
+    const int index = m_page;
+    edit(text, [&](ReportTemplate &t) { change(t.pages[index]); });
 }
 
 void DesignerDocument::edit(const QString &text, const std::function<void(ReportTemplate &)> &change)
@@ -111,9 +221,12 @@ void DesignerDocument::edit(const QString &text, const std::function<void(Report
     m_undo.push(new TemplateStep(this, text, m_template, std::move(after)));
 }
 
-void DesignerDocument::replace(const ReportTemplate &templ)
+void DesignerDocument::replace(const ReportTemplate &templ, int page)
 {
     m_template = templ;
+    // An undo may take away the page being edited.
+    m_page = qBound(0, page, int(m_template.pages.size()) - 1);
+    layOut();
     emit changed();
 }
 
@@ -155,20 +268,14 @@ QString UniqueName(const ReportTemplate &templ, const QString &prefix)
     }
 }
 
-ReportPageSpec &EditedPage(ReportTemplate &templ)
+QList<ReportObject> &ObjectListOf(ReportPageSpec &page, int band)
 {
-    return templ.pages.first();
+    return band < 0 ? page.objects : page.bands[band].objects;
 }
 
-QList<ReportObject> &ObjectListOf(ReportTemplate &templ, int band)
+ReportObject &ObjectAt(ReportPageSpec &page, const ObjectRef &ref)
 {
-    ReportPageSpec &p = EditedPage(templ);
-    return band < 0 ? p.objects : p.bands[band].objects;
-}
-
-ReportObject &ObjectAt(ReportTemplate &templ, const ObjectRef &ref)
-{
-    return ObjectListOf(templ, ref.band)[ref.index];
+    return ObjectListOf(page, ref.band)[ref.index];
 }
 
 } // namespace report

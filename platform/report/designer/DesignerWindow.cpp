@@ -15,6 +15,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -62,10 +65,12 @@ DesignerWindow::DesignerWindow(const DesignerSources &sources, QWidget *parent)
     : QDialog(parent), m_sources(sources)
 {
     m_doc = new DesignerDocument(this);
+    m_doc->setDataSets(m_sources.dataSets);
     buildUi();
     connect(m_doc, &DesignerDocument::changed, this, &DesignerWindow::updateStatus);
     connect(&m_doc->undoStack(), &QUndoStack::cleanChanged, this, &DesignerWindow::updateTitle);
     connect(m_canvas, &DesignerCanvas::selectionChanged, this, &DesignerWindow::updateStatus);
+    connect(m_doc, &DesignerDocument::changed, this, &DesignerWindow::updatePages);
     updateTitle();
     updateStatus();
 }
@@ -81,14 +86,15 @@ QString DesignerWindow::open(const QString &path)
 {
     const QString error = m_doc->open(path);
     m_canvas->setSelection({});
+    m_canvas->setCurrentBand(-1);
     updateTitle();
+    fitToScreen();
     return error;
 }
 
 void DesignerWindow::buildUi()
 {
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
-    resize(1280, 860);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -103,14 +109,15 @@ void DesignerWindow::buildUi()
     m_scroll->setWidget(m_canvas);
     m_scroll->setAlignment(Qt::AlignCenter);
     m_scroll->setBackgroundRole(QPalette::Dark);
-    auto *split = new QSplitter(this);
-    split->addWidget(m_tree);
-    split->addWidget(m_scroll);
-    split->addWidget(m_panel);
-    split->setStretchFactor(1, 1);
-    split->setSizes({220, 760, 300});
-    layout->addWidget(split, 1);
+    m_split = new QSplitter(this);
+    m_split->addWidget(m_tree);
+    m_split->addWidget(m_scroll);
+    m_split->addWidget(m_panel);
+    m_split->setStretchFactor(1, 1);
+    m_split->setSizes({220, 760, 300});
+    layout->addWidget(m_split, 1);
     m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Status"));
     m_status->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_status);
 
@@ -125,12 +132,25 @@ void DesignerWindow::buildUi()
     add(QStringLiteral("另存为"), QKeySequence(), [this] { saveAs(); });
     add(QStringLiteral("预览"), QKeySequence(Qt::CTRL | Qt::Key_P), [this] { preview(); });
     bar->addSeparator();
-    QAction *undo = m_doc->undoStack().createUndoAction(this, QStringLiteral("撤销"));
-    undo->setShortcut(QKeySequence::Undo);
-    QAction *redo = m_doc->undoStack().createRedoAction(this, QStringLiteral("重做"));
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
-    bar->addAction(undo);
-    bar->addAction(redo);
+    QAction *undoAction = add(QStringLiteral("撤销"), QKeySequence::Undo, [this] { undo(); });
+    QAction *redoAction = add(QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { redo(); });
+    redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence::Redo});
+    // Text being typed counts as a change that can be undone.
+    auto canUndo = [this, undoAction] { undoAction->setEnabled(m_doc->undoStack().canUndo() || m_panel->hasUncommittedText()); };
+    connect(&m_doc->undoStack(), &QUndoStack::canUndoChanged, this, canUndo);
+    connect(m_panel, &PropertyPanel::textEdited, this, canUndo);
+    connect(&m_doc->undoStack(), &QUndoStack::canRedoChanged, redoAction, &QAction::setEnabled);
+    undoAction->setEnabled(false);
+    redoAction->setEnabled(false);
+    bar->addSeparator();
+
+    bar->addWidget(new QLabel(QStringLiteral(" 页 "), bar));
+    m_pageBox = new QComboBox(bar);
+    m_pageBox->setObjectName(QStringLiteral("Pages"));
+    connect(m_pageBox, &QComboBox::activated, this, [this](int i) { showPage(i); });
+    bar->addWidget(m_pageBox);
+    add(QStringLiteral("添加页"), QKeySequence(), [this] { addPage(); });
+    add(QStringLiteral("删除页"), QKeySequence(), [this] { removePage(); });
     bar->addSeparator();
 
     auto *insertMenu = new QMenu(this);
@@ -153,10 +173,10 @@ void DesignerWindow::buildUi()
     AddMenuButton(bar, QStringLiteral("带区"), bandMenu);
 
     auto *arrangeMenu = new QMenu(this);
-    auto arrange = [this, arrangeMenu](const QString &text, const std::function<void(ReportTemplate &, const QList<ObjectRef> &)> &fn) {
+    auto arrange = [this, arrangeMenu](const QString &text, const std::function<void(ReportPageSpec &, const QList<ObjectRef> &)> &fn) {
         connect(arrangeMenu->addAction(text), &QAction::triggered, this, [this, text, fn] {
             const QList<ObjectRef> sel = m_canvas->selection();
-            m_doc->edit(text, [&](ReportTemplate &t) { fn(t, sel); });
+            m_doc->editPage(text, [&](ReportPageSpec &page) { fn(page, sel); });
         });
     };
     const QList<QPair<QString, AlignEdge>> edges = {
@@ -165,19 +185,21 @@ void DesignerWindow::buildUi()
         {QStringLiteral("水平居中对齐"), AlignEdge::HorizontalCentre}, {QStringLiteral("垂直居中对齐"), AlignEdge::VerticalCentre}};
     for (const auto &e : edges) {
         const AlignEdge edge = e.second;
-        arrange(e.first, [edge](ReportTemplate &t, const QList<ObjectRef> &s) { AlignObjects(t, s, edge); });
+        arrange(e.first, [this, edge](ReportPageSpec &p, const QList<ObjectRef> &s) { AlignObjects(p, s, edge, m_doc->bandTopsPx()); });
     }
     arrangeMenu->addSeparator();
-    arrange(QStringLiteral("同宽"), [](ReportTemplate &t, const QList<ObjectRef> &s) { MatchSize(t, s, SizeMatch::Width); });
-    arrange(QStringLiteral("同高"), [](ReportTemplate &t, const QList<ObjectRef> &s) { MatchSize(t, s, SizeMatch::Height); });
-    arrange(QStringLiteral("水平等距分布"), [](ReportTemplate &t, const QList<ObjectRef> &s) { DistributeObjects(t, s, Spread::Horizontal); });
-    arrange(QStringLiteral("垂直等距分布"), [](ReportTemplate &t, const QList<ObjectRef> &s) { DistributeObjects(t, s, Spread::Vertical); });
+    arrange(QStringLiteral("同宽"), [](ReportPageSpec &p, const QList<ObjectRef> &s) { MatchSize(p, s, SizeMatch::Width); });
+    arrange(QStringLiteral("同高"), [](ReportPageSpec &p, const QList<ObjectRef> &s) { MatchSize(p, s, SizeMatch::Height); });
+    arrange(QStringLiteral("水平等距分布"),
+            [this](ReportPageSpec &p, const QList<ObjectRef> &s) { DistributeObjects(p, s, Spread::Horizontal, m_doc->bandTopsPx()); });
+    arrange(QStringLiteral("垂直等距分布"),
+            [this](ReportPageSpec &p, const QList<ObjectRef> &s) { DistributeObjects(p, s, Spread::Vertical, m_doc->bandTopsPx()); });
     arrangeMenu->addSeparator();
     auto restack = [this](bool front) {
         const QList<ObjectRef> sel = m_canvas->selection();
         QList<ObjectRef> placed;
-        m_doc->edit(front ? QStringLiteral("置于顶层") : QStringLiteral("置于底层"),
-                    [&](ReportTemplate &t) { placed = RestackObjects(t, sel, front); });
+        m_doc->editPage(front ? QStringLiteral("置于顶层") : QStringLiteral("置于底层"),
+                        [&](ReportPageSpec &p) { placed = RestackObjects(p, sel, front); });
         m_canvas->setSelection(placed);
     };
     connect(arrangeMenu->addAction(QStringLiteral("置于顶层")), &QAction::triggered, this, [restack] { restack(true); });
@@ -235,9 +257,36 @@ void DesignerWindow::resizeEvent(QResizeEvent *event)
         setZoomChoice(m_zoomBox->currentIndex());
 }
 
+void DesignerWindow::setTemplateTitle(const QString &title)
+{
+    m_templateTitle = title;
+    updateTitle();
+}
+
+void DesignerWindow::fitToScreen()
+{
+    // The whole page in view at true scale where the screen allows, else as much as fits.
+    const QRect screen = (windowHandle() && windowHandle()->screen() ? windowHandle()->screen() : QGuiApplication::primaryScreen())
+                             ->availableGeometry();
+    const double dpm = m_canvas->dotsPerMm() / m_canvas->zoom();
+    const QSize page(int(m_doc->page().paperMm().width() * dpm) + DesignerCanvas::kRuler + DesignerCanvas::kCaptions + 2 * DesignerCanvas::kDesk,
+                     int(m_doc->contentHeightMm() * dpm) + DesignerCanvas::kRuler + 2 * DesignerCanvas::kDesk);
+    const QSize side(m_tree->sizeHint().width() + m_panel->sizeHint().width(), 0);
+    const QSize chrome(40, 120); // tool bar, status line, frame and scroll bars
+    const QSize wanted = (page + side + chrome).boundedTo(screen.size() * 0.95);
+    resize(wanted);
+    // The page takes what the screen leaves; the data tree and the properties give way first.
+    m_split->setSizes({qMin(220, wanted.width() / 5), qMax(page.width(), wanted.width() / 2), qMin(300, wanted.width() / 4)});
+    const QSize viewport = m_scroll->viewport()->size();
+    if (page.width() > viewport.width() || page.height() > viewport.height())
+        setZoomChoice(1);
+}
+
 void DesignerWindow::updateTitle()
 {
-    const QString name = m_doc->path().isEmpty() ? QStringLiteral("新模板") : QDir::toNativeSeparators(m_doc->path());
+    const QString name = !m_templateTitle.isEmpty() ? m_templateTitle
+                         : m_doc->path().isEmpty() ? QStringLiteral("新模板")
+                                                   : QFileInfo(m_doc->path()).completeBaseName();
     setWindowTitle(QStringLiteral("报表设计 - %1%2").arg(name, m_doc->isModified() ? QStringLiteral(" *") : QString()));
 }
 
@@ -265,16 +314,17 @@ void DesignerWindow::updateStatus()
 QStringList DesignerWindow::expressionProblems() const
 {
     QStringList problems;
-    const ReportPageSpec &page = m_doc->page();
-    for (int b = -1; b < page.bands.size(); ++b) {
-        for (const ReportObject &o : m_doc->objectsOf(b)) {
-            QString problem;
-            if (o.kind == ObjectKind::Memo && o.allowExpressions && o.brackets.size() >= 3)
-                problem = CheckTemplateText(o.text, m_sources, o.brackets.front(), o.brackets.back());
-            else if ((o.kind == ObjectKind::CheckBox || o.kind == ObjectKind::Barcode) && !o.expression.isEmpty())
-                problem = CheckExpression(o.expression, m_sources);
-            if (!problem.isEmpty())
-                problems << QStringLiteral("%1：%2").arg(o.name, problem);
+    for (const ReportPageSpec &page : m_doc->reportTemplate().pages) {
+        for (int b = -1; b < page.bands.size(); ++b) {
+            for (const ReportObject &o : b < 0 ? page.objects : page.bands.at(b).objects) {
+                QString problem;
+                if (o.kind == ObjectKind::Memo && o.allowExpressions && o.brackets.size() >= 3)
+                    problem = CheckTemplateText(o.text, m_sources, o.brackets.front(), o.brackets.back());
+                else if ((o.kind == ObjectKind::CheckBox || o.kind == ObjectKind::Barcode) && !o.expression.isEmpty())
+                    problem = CheckExpression(o.expression, m_sources);
+                if (!problem.isEmpty())
+                    problems << QStringLiteral("%1：%2").arg(o.name, problem);
+            }
         }
     }
     return problems;
@@ -362,7 +412,7 @@ void DesignerWindow::paste()
     QList<ReportObject> objects = ObjectsFromClipboard();
     if (objects.isEmpty())
         return;
-    const int band = m_canvas->currentBand() >= 0 ? m_canvas->currentBand() : m_doc->page().bands.isEmpty() ? -1 : 0;
+    const int band = m_canvas->currentBand();
     // Pasted over itself, a copy is set off by a step so it can be seen and grabbed.
     const QList<ReportObject> &existing = m_doc->objectsOf(band);
     const bool overlaps = std::any_of(objects.cbegin(), objects.cend(), [&](const ReportObject &o) {
@@ -371,7 +421,7 @@ void DesignerWindow::paste()
     const double offset = overlaps ? MmToPx(m_canvas->gridMm() > 0 ? 2 * m_canvas->gridMm() : 2) : 0;
     QList<ObjectRef> placed;
     m_doc->edit(QStringLiteral("粘贴"), [&](ReportTemplate &t) {
-        QList<ReportObject> &list = ObjectListOf(t, band);
+        QList<ReportObject> &list = ObjectListOf(t.pages[m_doc->pageIndex()], band);
         for (ReportObject o : objects) {
             // Names are unique in a template; the check runs against what is being built.
             QString prefix = o.name;
@@ -410,9 +460,9 @@ void DesignerWindow::addBand(BandKind kind)
     if (kind == BandKind::DetailData && m_sources.dataSets.size() > 1)
         band.dataSetName = m_sources.dataSets.at(1).name;
     int index = 0;
-    m_doc->edit(QStringLiteral("添加带区"), [&](ReportTemplate &t) {
-        EditedPage(t).bands.append(band);
-        index = int(EditedPage(t).bands.size()) - 1;
+    m_doc->editPage(QStringLiteral("添加带区"), [&](ReportPageSpec &p) {
+        p.bands.append(band);
+        index = int(p.bands.size()) - 1;
     });
     m_canvas->setCurrentBand(index);
 }
@@ -429,7 +479,7 @@ void DesignerWindow::removeBand()
         && !AskYesNo(QStringLiteral("删除带区“%1”及其中的 %2 个对象吗？").arg(b.name).arg(b.objects.size())))
         return;
     m_canvas->setCurrentBand(-1);
-    m_doc->edit(QStringLiteral("删除带区"), [&](ReportTemplate &t) { EditedPage(t).bands.removeAt(band); });
+    m_doc->editPage(QStringLiteral("删除带区"), [&](ReportPageSpec &p) { p.bands.removeAt(band); });
 }
 
 void DesignerWindow::reject()
@@ -440,21 +490,101 @@ void DesignerWindow::reject()
 void DesignerWindow::closeEvent(QCloseEvent *event)
 {
     m_panel->commitText();
-    if (m_doc->isModified() && AskYesNo(QStringLiteral("模板已修改，是否保存？")) && !save()) {
-        event->ignore();
-        return;
+    if (m_doc->isModified()) {
+        const YesNoCancel answer = AskYesNoCancel(QStringLiteral("模板已修改，是否保存？"));
+        if (answer == YesNoCancel::Cancel || (answer == YesNoCancel::Yes && !save())) {
+            event->ignore();
+            return;
+        }
     }
     event->accept();
     QDialog::reject();
 }
 
-bool DesignTemplate(const QString &path, const DesignerSources &sources, QWidget *parent)
+void DesignerWindow::undo()
+{
+    // Text being typed becomes a step of its own first, so undo takes back that text, not an
+    // earlier step with the typing lost.
+    m_panel->commitText();
+    const QStringList names = m_canvas->selectedNames();
+    m_doc->undoStack().undo();
+    m_canvas->selectNames(names);
+}
+
+void DesignerWindow::redo()
+{
+    m_panel->commitText();
+    const QStringList names = m_canvas->selectedNames();
+    m_doc->undoStack().redo();
+    m_canvas->selectNames(names);
+}
+
+void DesignerWindow::updatePages()
+{
+    const ReportTemplate &t = m_doc->reportTemplate();
+    QStringList names;
+    for (qsizetype i = 0; i < t.pages.size(); ++i)
+        names << QStringLiteral("第 %1 页 %2").arg(i + 1).arg(t.pages.at(i).name);
+    QStringList shown;
+    for (int i = 0; i < m_pageBox->count(); ++i)
+        shown << m_pageBox->itemText(i);
+    if (shown != names) {
+        m_pageBox->clear();
+        m_pageBox->addItems(names);
+    }
+    m_pageBox->setCurrentIndex(m_doc->pageIndex());
+}
+
+void DesignerWindow::showPage(int page)
+{
+    m_panel->commitText();
+    m_canvas->setSelection({});
+    m_canvas->setCurrentBand(-1);
+    m_doc->setPageIndex(page);
+}
+
+void DesignerWindow::addPage()
+{
+    m_panel->commitText();
+    const int index = int(m_doc->reportTemplate().pages.size());
+    // A new page takes the paper and margins of the page on show.
+    ReportPageSpec page = DesignerDocument::NewPage(m_doc->uniqueName(QStringLiteral("Page")));
+    const ReportPageSpec &like = m_doc->page();
+    page.paperWidthMm = like.paperWidthMm;
+    page.paperHeightMm = like.paperHeightMm;
+    page.paperSize = like.paperSize;
+    page.landscape = like.landscape;
+    page.leftMarginMm = like.leftMarginMm;
+    page.topMarginMm = like.topMarginMm;
+    page.rightMarginMm = like.rightMarginMm;
+    page.bottomMarginMm = like.bottomMarginMm;
+    m_doc->edit(QStringLiteral("添加页"), [&](ReportTemplate &t) { t.pages.append(page); });
+    showPage(index);
+}
+
+void DesignerWindow::removePage()
+{
+    if (m_doc->reportTemplate().pages.size() < 2) {
+        ShowInfoBox(QStringLiteral("模板至少要有一页！"));
+        return;
+    }
+    const int index = m_doc->pageIndex();
+    if (!AskYesNo(QStringLiteral("删除第 %1 页及其中的全部带区和对象吗？").arg(index + 1)))
+        return;
+    m_panel->commitText();
+    m_canvas->setSelection({});
+    m_canvas->setCurrentBand(-1);
+    m_doc->edit(QStringLiteral("删除页"), [&](ReportTemplate &t) { t.pages.removeAt(index); });
+}
+
+bool DesignTemplate(const QString &path, const QString &title, const DesignerSources &sources, QWidget *parent)
 {
     DesignerWindow window(sources, parent);
     if (const QString error = window.open(path); !error.isEmpty()) {
         ShowInfoBox(error);
         return false;
     }
+    window.setTemplateTitle(title);
     window.exec();
     return window.saved();
 }

@@ -8,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QScrollArea;
+class QSplitter;
 
 // The report designer: a modal window over one template file, with the page at true scale, the
 // data tree, the property panel and a tool bar for inserting, arranging, previewing and saving.
@@ -25,9 +26,11 @@ public:
     DesignerWindow(const DesignerSources &sources, QWidget *parent = nullptr);
     ~DesignerWindow() override;
 
-    // Opens path (a missing file starts a new A4 portrait template with Arial). Returns an empty
-    // text or why the file could not be read.
+    // Opens path (a missing file starts a new A4 portrait template with Arial) and sizes the window
+    // to show its page within the screen. Returns an empty text or why the file could not be read.
     QString open(const QString &path);
+    // What the title bar names the template by (a print style's name); empty: the file's name.
+    void setTemplateTitle(const QString &title);
 
     DesignerDocument *document() const { return m_doc; }
     DesignerCanvas *canvas() const { return m_canvas; }
@@ -50,6 +53,14 @@ public:
     void addBand(BandKind kind);
     void removeBand();
     void setZoomChoice(int index);
+    // Undo and redo keep the same objects selected; text being typed is taken over first.
+    void undo();
+    void redo();
+    // The pages of the template: shown one at a time, added after the last (with the paper of the
+    // page on show) and deleted (never the last one left).
+    void showPage(int page);
+    void addPage();
+    void removePage();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -58,7 +69,9 @@ protected:
 
 private:
     void buildUi();
+    void fitToScreen();
     void updateTitle();
+    void updatePages();
     void updateStatus();
     // Writes the template to path and makes it the window's file; a failure is told.
     bool writeTo(const QString &path);
@@ -71,14 +84,17 @@ private:
     PropertyPanel *m_panel = nullptr;
     FieldTree *m_tree = nullptr;
     QScrollArea *m_scroll = nullptr;
+    QSplitter *m_split = nullptr;
     QComboBox *m_zoomBox = nullptr;
     QComboBox *m_gridBox = nullptr;
+    QComboBox *m_pageBox = nullptr;
+    QString m_templateTitle;
     QLabel *m_status = nullptr;
     bool m_saved = false;
 };
 
-// Opens the designer modally on path; a file that cannot be read is told and nothing opens.
-// Returns whether the template was saved.
-bool DesignTemplate(const QString &path, const DesignerSources &sources, QWidget *parent = nullptr);
+// Opens the designer modally on path, its title naming the template by title; a file that cannot
+// be read is told and nothing opens. Returns whether the template was saved.
+bool DesignTemplate(const QString &path, const QString &title, const DesignerSources &sources, QWidget *parent = nullptr);
 
 } // namespace report

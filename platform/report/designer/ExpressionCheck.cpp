@@ -1,6 +1,7 @@
 #include "platform/report/designer/ExpressionCheck.h"
 
 #include "platform/report/Expression.h"
+#include "platform/report/ReportEngine.h"
 
 namespace report {
 
@@ -34,7 +35,7 @@ public:
 
     QVariant variable(const QString &name, bool *found) const override
     {
-        *found = SystemVariables().contains(name, Qt::CaseInsensitive);
+        *found = IsReportVariable(name);
         for (const DataSet &ds : m_sources.dataSets)
             *found = *found || ds.fieldIndex(name) >= 0;
         return 1;

@@ -2,6 +2,7 @@
 
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/ReportTemplateXml.h"
+#include "platform/report/designer/BackPicture.h"
 #include "platform/report/designer/DesignerCanvas.h"
 #include "platform/report/designer/ExpressionCheck.h"
 #include "platform/ui/MessageBoxes.h"
@@ -58,6 +59,20 @@ QList<QPair<QString, int>> FlagsOf(const QString &attribute)
         return {{QStringLiteral("左"), 1}, {QStringLiteral("右"), 2}, {QStringLiteral("上"), 4}, {QStringLiteral("下"), 8}};
     if (attribute == QLatin1String("Font.Style"))
         return {{QStringLiteral("粗"), 1}, {QStringLiteral("斜"), 2}, {QStringLiteral("下划线"), 4}, {QStringLiteral("删除线"), 8}};
+    return {};
+}
+
+// Codes the file keeps as numbers, shown by their names; a code not listed shows as itself.
+QList<QPair<QString, int>> NamedCodesOf(const QString &attribute)
+{
+    if (attribute == QLatin1String("PaperSize"))
+        return {{QStringLiteral("A3"), 8}, {QStringLiteral("A4"), 9}, {QStringLiteral("A5"), 11}, {QStringLiteral("B4"), 12},
+                {QStringLiteral("B5"), 13}, {QStringLiteral("Letter"), 1}, {QStringLiteral("Legal"), 5},
+                {QStringLiteral("自定义"), 256}};
+    if (attribute == QLatin1String("Font.Charset"))
+        return {{QStringLiteral("西文 ANSI"), 0}, {QStringLiteral("默认"), 1}, {QStringLiteral("符号"), 2},
+                {QStringLiteral("中文 GB2312"), 134}, {QStringLiteral("繁体中文 Big5"), 136}, {QStringLiteral("日文"), 128},
+                {QStringLiteral("韩文"), 129}, {QStringLiteral("OEM"), 255}};
     return {};
 }
 
@@ -150,12 +165,17 @@ void PropertyPanel::commitText()
         m_commitText();
 }
 
+bool PropertyPanel::hasUncommittedText() const
+{
+    return m_hasUncommittedText && m_hasUncommittedText();
+}
+
 void PropertyPanel::setObjectAttribute(const QString &name, const QString &value)
 {
     const QList<ObjectRef> sel = m_canvas->selection();
-    m_doc->edit(QStringLiteral("修改属性"), [&](ReportTemplate &t) {
+    m_doc->editPage(QStringLiteral("修改属性"), [&](ReportPageSpec &page) {
         for (const ObjectRef &ref : sel) {
-            ReportObject &o = ObjectAt(t, ref);
+            ReportObject &o = ObjectAt(page, ref);
             for (const AttributeDef<ReportObject> &def : ObjectAttributeTable(o.kind)) {
                 if (def.name() == name)
                     def.set(o, value);
@@ -194,6 +214,7 @@ void PropertyPanel::rebuild()
     m_textEditor = nullptr;
     m_textCheck = nullptr;
     m_commitText = nullptr;
+    m_hasUncommittedText = nullptr;
 
     if (!sel.isEmpty()) {
         const ReportObject *first = m_doc->object(sel.first());
@@ -206,13 +227,22 @@ void PropertyPanel::rebuild()
         addRows<Band>(BandAttributeTable(m_doc->page().bands.at(band).kind),
                       [this, band]() -> const Band * { return band < m_doc->page().bands.size() ? &m_doc->page().bands.at(band) : nullptr; },
                       [this, band](const AttributeDef<Band> &def, const QString &value) {
-                          m_doc->edit(QStringLiteral("修改属性"), [&](ReportTemplate &t) { def.set(EditedPage(t).bands[band], value); });
+                          m_doc->editPage(QStringLiteral("修改属性"), [&](ReportPageSpec &p) { def.set(p.bands[band], value); });
                       });
     } else {
         m_title->setText(QStringLiteral("页面"));
         addRows<ReportPageSpec>(PageAttributeTable(), [this] { return &m_doc->page(); },
                                 [this](const AttributeDef<ReportPageSpec> &def, const QString &value) {
-                                    m_doc->edit(QStringLiteral("修改页面"), [&](ReportTemplate &t) { def.set(EditedPage(t), value); });
+                                    m_doc->editPage(QStringLiteral("修改页面"), [&](ReportPageSpec &p) {
+                                        def.set(p, value);
+                                        // The orientation chosen is the paper's shape: the sides
+                                        // change places when they say otherwise.
+                                        if (def.name() == QLatin1String("Orientation")) {
+                                            const QSizeF paper = p.paperMm();
+                                            if ((paper.width() > paper.height()) != p.landscape)
+                                                std::swap(p.paperWidthMm, p.paperHeightMm);
+                                        }
+                                    });
                                 });
         addBackPictureRow();
     }
@@ -255,6 +285,19 @@ void PropertyPanel::addRows(const AttributeTable<T> &table, const std::function<
                 apply(def, xml::FormatNumber(file));
             });
             editor = spin;
+        } else if (def.type == AttributeType::Integer && !NamedCodesOf(name).isEmpty()) {
+            auto *combo = new QComboBox(m_body);
+            for (const auto &code : NamedCodesOf(name))
+                combo->addItem(code.first, code.second);
+            m_refreshers.append([=, this] {
+                QSignalBlocker b(combo);
+                const int code = xml::ParseInteger(value());
+                if (combo->findData(code) < 0)
+                    combo->addItem(QStringLiteral("代码 %1").arg(code), code);
+                combo->setCurrentIndex(combo->findData(code));
+            });
+            connect(combo, &QComboBox::activated, this, [=, this](int i) { apply(def, QString::number(combo->itemData(i).toInt())); });
+            editor = combo;
         } else if (def.type == AttributeType::Integer && !FlagsOf(name).isEmpty()) {
             auto *box = new QWidget(m_body);
             auto *row = new QHBoxLayout(box);
@@ -287,7 +330,18 @@ void PropertyPanel::addRows(const AttributeTable<T> &table, const std::function<
             auto *combo = new QComboBox(m_body);
             for (const QString &c : def.choices)
                 combo->addItem(ChoiceCaption(c), c);
-            m_refreshers.append([=, this] { QSignalBlocker b(combo); combo->setCurrentIndex(qMax(0, combo->findData(value()))); });
+            m_refreshers.append([=, this] {
+                QSignalBlocker b(combo);
+                QString shown = value();
+                if constexpr (std::is_same_v<T, ReportPageSpec>) {
+                    // What the paper is, whatever the file's flag says: a wide page is landscape.
+                    if (name == QLatin1String("Orientation") && current()) {
+                        const QSizeF paper = current()->paperMm();
+                        shown = paper.width() > paper.height() ? QStringLiteral("poLandscape") : QStringLiteral("poPortrait");
+                    }
+                }
+                combo->setCurrentIndex(qMax(0, combo->findData(shown)));
+            });
             connect(combo, &QComboBox::activated, this, [=, this](int i) { apply(def, combo->itemData(i).toString()); });
             editor = combo;
         } else if (def.type == AttributeType::Color) {
@@ -337,6 +391,7 @@ void PropertyPanel::addRows(const AttributeTable<T> &table, const std::function<
                 text->setStyleSheet(problem.isEmpty() ? QString() : QStringLiteral("QPlainTextEdit{background:#ffe6e6}"));
             };
             connect(text, &QPlainTextEdit::textChanged, this, mark);
+            connect(text, &QPlainTextEdit::textChanged, this, &PropertyPanel::textEdited);
             m_refreshers.append([=, this] {
                 if (text->toPlainText() != value()) {
                     QSignalBlocker b(text);
@@ -349,6 +404,7 @@ void PropertyPanel::addRows(const AttributeTable<T> &table, const std::function<
                 if (text->toPlainText() != value())
                     apply(def, text->toPlainText());
             };
+            m_hasUncommittedText = [=] { return text->toPlainText() != value(); };
             connect(qApp, &QApplication::focusChanged, text, [this, text](QWidget *old, QWidget *) {
                 if (old == text)
                     commitText();
@@ -413,12 +469,12 @@ void PropertyPanel::addBackPictureRow()
     // printable; the engine never draws it.
     auto setBack = [this](const QByteArray &bytes) {
         m_doc->edit(bytes.isEmpty() ? QStringLiteral("清除背景图片") : QStringLiteral("背景图片"), [&](ReportTemplate &t) {
-            AttributeList &attrs = EditedPage(t).attributes;
+            AttributeList &attrs = t.pages[m_doc->pageIndex()].attributes;
             attrs.removeIf([](const auto &a) {
-                return a.first == QLatin1String("BackPicture.PropData") || a.first == QLatin1String("BackPicturePrintable");
+                return a.first == kBackPictureData || a.first == QLatin1String("BackPicturePrintable");
             });
             if (!bytes.isEmpty()) {
-                attrs.append({QStringLiteral("BackPicture.PropData"), xml::EncodePictureData(bytes)});
+                attrs.append({kBackPictureData, xml::EncodePictureData(bytes)});
                 attrs.append({QStringLiteral("BackPicturePrintable"), xml::FormatBool(false)});
             }
         });
@@ -432,6 +488,42 @@ void PropertyPanel::addBackPictureRow()
     box->setObjectName(QStringLiteral("BackPicture"));
     m_form->addRow(QStringLiteral("背景图片（不打印）"), box);
     m_editors.insert(QStringLiteral("BackPicture"), box);
+
+    // Where the scan lies: its offset from the paper's corner and its resolution, so its marks meet
+    // the objects laid on them whatever margins the scanner left.
+    const QList<std::tuple<QString, QString, QString>> placement = {
+        {kBackPictureLeft, QStringLiteral("背景图片左偏移"), QStringLiteral(" mm")},
+        {kBackPictureTop, QStringLiteral("背景图片上偏移"), QStringLiteral(" mm")},
+        {kBackPictureDpi, QStringLiteral("背景图片分辨率"), QStringLiteral(" dpi")}};
+    for (const auto &[attribute, caption, suffix] : placement) {
+        auto *spin = new QDoubleSpinBox(m_body);
+        const bool dpi = attribute == kBackPictureDpi;
+        spin->setRange(dpi ? 0 : -1000, dpi ? 4800 : 1000);
+        spin->setDecimals(dpi ? 0 : 2);
+        spin->setSingleStep(dpi ? 1 : 0.1);
+        spin->setSuffix(suffix);
+        spin->setKeyboardTracking(false);
+        if (dpi)
+            spin->setSpecialValueText(QStringLiteral("图片自带"));
+        const QString name = attribute;
+        auto stored = [this, name] {
+            const QString *v = FindAttribute(m_doc->page().attributes, name);
+            return v ? xml::ParseNumber(*v) : 0.0;
+        };
+        m_refreshers.append([spin, stored] { QSignalBlocker b(spin); spin->setValue(stored()); });
+        connect(spin, &QDoubleSpinBox::valueChanged, this, [this, name, stored](double v) {
+            if (std::abs(v - stored()) < 1e-9)
+                return;
+            m_doc->editPage(QStringLiteral("背景图片位置"), [&](ReportPageSpec &p) {
+                p.attributes.removeIf([&](const auto &a) { return a.first == name; });
+                if (v != 0)
+                    p.attributes.append({name, xml::FormatNumber(v)});
+            });
+        });
+        spin->setObjectName(attribute);
+        m_form->addRow(caption, spin);
+        m_editors.insert(attribute, spin);
+    }
 }
 
 } // namespace report

@@ -36,6 +36,11 @@ public:
     bool insertIntoText(const QString &text);
     // Takes over the text being typed (done when the editor is left; saving and previewing call it).
     void commitText();
+    // Whether the text editor holds typing not taken over yet.
+    bool hasUncommittedText() const;
+
+signals:
+    void textEdited();
 
 private:
     void rebuild();
@@ -55,6 +60,7 @@ private:
     QPlainTextEdit *m_textEditor = nullptr;
     QLabel *m_textCheck = nullptr;
     std::function<void()> m_commitText;
+    std::function<bool()> m_hasUncommittedText;
     QHash<QString, QWidget *> m_editors;
     QList<std::function<void()>> m_refreshers;
     QString m_subject; // what the rows were built for; a change of values only refreshes them
