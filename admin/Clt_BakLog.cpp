@@ -1,6 +1,8 @@
 #include "admin/Clt_BakLog.h"
 
 #include "core/data/DataHelpers.h"
+#include "core/grid/DateTree.h"
+#include "core/grid/FixedColumn.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/RowAction.h"
 #include "core/start/Globals.h"
@@ -30,17 +32,12 @@ void RemoveArchive(const QString &path)
 TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget *owner)
     : ListDialog(QStringLiteral("备份日志"), QString(), {}, owner)
 {
-    const auto column = [](const QString &field, const QString &caption, int width, bool visible = true) {
-        grid::GridColumn c;
-        c.field = field;
-        c.caption = caption;
-        c.width = width;
-        c.visible = visible;
-        c.readOnly = true;
-        return c;
+    const auto column = [](const QString &field, const QString &caption, int width) {
+        return FixedColumn(field, caption, width, grid::EditorKind::Text, true);
     };
-    UseFixedColumns({column(QStringLiteral("baklogid"), QStringLiteral("ID"), 60, false),
-                     column(QStringLiteral("bakdate"), QStringLiteral("备份时间"), 140),
+    grid::GridColumn key = column(QStringLiteral("baklogid"), QStringLiteral("ID"), 60);
+    key.visible = false;
+    UseFixedColumns({key, column(QStringLiteral("bakdate"), QStringLiteral("备份时间"), 140),
                      column(QStringLiteral("accountname"), QStringLiteral("类型"), 90),
                      column(QStringLiteral("operator"), QStringLiteral("操作员"), 90),
                      column(QStringLiteral("bakfile"), QStringLiteral("备份文件"), 460)});
@@ -57,12 +54,7 @@ TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget *owner)
     DateTree = new QTreeWidget(this);
     DateTree->setHeaderLabel(QStringLiteral("日期"));
     DateTree->setMaximumWidth(160);
-    auto *root = new QTreeWidgetItem(DateTree, {QStringLiteral("全部")});
-    for (const QString &node : {QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"), QStringLiteral("上周"),
-                                QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年")})
-        new QTreeWidgetItem(root, {node});
-    DateTree->expandAll();
-    DateTree->setCurrentItem(root->child(0));
+    FillDateTree(DateTree);
     Body->insertWidget(0, DateTree);
 
     connect(DateTree, &QTreeWidget::itemClicked, this, [this] { ResetAndReload(); });
@@ -77,11 +69,7 @@ ListQuery TFrm_Clt_BakLog::Query() const
 
 QString TFrm_Clt_BakLog::ListCondition() const
 {
-    QString condition = ListDialog::ListCondition();
-    const QTreeWidgetItem *node = DateTree->currentItem();
-    if (node && node->parent())
-        condition += QStringLiteral(" and ") + BuildQuickFilterCondition(node->text(0), QStringLiteral("bakdate"));
-    return condition;
+    return ListDialog::ListCondition() + DateTreeCondition(DateTree, QStringLiteral("bakdate"));
 }
 
 void TFrm_Clt_BakLog::SpBtDelClick()

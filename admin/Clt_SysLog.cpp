@@ -1,6 +1,7 @@
 #include "admin/Clt_SysLog.h"
 
 #include "admin/LogColumns.h"
+#include "core/grid/DateTree.h"
 #include "core/grid/GridKit.h"
 #include "core/shell/ModuleRegistry.h"
 
@@ -13,10 +14,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-const QStringList DateNodes = {QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"),
-                               QStringLiteral("上周"), QStringLiteral("本月"), QStringLiteral("上月"),
-                               QStringLiteral("今年"), QStringLiteral("去年")};
 
 QToolButton *FlatButton(QWidget *parent, const char *name, const QString &text)
 {
@@ -39,14 +36,9 @@ TFrm_Clt_SysLog::TFrm_Clt_SysLog(QWidget *parent)
     setObjectName(QStringLiteral("Frm_Clt_SysLog"));
     UseFixedColumns(LogColumns());
 
-    // The date tree is fixed: "全部" with its eight periods, "今日" picked.
     DateTree->setObjectName(QStringLiteral("TreeView1"));
     DateTree->setHeaderHidden(true);
-    auto *all = new QTreeWidgetItem(DateTree, {QStringLiteral("全部")});
-    for (const QString &node : DateNodes)
-        new QTreeWidgetItem(all, {node});
-    DateTree->expandAll();
-    DateTree->setCurrentItem(all->child(0));
+    FillDateTree(DateTree);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(DateTree, QStringLiteral("日期"));
     PageControl1->setFixedWidth(160);
@@ -79,11 +71,7 @@ std::optional<QString> TFrm_Clt_SysLog::SearchCondition(int) const
 
 QString TFrm_Clt_SysLog::ListCondition() const
 {
-    QString condition = searchCondition();
-    const QTreeWidgetItem *node = DateTree->currentItem();
-    if (node && node->parent())
-        condition += QStringLiteral(" and ") + BuildQuickFilterCondition(node->text(0), QStringLiteral("opdate"));
-    return condition;
+    return searchCondition() + DateTreeCondition(DateTree, QStringLiteral("opdate"));
 }
 
 void RegisterSysLogForm()

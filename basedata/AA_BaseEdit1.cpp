@@ -2,7 +2,7 @@
 
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
-#include "core/data/NameCode.h"
+#include "core/kit/InitialsFollowName.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -32,13 +32,7 @@ TFrm_AA_BaseEdit1::TFrm_AA_BaseEdit1(QWidget *owner)
     setEnterOrder({Edit1, Edit2});
     setRights(QStringLiteral("0100103"), QStringLiteral("0100104"));
 
-    // A filled initials box is the operator's; an empty one follows the name.
-    const auto fillInitials = [this] {
-        if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
-            Edit2->setText(GetNameCode(Edit1->text()));
-    };
-    connect(Edit1, &QLineEdit::editingFinished, this, fillInitials);
-    connect(Edit2, &QLineEdit::editingFinished, this, fillInitials);
+    InitialsFollowName(Edit1, Edit2);
 }
 
 int TFrm_AA_BaseEdit1::RemarkType() const

@@ -3,8 +3,8 @@
 #include "basedata/CategoryPopup.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
-#include "core/data/NameCode.h"
 #include "core/grid/GridKit.h"
+#include "core/kit/InitialsFollowName.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
@@ -136,12 +136,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     setEnterOrder(order);
     setRights(QStringLiteral("0100803"), QStringLiteral("0100804"));
 
-    const auto fillInitials = [this] {
-        if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
-            Edit2->setText(GetNameCode(Edit1->text()));
-    };
-    connect(Edit1, &QLineEdit::editingFinished, this, fillInitials);
-    connect(Edit2, &QLineEdit::editingFinished, this, fillInitials);
+    InitialsFollowName(Edit1, Edit2);
     connect(Edit10, &QLineEdit::editingFinished, this, [this] { ShowPrice(Price()); });
     resize(844, 521);
 }

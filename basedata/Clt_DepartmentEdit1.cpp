@@ -2,7 +2,7 @@
 
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
-#include "core/data/NameCode.h"
+#include "core/kit/InitialsFollowName.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -42,12 +42,7 @@ TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget *owner)
     setEnterOrder({Edit1, Edit5, Edit2, Edit4, Edit3});
     setRights(QStringLiteral("0100203"), QStringLiteral("0100204"));
 
-    const auto fillInitials = [this] {
-        if (Edit5->text().isEmpty() && !Edit1->text().isEmpty())
-            Edit5->setText(GetNameCode(Edit1->text()));
-    };
-    connect(Edit1, &QLineEdit::editingFinished, this, fillInitials);
-    connect(Edit5, &QLineEdit::editingFinished, this, fillInitials);
+    InitialsFollowName(Edit1, Edit5);
 }
 
 void TFrm_Clt_DepartmentEdit1::BeforeLoad()

@@ -15,7 +15,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
-#include "platform/ui/Worker.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -140,37 +139,38 @@ void TFrm_SS_SaleInfo1::ClearOwnPart()
     ListsReady = false;
 }
 
-void TFrm_SS_SaleInfo1::LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId)
+void TFrm_SS_SaleInfo1::LoadSlipDetails(qint64 slipId, qint64 copySourceId)
 {
-    const bool newSlip = EditMode == 0;
-    StartWorker(this, [this, generation, slipId, copySourceId, newSlip] {
-        UiStep(this, [this] { ToggleSlipWait(true, WaitGridCfgText); });
-        const GridLayout layout = LoadGridConfig(LineGridName, 1);
-        const QStringList lineRemarks = LoadRemarkNames(1);
+    struct StoredLines {
+        GridLayout layout;
+        QStringList lineRemarks;
         db::MemTable templates;
-        if (newSlip)
-            LoadTableData(templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
-                          QStringLiteral("defaultflag desc,name asc"), 1, QStringLiteral("useflag=0"));
-        const db::MemTable lines = LoadSlipLines(slipId);
+        db::MemTable lines;
         db::MemTable copy;
-        if (copySourceId > 0)
-            copy = LoadSlipLines(copySourceId);
-        UiStep(this, [this, generation, newSlip, layout, lineRemarks, templates, lines, copy] {
-            if (IsCurrent(generation)) {
-                // The reset left ListsReady off, so filling the template box loads no template.
-                if (newSlip)
-                    FillTemplateBox(templates);
-                BuildLineGrid(layout.rows, lineRemarks);
-                FDM_Detail1 = lines;
-                AppendCopiedLines(copy);
-                ShowTotals();
-                ListsReady = true;
-            }
-            ToggleSlipWait(false, QString());
-            if (IsCurrent(generation))
-                FinishLoad();
+    };
+    const bool newSlip = EditMode == 0;
+    RunJob(
+        this, LinesLoad(QStringLiteral("T_21016"), WaitGridCfgText),
+        [slipId, copySourceId, newSlip] {
+            StoredLines loaded{LoadGridConfig(LineGridName, 1), LoadRemarkNames(1), {}, LoadSlipLines(slipId), {}};
+            if (newSlip)
+                LoadTableData(loaded.templates, 0, QStringLiteral("aa_chargemodal a"), QStringLiteral("name,chargemodalid"),
+                              QStringLiteral("defaultflag desc,name asc"), 1, QStringLiteral("useflag=0"));
+            if (copySourceId > 0)
+                loaded.copy = LoadSlipLines(copySourceId);
+            return loaded;
+        },
+        [this, newSlip](const StoredLines &loaded) {
+            // The reset left ListsReady off, so filling the template box loads no template.
+            if (newSlip)
+                FillTemplateBox(loaded.templates);
+            BuildLineGrid(loaded.layout.rows, loaded.lineRemarks);
+            FDM_Detail1 = loaded.lines;
+            AppendCopiedLines(loaded.copy);
+            ShowTotals();
+            ListsReady = true;
+            FinishLoad();
         });
-    });
 }
 
 void TFrm_SS_SaleInfo1::FillTemplateBox(const db::MemTable &templates)
@@ -230,17 +230,18 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
 {
     TemplateId = Box_ChargeModal->currentIndex() < 0 ? 0 : Box_ChargeModal->currentData().toInt();
     const int templateId = TemplateId;
-    const int generation = CurrentGeneration();
-    StartWorker(this, [this, templateId, generation] {
-        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
-        const db::MemTable empty = LoadSlipLines(0);
-        db::MemTable templateLines;
-        LoadTableData(templateLines, 0, QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"),
-                      QStringLiteral("tablecode asc"), 1, QStringLiteral("chargemodalid=?"), {templateId});
-        UiStep(this, [this, empty, templateLines, generation] {
-            ShowActivity(AID_Cmmon, false);
-            // "新单" or the reset after a save came first: the template was for the slip before.
-            if (empty.fieldCount() == 0 || !IsCurrent(generation))
+    // "新单" or the reset after a save starts a new round: the template was for the slip before.
+    RunJob(
+        this, HeaderLoad(QStringLiteral("T_21017")),
+        [templateId] {
+            db::MemTable templateLines;
+            LoadTableData(templateLines, 0, QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"),
+                          QStringLiteral("tablecode asc"), 1, QStringLiteral("chargemodalid=?"), {templateId});
+            return std::pair(LoadSlipLines(0), templateLines);
+        },
+        [this](const std::pair<db::MemTable, db::MemTable> &loaded) {
+            const auto &[empty, templateLines] = loaded;
+            if (empty.fieldCount() == 0)
                 return;
             // A template replaces whatever lines were there; lines loaded from a stored slip are
             // deleted, so the save removes them.
@@ -251,7 +252,6 @@ void TFrm_SS_SaleInfo1::LoadTemplateLines()
             AppendCopiedLines(templateLines, {QStringLiteral("chargemodalid"), QStringLiteral("chargemodaldetailid")});
             cxGrid2->setFocus();
         });
-    });
 }
 
 void TFrm_SS_SaleInfo1::SelectItems()

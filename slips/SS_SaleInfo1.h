@@ -53,7 +53,7 @@ public:
     void ShowTotals();
 
 protected:
-    void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) override;
+    void LoadSlipDetails(qint64 slipId, qint64 copySourceId) override;
     void ClearOwnPart() override;
     void LockOwnPart() override;
     void HideNewSlipControls() override;

@@ -13,7 +13,6 @@
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
-#include "platform/ui/Worker.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -152,28 +151,22 @@ void TFrm_SS_SaleInfo2::CopyOwnHeader(const db::MemTable &copy)
     FillOwnHeader(copy);
 }
 
-void TFrm_SS_SaleInfo2::LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId)
+void TFrm_SS_SaleInfo2::LoadSlipDetails(qint64 slipId, qint64 copySourceId)
 {
-    StartWorker(this, [this, generation, slipId, copySourceId] {
-        UiStep(this, [this] { ToggleSlipWait(true, WaitLoadingText); });
-        const db::MemTable lines = LoadSlipLines(slipId);
-        db::MemTable copy;
-        if (copySourceId > 0)
-            copy = LoadSlipLines(copySourceId);
-        UiStep(this, [this, generation, lines, copy] {
-            if (IsCurrent(generation)) {
-                FDM_Detail1 = lines;
-                AppendCopiedLines(copy);
-                if (FDM_Detail1.rowCount() > 0) {
-                    Box_Goods->setText(FDM_Detail1.value(0, QStringLiteral("name")).toString());
-                    Box_Goods->setToolTip(FDM_Detail1.value(0, QStringLiteral("tablecode")).toString());
-                }
+    RunJob(
+        this, LinesLoad(QStringLiteral("T_21015"), WaitLoadingText),
+        [slipId, copySourceId] {
+            return std::pair(LoadSlipLines(slipId), copySourceId > 0 ? LoadSlipLines(copySourceId) : db::MemTable());
+        },
+        [this](const std::pair<db::MemTable, db::MemTable> &loaded) {
+            FDM_Detail1 = loaded.first;
+            AppendCopiedLines(loaded.second);
+            if (FDM_Detail1.rowCount() > 0) {
+                Box_Goods->setText(FDM_Detail1.value(0, QStringLiteral("name")).toString());
+                Box_Goods->setToolTip(FDM_Detail1.value(0, QStringLiteral("tablecode")).toString());
             }
-            ToggleSlipWait(false, QString());
-            if (IsCurrent(generation))
-                FinishLoad();
+            FinishLoad();
         });
-    });
 }
 
 void TFrm_SS_SaleInfo2::SetItem(const QString &code, const QString &name, const QString &model, const QString &unit,

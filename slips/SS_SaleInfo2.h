@@ -35,7 +35,7 @@ public:
     void CopyPaymentNotice();
 
 protected:
-    void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) override;
+    void LoadSlipDetails(qint64 slipId, qint64 copySourceId) override;
     void ClearOwnPart() override;
     void FillOwnHeader(const db::MemTable &master) override;
     void CopyOwnHeader(const db::MemTable &copy) override;

@@ -8,6 +8,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/common/TextHelpers.h"
+#include "core/grid/DateTree.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/Pager.h"
 #include "core/kit/RowAction.h"
@@ -22,7 +23,6 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/sys/Colors.h"
-#include "platform/ui/Worker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,11 +47,6 @@ const QStringList SearchModes = {
     QStringLiteral("按业务部门查询"), QStringLiteral("按付款方式查询"), QStringLiteral("按作废日期查询"),
     QStringLiteral("按作废人查询"),   QStringLiteral("按单据备注查询"), QStringLiteral("按项目编号查询"),
     QStringLiteral("按项目名称查询"), QStringLiteral("按项目规格查询"), QStringLiteral("显示全部"),
-};
-
-const QStringList DateNodes = {
-    QStringLiteral("今日"), QStringLiteral("昨日"), QStringLiteral("本周"), QStringLiteral("上周"), QStringLiteral("本月"),
-    QStringLiteral("上月"), QStringLiteral("今年"), QStringLiteral("去年"), QStringLiteral("已作废"),
 };
 
 QString LineContains(const QString &column)
@@ -131,11 +126,7 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
-    auto *root = new QTreeWidgetItem(TreeView1, {QStringLiteral("全部")});
-    for (const QString &node : DateNodes)
-        new QTreeWidgetItem(root, {node});
-    TreeView1->expandAll();
-    TreeView1->setCurrentItem(root->child(0));
+    FillDateTree(TreeView1, {QStringLiteral("已作废")});
     auto *datePages = new QTabWidget(this);
     datePages->addTab(TreeView1, QStringLiteral("日期范围"));
     datePages->setMaximumWidth(180);
@@ -252,11 +243,7 @@ std::optional<QString> TFrm_SS_SaleQuery1::SearchCondition(int choice) const
 
 QString TFrm_SS_SaleQuery1::ListCondition() const
 {
-    QString condition = searchCondition();
-    const QTreeWidgetItem *node = TreeView1->currentItem();
-    if (node && node->parent())
-        condition += QStringLiteral(" and ") + BuildQuickFilterCondition(node->text(0), QStringLiteral("a.billdate"));
-    return condition;
+    return searchCondition() + DateTreeCondition(TreeView1, QStringLiteral("a.billdate"));
 }
 
 GridBuildOptions TFrm_SS_SaleQuery1::ColumnOptions() const
@@ -295,26 +282,26 @@ void TFrm_SS_SaleQuery1::FocusedBillChanged()
 
 void TFrm_SS_SaleQuery1::LoadBillLines()
 {
-    const quint64 request = ++m_lineRequest;
     const qint64 id = m_detailBillId;
     if (id <= 0 || m_detailFields.isEmpty()) {
+        // A load still on its way was for a row that is no longer current.
+        m_lineLoads.newRound();
         FDM_Detail1.clear();
-        ShowActivity(AID_Detail1, false);
         return;
     }
-    ShowActivity(AID_Detail1, true);
+    JobOptions options{{}, QStringLiteral("T_21106")};
+    options.indicator = AID_Detail1;
+    options.sequence = &m_lineLoads;
     const QString fields = m_detailFields;
-    StartWorker(this, [this, request, id, fields] {
-        auto lines = std::make_shared<db::MemTable>();
-        LoadTableData(*lines, 0, QStringLiteral("ss_saledetail a"), fields, QStringLiteral("saledetailid asc"), 1,
-                      QStringLiteral("saleid=?1"), {id});
-        UiStep(this, [this, request, lines] {
-            if (request != m_lineRequest)
-                return;
-            FDM_Detail1 = *lines;
-            ShowActivity(AID_Detail1, false);
-        });
-    });
+    RunJob(
+        this, options,
+        [id, fields] {
+            db::MemTable lines;
+            LoadTableData(lines, 0, QStringLiteral("ss_saledetail a"), fields, QStringLiteral("saledetailid asc"), 1,
+                          QStringLiteral("saleid=?1"), {id});
+            return lines;
+        },
+        [this](const db::MemTable &lines) { FDM_Detail1 = lines; });
 }
 
 void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
@@ -359,9 +346,8 @@ void TFrm_SS_SaleQuery1::ChangeSelectedBills(int stateAction)
                     CopyBillRow(outcome.fresh, fresh, row);
             }
             if (FDM_Master1.isEmpty()) {
-                ++m_lineRequest;
                 m_detailBillId = 0;
-                FDM_Detail1.clear();
+                LoadBillLines();
             } else {
                 FocusedBillChanged();
             }

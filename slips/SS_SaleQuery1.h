@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/kit/ListWindow.h"
+#include "core/kit/RunJob.h"
 
 class ActivityIndicator;
 class QMenu;
@@ -75,9 +76,9 @@ private:
 
     QString m_detailFields;
     qint64 m_detailBillId = 0;
-    // Each line load carries a number; only the newest one may fill the line grid, so the grid
-    // ends up with the lines of the slip focused last however the loads overtake each other.
-    quint64 m_lineRequest = 0;
+    // Only the newest line load may fill the line grid, so the grid ends up with the lines of the
+    // slip focused last however the loads overtake each other.
+    JobSequence m_lineLoads;
 };
 
 // Makes "TFrm_SS_SaleQuery1" known to the module registry, which the ribbon opens it through.

@@ -85,14 +85,10 @@ SlipFrame::SlipFrame(int billType, QWidget *host)
     FDM_Detail1.beforePost = [](db::MemTable &line) { ComputeLineAmount(line); };
 
     // The labels take the operator's captions; the captions of the header only, never the title.
-    StartWorker(this, [this] {
-        UiStep(this, [this] { ShowActivity(AID_Label, true); });
-        const LabelLayout labels = LoadLabelConfig(QStringLiteral("单据查询主项"));
-        UiStep(this, [this, labels] {
-            ApplyLabelConfig(findChild<QWidget *>(QStringLiteral("GridPanel1")), labels);
-            ShowActivity(AID_Label, false);
-        });
-    });
+    JobOptions labelLoad{{}, QStringLiteral("T_21011")};
+    labelLoad.indicator = AID_Label;
+    RunJob(this, labelLoad, [] { return LoadLabelConfig(QStringLiteral("单据查询主项")); },
+           [this](const LabelLayout &labels) { ApplyLabelConfig(findChild<QWidget *>(QStringLiteral("GridPanel1")), labels); });
 }
 
 SlipFrame::~SlipFrame() = default;
@@ -333,18 +329,19 @@ void SlipFrame::ResetSlip()
     const bool newSlip = EditMode != 1;
     const qint64 copyMaster = newSlip ? CopySourceMasterId.exchange(0) : 0;
     const qint64 copyDetail = newSlip ? CopySourceDetailId.exchange(0) : 0;
-    const int generation = ++m_generation;
+    m_headerLoads.newRound();
+    m_lineLoads.newRound();
     m_pendingLoads = 2;
     ClearOwnPart();
     if (EditMode == 1) {
         // Nothing may be saved before the stored slip is on the screen.
         BitBtn1->setEnabled(false);
-        LoadSlipHeader(generation, SlipId);
+        LoadSlipHeader(SlipId);
     } else {
         SlipId = 0;
-        PrepareNewSlip(generation, copyMaster);
+        PrepareNewSlip(copyMaster);
     }
-    LoadSlipDetails(generation, EditMode == 1 ? SlipId : 0, copyDetail);
+    LoadSlipDetails(EditMode == 1 ? SlipId : 0, copyDetail);
 }
 
 void SlipFrame::FinishLoad()
@@ -371,29 +368,49 @@ bool SlipFrame::MayClose()
     return AskYesNo(QStringLiteral("资料已修改，是否放弃修改并退出？"));
 }
 
-void SlipFrame::PrepareNewSlip(int generation, qint64 copySourceId)
+JobOptions SlipFrame::HeaderLoad(const QString &siteCode)
 {
+    JobOptions options{{}, siteCode};
+    options.indicator = AID_Cmmon;
+    options.sequence = &m_headerLoads;
+    options.joinRound = true;
+    return options;
+}
+
+JobOptions SlipFrame::LinesLoad(const QString &siteCode, const QString &waitText)
+{
+    JobOptions options{{}, siteCode};
+    options.ownWait = [this, waitText](bool on) { ToggleSlipWait(on, on ? waitText : QString()); };
+    options.sequence = &m_lineLoads;
+    options.joinRound = true;
+    return options;
+}
+
+void SlipFrame::PrepareNewSlip(qint64 copySourceId)
+{
+    struct NewSlipStart {
+        QString billCode;
+        db::MemTable styles;
+        QStringList remarks;
+        db::MemTable copy;
+    };
     const int rule = m_billType == 0 ? 4 : 5;
     const int kind = m_billType;
-    StartWorker(this, [this, generation, copySourceId, rule, kind] {
-        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
-        const QString billCode = BuildBillCodeOnNewConnection(rule);
-        const db::MemTable styles = LoadPrintStyles(kind);
-        const QStringList remarks = LoadRemarkNames(0);
-        db::MemTable copy;
-        if (copySourceId > 0)
-            LoadTableData(copy, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"), QStringLiteral("saleid asc"), 1,
-                          QStringLiteral("saleid=?"), {copySourceId});
-        UiStep(this, [this, generation, billCode, styles, remarks, copy] {
-            ShowActivity(AID_Cmmon, false);
-            if (!IsCurrent(generation))
-                return;
-            FillNewSlipDefaults(billCode, styles, remarks);
-            if (copy.rowCount() > 0)
-                CopySlipHeader(copy);
+    RunJob(
+        this, HeaderLoad(QStringLiteral("T_21012")),
+        [copySourceId, rule, kind] {
+            NewSlipStart start{BuildBillCodeOnNewConnection(rule), LoadPrintStyles(kind), LoadRemarkNames(0), {}};
+            if (copySourceId > 0)
+                LoadTableData(start.copy, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"),
+                              QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?"), {copySourceId});
+            return start;
+        },
+        [this](const NewSlipStart &start) {
+            FillNewSlipDefaults(start.billCode, start.styles, start.remarks);
+            if (start.copy.rowCount() > 0)
+                CopySlipHeader(start.copy);
             FinishLoad();
         });
-    });
 }
 
 void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks)
@@ -447,20 +464,25 @@ void SlipFrame::CopySlipHeader(const db::MemTable &copy)
     CopyOwnHeader(copy);
 }
 
-void SlipFrame::LoadSlipHeader(int generation, qint64 slipId)
+void SlipFrame::LoadSlipHeader(qint64 slipId)
 {
-    StartWorker(this, [this, generation, slipId] {
-        UiStep(this, [this] { ShowActivity(AID_Cmmon, true); });
+    struct StoredHeader {
         db::MemTable master;
-        const TableLoad load = LoadTableData(master, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"),
-                                             QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?"), {slipId});
-        const QStringList remarks = LoadRemarkNames(0);
-        const bool found = load.ok && master.rowCount() > 0;
-        UiStep(this, [this, generation, master, remarks, found] {
-            ShowActivity(AID_Cmmon, false);
-            if (!IsCurrent(generation))
-                return;
-            if (!found) {
+        QStringList remarks;
+        bool found = false;
+    };
+    RunJob(
+        this, HeaderLoad(QStringLiteral("T_21013")),
+        [slipId] {
+            StoredHeader header;
+            const TableLoad load = LoadTableData(header.master, 0, QStringLiteral("ss_sale a"), QStringLiteral("*"),
+                                                 QStringLiteral("saleid asc"), 1, QStringLiteral("saleid=?"), {slipId});
+            header.remarks = LoadRemarkNames(0);
+            header.found = load.ok && header.master.rowCount() > 0;
+            return header;
+        },
+        [this](const StoredHeader &header) {
+            if (!header.found) {
                 // A blank pane in the edit window could be saved as a new slip: it closes instead.
                 m_pendingLoads = 0;
                 ShowInfoBox(QStringLiteral("单据不存在或已被删除！"));
@@ -468,11 +490,10 @@ void SlipFrame::LoadSlipHeader(int generation, qint64 slipId)
                 CloseSlipHost();
                 return;
             }
-            FillRemarkBox(remarks);
-            FillSlipHeader(master);
+            FillRemarkBox(header.remarks);
+            FillSlipHeader(header.master);
             FinishLoad();
         });
-    });
 }
 
 void SlipFrame::FillSlipHeader(const db::MemTable &master)
@@ -531,13 +552,22 @@ void SlipFrame::BitBtn1Click()
 
 void SlipFrame::SaveSlipWorker(const SlipSnapshot &slip)
 {
-    StartWorker(this, [this, slip] {
-        UiStep(this, [this] { ToggleSlipWait(true, WaitSavingText); });
+    struct Saved {
+        QString result;
         qint64 newSlipId = 0;
-        const QString result = SaveSlip(slip, newSlipId);
-        UiStep(this, [this] { ToggleSlipWait(false, QString()); });
-        UiStep(this, [this, result, newSlipId, &slip] { AfterSave(result, newSlipId, slip.printAfterSave, slip.styleId); });
-    });
+    };
+    JobOptions options{{}, QStringLiteral("T_21014"), QStringLiteral("保存失败！")};
+    options.ownWait = [this](bool on) { ToggleSlipWait(on, on ? WaitSavingText : QString()); };
+    RunJob(
+        this, options,
+        [slip] {
+            Saved saved;
+            saved.result = SaveSlip(slip, saved.newSlipId);
+            return saved;
+        },
+        [this, print = slip.printAfterSave, styleId = slip.styleId](const Saved &saved) {
+            AfterSave(saved.result, saved.newSlipId, print, styleId);
+        });
 }
 
 void SlipFrame::AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId)

@@ -2,6 +2,7 @@
 
 #include "slips/PaymentText.h"
 #include "slips/SlipSave.h"
+#include "core/kit/RunJob.h"
 #include "platform/db/MemTable.h"
 
 #include <QWidget>
@@ -119,9 +120,9 @@ protected:
     QVBoxLayout *middleLayout() const { return m_middle; }
     grid::DataGrid *waitGrid = nullptr;
 
-    // Starts the loads of the frame's own part for a reset; calls FinishLoad when done, if its
-    // generation is still current.
-    virtual void LoadSlipDetails(int generation, qint64 slipId, qint64 copySourceId) = 0;
+    // Starts the loads of the frame's own part for a reset (with LinesLoad); calls FinishLoad when
+    // done.
+    virtual void LoadSlipDetails(qint64 slipId, qint64 copySourceId) = 0;
     // Clears the frame's own part for a new slip (before any load ends).
     virtual void ClearOwnPart() {}
     virtual void FillOwnHeader(const db::MemTable &) {}
@@ -141,9 +142,10 @@ protected:
     // A copied or moved line is a line of this slip: it never takes these keys of another line.
     static inline const QStringList LineKeys = {QStringLiteral("saleid"), QStringLiteral("saledetailid")};
 
-    bool IsCurrent(int generation) const { return generation == m_generation; }
-    // The reset the frame is at: a load started now is current until the next reset.
-    int CurrentGeneration() const { return m_generation; }
+    // A load of the reset the frame is at, dropped when the next reset overtakes it: behind the
+    // small indicator (the header, a template) or behind the frame's wait display (the lines).
+    JobOptions HeaderLoad(const QString &siteCode);
+    JobOptions LinesLoad(const QString &siteCode, const QString &waitText);
     void ToggleSlipWait(bool on, const QString &text);
     void FinishLoad();
     QWidget *hostWindow() const { return m_host; }
@@ -164,8 +166,8 @@ private:
     void BuildHeader(QGridLayout *grid);
     void BuildBottomBar(QVBoxLayout *layout);
     void BuildLookups();
-    void PrepareNewSlip(int generation, qint64 copySourceId);
-    void LoadSlipHeader(int generation, qint64 slipId);
+    void PrepareNewSlip(qint64 copySourceId);
+    void LoadSlipHeader(qint64 slipId);
     void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks);
     // The remark box lists remarks (its text is set by the caller).
     void FillRemarkBox(const QStringList &remarks);
@@ -184,6 +186,8 @@ private:
     int m_billType;
     QWidget *m_host;
     QVBoxLayout *m_middle = nullptr;
-    int m_generation = 0;
+    // Each reset is a new round of both; the two keep apart because each has its own display.
+    JobSequence m_headerLoads;
+    JobSequence m_lineLoads;
     int m_pendingLoads = 0;
 };

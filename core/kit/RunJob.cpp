@@ -44,16 +44,33 @@ void ShowJobOutcome(const JobOptions &options, const std::function<void()> &deli
 
 void StartJob(QWidget *window, const JobOptions &options, std::function<std::function<void()>()> work)
 {
-    const quint64 number = options.sequence ? ++options.sequence->latest : 0;
-    StartWorker(window, [window, options, number, work = std::move(work)] {
+    quint64 number = 0;
+    if (options.sequence)
+        number = options.joinRound ? options.sequence->latest : ++options.sequence->latest;
+    // A sequence behind an indicator leaves the window usable: its jobs run from the moment they
+    // are started (a key pressed right after one finds the sequence running), and the indicator
+    // stays until the last result is in. Behind a wait display the window is enabled again before
+    // the result comes, as for every other job.
+    const bool usable = options.sequence && options.indicator && !options.ownWait;
+    if (usable)
+        ShowJobWait(window, options, true);
+    StartWorker(window, [window, options, number, usable, work = std::move(work)] {
         std::function<void()> deliver;
+        const auto showWait = [&](bool on) {
+            if (!usable)
+                ShowJobWait(window, options, on);
+        };
         RunWorkerBody(
-            window, [&](bool on) { ShowJobWait(window, options, on); }, [&] { deliver = work(); },
+            window, showWait, [&] { deliver = work(); },
             [&] {
                 // The sequence lives in the window, and this step runs only while the window does.
-                if (options.sequence && options.sequence->latest != number)
+                if (!options.sequence || options.sequence->latest == number)
+                    ShowJobOutcome(options, deliver);
+                if (!usable)
                     return;
-                ShowJobOutcome(options, deliver);
+                ShowJobWait(window, options, false);
+                if (!options.sequence->isRunning() && options.settled)
+                    options.settled();
             },
             options.siteCode);
     });

@@ -43,11 +43,14 @@ class DataGrid;
 // The jobs of one kind of a window (its list loads, say), newest wins: every job started with the
 // sequence takes the next number, and the result of a job overtaken by a newer one is dropped. A
 // member of the window the jobs run for; only the GUI thread touches it.
+// Jobs that belong together (a slip's header and template loads, say) join the sequence's current
+// round instead (JobOptions::joinRound), and newRound() overtakes all of them at once.
 struct JobSequence {
     quint64 latest = 0;
     // Jobs of the sequence still running: the indicator stops when the last one ends.
     int running = 0;
     bool isRunning() const { return running > 0; }
+    void newRound() { ++latest; }
 };
 
 struct JobOptions {
@@ -59,13 +62,19 @@ struct JobOptions {
     // ... and whose first row takes the focus once done has filled it.
     bool focusFirstRow = false;
     // Indicator only: this indicator turns while the job runs and the window stays usable (no wait
-    // window, nothing disabled).
+    // window, nothing disabled). With a sequence the job counts as running from its start, so a
+    // key pressed right after finds it, and the indicator stops after the last result is in.
     ActivityIndicator *indicator = nullptr;
     // The frame's own wait display, called with true before and false after the work, instead of
     // the wait window.
     std::function<void(bool on)> ownWait{};
     // Newest wins (see JobSequence).
     JobSequence *sequence = nullptr;
+    // With sequence: the job joins the current round rather than overtaking it.
+    bool joinRound = false;
+    // With sequence and indicator: runs once the last running job of the sequence has ended, after
+    // its result (the list settles when the last of a burst of searches is in).
+    std::function<void()> settled{};
 };
 
 // The untyped core of RunJob: work returns the step that hands its result to the window.

@@ -3,6 +3,7 @@
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
+#include "core/kit/RunJob.h"
 #include "core/shell/FlatButton.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
@@ -11,7 +12,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
-#include "platform/ui/Worker.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -129,39 +129,37 @@ void LookupFrame::StartLoad()
     const QString from = LookupTable + QStringLiteral(" a");
     const QString fields = LookupFields;
     const QString order = LookupKeyField + QStringLiteral(" asc");
-    const int sequence = ++m_loadSequence;
-
-    ++m_pendingLoads;
-    cxGrid1->setUpdatesEnabled(false);
-    ShowActivity(AID_PopData, true);
     // Only plain names may stand in the statement; the values of the search are bound.
-    if (!IsSqlName(LookupTable) || !IsSqlName(LookupKeyField)) {
-        HandOver(sequence, db::MemTable());
-        return;
-    }
-    StartWorker(this, [this, sequence, from, fields, order, condition, params] {
-        db::MemTable rows;
-        // A load that fails unexpectedly still hands over (an empty list): otherwise the frame would
-        // stay loading, and Enter would wait for a list that never comes.
-        if (!RunAndLogFailure([&] { LoadTableData(rows, 1, from, fields, order, 1, condition, params); },
-                              QStringLiteral("T_13020")))
-            rows.clear();
-        UiStep(this, [this, sequence, rows] { HandOver(sequence, rows); });
-    });
+    const bool namesPlain = IsSqlName(LookupTable) && IsSqlName(LookupKeyField);
+
+    // Fast typing starts several loads; only the newest search's rows are shown, and the list
+    // settles when the last load is in.
+    JobOptions options{{}, QStringLiteral("T_13020")};
+    options.sequence = &m_loads;
+    options.indicator = AID_PopData;
+    options.settled = [this] { SettleList(); };
+    cxGrid1->setUpdatesEnabled(false);
+    RunJob(
+        this, options,
+        [namesPlain, from, fields, order, condition, params] {
+            db::MemTable rows;
+            // A load that fails unexpectedly still hands over (an empty list): otherwise the list
+            // would keep the rows of another search.
+            if (namesPlain
+                && !RunAndLogFailure([&] { LoadTableData(rows, 1, from, fields, order, 1, condition, params); },
+                                     QStringLiteral("T_13020")))
+                rows.clear();
+            return rows;
+        },
+        [this](const db::MemTable &rows) { FDM_Pop = rows; });
 }
 
-void LookupFrame::HandOver(int sequence, const db::MemTable &rows)
+void LookupFrame::SettleList()
 {
-    // Fast typing starts several loads; only the newest search's rows are shown.
-    if (sequence == m_loadSequence)
-        FDM_Pop = rows;
-    if (--m_pendingLoads > 0)
-        return;
     cxGrid1->setUpdatesEnabled(true);
     FitColumns();
     if (FDM_Pop.rowCount() > 0)
         cxGrid1->setCurrentSourceRow(0);
-    ShowActivity(AID_PopData, false);
     if (m_selectWhenLoaded) {
         m_selectWhenLoaded = false;
         ChooseCurrent();

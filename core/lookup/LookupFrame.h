@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/kit/RunJob.h"
 #include "platform/db/MemTable.h"
 
 #include <QPointer>
@@ -60,7 +61,7 @@ public:
     // "退出": back to the host without choosing.
     void CloseLookup();
     // True while a load of the list has not been handed over.
-    bool isLoading() const { return m_pendingLoads > 0; }
+    bool isLoading() const { return m_loads.isRunning(); }
 
 protected:
     // Resets the frame for a new drop-down (search text, list, targets) and keeps what the caller gave.
@@ -107,11 +108,12 @@ private:
     void Search();
     void AddEntry();
     void MoveCurrentRow(int step);
-    void HandOver(int sequence, const db::MemTable &rows);
+    // After the last load: the list painted and fitted, its first row current, a waiting Enter
+    // served.
+    void SettleList();
     // Each column as wide as what it shows, the spare width of the panel shared among them.
     void FitColumns();
 
-    int m_loadSequence = 0;
-    int m_pendingLoads = 0;
+    JobSequence m_loads;
     bool m_selectWhenLoaded = false;
 };

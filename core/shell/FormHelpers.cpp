@@ -4,7 +4,6 @@
 #include "core/shell/ModuleRegistry.h"
 #include "platform/ui/Worker.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -14,7 +13,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
-#include <QShortcut>
 #include <QTabBar>
 
 #include <memory>
@@ -46,6 +44,32 @@ public:
 private:
     QEvent::Type m_type;
     std::function<void(QEvent *)> m_handler;
+};
+
+// Closes its form on an Esc key press that reaches the form itself.
+class EscapeCloser : public QObject
+{
+public:
+    explicit EscapeCloser(QWidget *form)
+        : QObject(form)
+        , m_form(form)
+    {
+        form->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+            return false;
+        m_form->close();
+        return true;
+    }
+
+private:
+    QWidget *m_form;
 };
 
 void syncTab(QTabBar *tabs, int mode, const QString &caption)
@@ -138,33 +162,12 @@ void PopupBelow(QWidget *control, QMenu *menu)
 
 void CloseOnEscape(QWidget *form)
 {
-    auto *shortcut = new QShortcut(QKeySequence(Qt::Key_Escape), form);
-    // Module windows share one top-level window; each listens only while the focus is inside it.
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    QObject::connect(shortcut, &QShortcut::activated, form, [form, shortcut] {
-        // The shortcut sees Esc before an open list, calendar or cell editor does; it belongs to
-        // them: they close (or cancel their edit), the form stays.
-        QWidget *target = QApplication::activePopupWidget();
-        if (!target) {
-            QWidget *focus = QApplication::focusWidget();
-            for (QWidget *up = focus; up && up != form; up = up->parentWidget()) {
-                if (qobject_cast<QAbstractItemView *>(up) && up != focus) {
-                    target = focus;
-                    break;
-                }
-            }
-        }
-        if (target) {
-            // Passed on with the shortcut off, or the key would come straight back here.
-            QWidget *receiver = target->focusWidget() ? target->focusWidget() : target;
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            shortcut->setEnabled(false);
-            QApplication::sendEvent(receiver, &escape);
-            shortcut->setEnabled(true);
-            return;
-        }
-        form->close();
-    });
+    // Esc is taken when it comes back up to the form unhandled, never as a shortcut: a shortcut is
+    // looked up before an open list, calendar, lookup or cell editor has answered the key (a combo
+    // box's list even hides itself during that look-up), so it saw the form as the key's owner and
+    // closed it with everything typed. A pop-up is a window of its own and keeps its Esc; a cell
+    // editor's delegate takes it to cancel the edit.
+    new EscapeCloser(form);
 }
 
 void OnFormShow(QWidget *form, std::function<void()> handler)

@@ -28,7 +28,11 @@ QHash<QString, TextService> &textServices()
 void RegisterFormFactory(const QString &className, FormFactory factory)
 {
     QMutexLocker lock(&registryMutex);
-    formFactories().insert(className, std::move(factory));
+    // An empty factory takes the class off the registry.
+    if (factory)
+        formFactories().insert(className, std::move(factory));
+    else
+        formFactories().remove(className);
 }
 
 bool HasFormFactory(const QString &className)

@@ -246,3 +246,76 @@ TEST_F(RunJobTest, TheNewestJobOfASequenceWinsAndTheOwnWaitDisplayCoversBoth)
     EXPECT_EQ(waits, (QStringList{QStringLiteral("on"), QStringLiteral("off")}));
     EXPECT_TRUE(window.isEnabled());
 }
+
+TEST_F(RunJobTest, JobsOfOneRoundAllLandAndANewRoundDropsThemAll)
+{
+    QWidget window;
+    window.show();
+    JobSequence loads;
+    QStringList shown;
+    JobOptions options{{}, QStringLiteral("T_90007")};
+    options.sequence = &loads;
+    options.joinRound = true;
+    options.ownWait = [](bool) {};
+    const auto load = [&](const QString &what, Gate *release) {
+        RunJob(
+            &window, options,
+            [what, release] {
+                if (release)
+                    release->wait();
+                return what;
+            },
+            [&](const QString &result) { shown << result; });
+    };
+
+    loads.newRound();
+    load(QStringLiteral("header"), nullptr);
+    load(QStringLiteral("lines"), nullptr);
+    ASSERT_TRUE(workersDone());
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("header"), QStringLiteral("lines")})) << "one round, both land";
+
+    shown.clear();
+    Gate release;
+    load(QStringLiteral("template of the slip before"), &release);
+    loads.newRound();
+    load(QStringLiteral("header of the new slip"), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+    release.open();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(shown, QStringList{QStringLiteral("header of the new slip")});
+    EXPECT_TRUE(window.isEnabled());
+}
+
+TEST_F(RunJobTest, ASequenceBehindAnIndicatorRunsFromItsStartAndSettlesAfterTheLastResult)
+{
+    QWidget window;
+    window.show();
+    auto *indicator = new ActivityIndicator(&window);
+    JobSequence loads;
+    QStringList events;
+    Gate releaseOld;
+    JobOptions options{{}, QStringLiteral("T_90008")};
+    options.sequence = &loads;
+    options.indicator = indicator;
+    options.settled = [&] {
+        events << (indicator->isAnimating() ? QStringLiteral("settled, turning") : QStringLiteral("settled"));
+    };
+    RunJob(
+        &window, options,
+        [&] {
+            releaseOld.wait();
+            return QStringLiteral("old search");
+        },
+        [&](const QString &rows) { events << rows; });
+    EXPECT_TRUE(loads.isRunning()) << "a key pressed right now finds the search running";
+    EXPECT_TRUE(indicator->isAnimating());
+    RunJob(&window, options, [] { return QStringLiteral("new search"); }, [&](const QString &rows) { events << rows; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, 10000));
+    EXPECT_TRUE(indicator->isAnimating()) << "the old search still runs";
+    EXPECT_TRUE(window.isEnabled());
+    releaseOld.open();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(events, (QStringList{QStringLiteral("new search"), QStringLiteral("settled")}));
+    EXPECT_FALSE(loads.isRunning());
+}

@@ -3,10 +3,10 @@
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/kit/RecordDialog.h"
-#include "core/shell/ModuleRegistry.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/ScopedFormFactory.h"
 
 #include <QFormLayout>
 #include <QPushButton>
@@ -59,8 +59,8 @@ TEST_F(LookupAddTest, AUnitAddedFromTheListShowsThereAndReachesTheHostRowWithout
     LogInAdministrator(folder);
     exec(QStringLiteral("delete from aa_unit"));
     exec(QStringLiteral("insert into aa_unit(unitid,name,namecode,useflag) values(1,'个','G',0)"));
-    RegisterFormFactory(QStringLiteral("TFrm_AA_BaseEdit1"),
-                        [](QWidget *owner) -> QWidget * { return new DictionaryEntryEditor(owner); });
+    const ScopedFormFactory editor(QStringLiteral("TFrm_AA_BaseEdit1"),
+                                   [](QWidget *owner) -> QWidget * { return new DictionaryEntryEditor(owner); });
     oneQuery = new TFrm_AA_OneQuery(oneQueryPanel);
     oneQueryPanel->layout()->addWidget(oneQuery);
     db::MemTable lines;

@@ -1,6 +1,6 @@
 #include "LookupFixture.h"
 
-#include "core/shell/ModuleRegistry.h"
+#include "tests/support/ScopedFormFactory.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QDialog>
@@ -174,7 +174,7 @@ TEST_F(OneQueryTest, AddButtonOpensTheRegisteredEditorWithTheRightOnly)
     EXPECT_FALSE(oneQuery->SpBtAdd->isVisibleTo(oneQuery)) << "hidden while no editor is registered";
 
     QVariantMap handedOver;
-    RegisterFormFactory(QStringLiteral("TFrm_AA_BaseEdit1"), [&handedOver](QWidget *owner) -> QWidget * {
+    const ScopedFormFactory editor(QStringLiteral("TFrm_AA_BaseEdit1"), [&handedOver](QWidget *owner) -> QWidget * {
         auto *editor = new QDialog(owner);
         QTimer::singleShot(0, editor, [editor, &handedOver] {
             for (const char *name : {"EditFlag", "InitialName", "TableName", "KeyField", "LabelWord", "Caption"})

@@ -1,6 +1,6 @@
 #include "LookupFixture.h"
 
-#include "core/shell/ModuleRegistry.h"
+#include "tests/support/ScopedFormFactory.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QDialog>
@@ -185,7 +185,7 @@ TEST_F(TwoQueryTest, ItemBoxOfTheSlipWithoutLinesSetsAndResetsThePrice)
 
 TEST_F(TwoQueryTest, OperatorListHidesAddAndNeverKeepsTypedText)
 {
-    RegisterFormFactory(QStringLiteral("TFrm_AA_StaffEdit1"), [](QWidget *owner) { return new QDialog(owner); });
+    const ScopedFormFactory editor(QStringLiteral("TFrm_AA_StaffEdit1"), [](QWidget *owner) -> QWidget * { return new QDialog(owner); });
     exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name,namecode,loginflag,useflag) values"
                         "(2,'YG0002','李四','LS',0,0),(3,'YG0003','王五','WW',1,1),(4,'YG0004','赵六','ZL',1,0)"));
     setKeepTypedText(true);

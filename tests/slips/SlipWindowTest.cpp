@@ -196,7 +196,7 @@ TEST_F(SlipWindowTest, ATemplateLoadOvertakenByANewSlipIsDropped)
     EXPECT_EQ(frame->FDM_Detail1.rowCount(), 200);
 }
 
-TEST_F(SlipWindowTest, DISABLED_EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked)
+TEST_F(SlipWindowTest, EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked)
 {
     const QString question = QStringLiteral("资料已修改，是否放弃修改并退出？");
     auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);

@@ -8,6 +8,7 @@
 #include "tests/support/TempProgramFolder.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QImage>
@@ -18,8 +19,10 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,6 +168,41 @@ TEST(FormHelpers, EscClosesAFormButNotWhileItsWorkerRuns)
     ASSERT_TRUE(workersDone());
 
     QTest::keyClick(button, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST(FormHelpers, EscInAnOpenListOrACellEditorNeverClosesTheForm)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *combo = new QComboBox(&form);
+    combo->addItems({QStringLiteral("有明细默认样式"), QStringLiteral("无明细默认样式")});
+    auto *table = new QTableWidget(1, 1, &form);
+    table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("水泥")));
+    layout->addWidget(combo);
+    layout->addWidget(table);
+    CloseOnEscape(&form);
+    ASSERT_TRUE(activate(&form));
+
+    combo->setFocus();
+    combo->showPopup();
+    QWidget *popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup);
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+    EXPECT_TRUE(form.isVisible()) << "Esc in the list closes the list only";
+
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    table->editItem(table->item(0, 0));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && table->isAncestorOf(editor));
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("水泥")) << "Esc cancels the edit";
+    EXPECT_TRUE(form.isVisible()) << "and only the edit";
+
+    QTest::keyClick(table, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
 }
 
