@@ -44,21 +44,9 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     Edit3->setPlaceholderText(QStringLiteral("单位编号为空，保存新增时系统自动编号"));
     Edit3->setToolTip(Edit3->placeholderText());
     Edit4 = EditorBox(Editors, "Edit4", 100);
-    for (QLineEdit *red : {Edit1, Edit3})
-        red->setStyleSheet(QStringLiteral("color: red;"));
     m_nameLabel = new QLabel(QStringLiteral("单位名称："), Editors);
     m_codeLabel = new QLabel(QStringLiteral("单位编号："), Editors);
-    for (QLabel *red : {m_nameLabel, m_codeLabel})
-        red->setStyleSheet(QStringLiteral("color: red;"));
-    auto *top = new QGridLayout;
-    top->addWidget(m_nameLabel, 0, 0);
-    top->addWidget(Edit1, 0, 1);
-    top->addWidget(m_codeLabel, 0, 2);
-    top->addWidget(Edit3, 0, 3);
-    top->addWidget(new QLabel(QStringLiteral("助记码："), Editors), 1, 0);
-    top->addWidget(Edit2, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("联系电话："), Editors), 1, 2);
-    top->addWidget(Edit4, 1, 3);
+    QGridLayout *top = EditorTopGrid(Editors, m_nameLabel, Edit1, m_codeLabel, Edit3, Edit2, QStringLiteral("联系电话："), Edit4);
 
     PageControl1 = new QTabWidget(Editors);
     auto *page = new QWidget(PageControl1);

@@ -1,6 +1,7 @@
 #include "basedata/AA_GoodsEdit1.h"
 
 #include "basedata/CategoryPopup.h"
+#include "basedata/EditorBoxes.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
@@ -11,7 +12,6 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/ActivityIndicator.h"
-#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QCheckBox>
@@ -25,40 +25,18 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *Box(const QString &name, int limit, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(name);
-    box->setMaxLength(limit);
-    return box;
-}
-
-} // namespace
-
 TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     : RecordDialog(QStringLiteral("付款项目资料"), owner)
 {
-    Edit1 = Box(QStringLiteral("Edit1"), 200, Editors);
-    Edit2 = Box(QStringLiteral("Edit2"), 200, Editors);
-    Edit3 = Box(QStringLiteral("Edit3"), 50, Editors);
+    Edit1 = EditorBox(Editors, "Edit1", 200);
+    Edit2 = EditorBox(Editors, "Edit2", 200);
+    Edit3 = EditorBox(Editors, "Edit3", 50);
     Edit3->setPlaceholderText(QStringLiteral("项目编号为空，保存新增时系统自动编号"));
     Edit3->setToolTip(Edit3->placeholderText());
-    Edit4 = Box(QStringLiteral("Edit4"), 100, Editors);
+    Edit4 = EditorBox(Editors, "Edit4", 100);
     Label1 = new QLabel(QStringLiteral("项目名称："), Editors);
     Label3 = new QLabel(QStringLiteral("项目编号："), Editors);
-    for (QWidget *red : std::initializer_list<QWidget *>{Label1, Label3, Edit1, Edit3})
-        red->setStyleSheet(QStringLiteral("color: red;"));
-    auto *top = new QGridLayout;
-    top->addWidget(Label1, 0, 0);
-    top->addWidget(Edit1, 0, 1);
-    top->addWidget(Label3, 0, 2);
-    top->addWidget(Edit3, 0, 3);
-    top->addWidget(new QLabel(QStringLiteral("助记码："), Editors), 1, 0);
-    top->addWidget(Edit2, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("规格："), Editors), 1, 2);
-    top->addWidget(Edit4, 1, 3);
+    QGridLayout *top = EditorTopGrid(Editors, Label1, Edit1, Label3, Edit3, Edit2, QStringLiteral("规格："), Edit4);
 
     auto *tabs = new QTabWidget(Editors);
     auto *basic = new QWidget(tabs);
@@ -84,7 +62,7 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
     form->addWidget(new QLabel(QStringLiteral("单价："), basic), 1, 0);
     form->addWidget(Edit10, 1, 1);
     for (int i = 0; i < 6; ++i) {
-        QLineEdit *field = Box(QStringLiteral("Edit%1").arg(16 + i), 50, basic);
+        QLineEdit *field = EditorBox(basic, ("Edit" + QByteArray::number(16 + i)).constData(), 50);
         UserFields.append(field);
         const int row = 2 + (i + 1) / 2;
         const int column = (i + 1) % 2 * 2;
@@ -207,16 +185,9 @@ void TFrm_AA_GoodsEdit1::FillControls(int flag)
 
 bool TFrm_AA_GoodsEdit1::CheckInput()
 {
-    const auto refuse = [](QLabel *label, QLineEdit *box) {
-        ShowInfoBox(label->text().chopped(1) + QStringLiteral("不能为空，请重新输入！"));
-        box->setFocus();
-        return false;
-    };
     Edit1->setText(Edit1->text().trimmed());
-    if (Edit1->text().isEmpty())
-        return refuse(Label1, Edit1);
-    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty())
-        return refuse(Label3, Edit3);
+    if (!CheckNameAndCode(Label1, Edit1, Label3, Edit3, SaveMode == 2))
+        return false;
     ClampNegativePrice();
     return true;
 }

@@ -70,17 +70,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     Edit4 = EditorBox(Editors, "Edit4", 100);
     m_nameLabel = new QLabel(QStringLiteral("员工姓名："), Editors);
     m_codeLabel = new QLabel(QStringLiteral("员工编号："), Editors);
-    for (QWidget *red : std::initializer_list<QWidget *>{m_nameLabel, m_codeLabel, Edit1, Edit3})
-        red->setStyleSheet(QStringLiteral("color: red;"));
-    auto *top = new QGridLayout;
-    top->addWidget(m_nameLabel, 0, 0);
-    top->addWidget(Edit1, 0, 1);
-    top->addWidget(m_codeLabel, 0, 2);
-    top->addWidget(Edit3, 0, 3);
-    top->addWidget(new QLabel(QStringLiteral("助记码："), Editors), 1, 0);
-    top->addWidget(Edit2, 1, 1);
-    top->addWidget(new QLabel(QStringLiteral("联系电话："), Editors), 1, 2);
-    top->addWidget(Edit4, 1, 3);
+    QGridLayout *top = EditorTopGrid(Editors, m_nameLabel, Edit1, m_codeLabel, Edit3, Edit2, QStringLiteral("联系电话："), Edit4);
 
     PageControl1 = new QTabWidget(Editors);
     auto *page = new QWidget(PageControl1);

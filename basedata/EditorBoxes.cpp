@@ -2,6 +2,7 @@
 
 #include "platform/ui/MessageBoxes.h"
 
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -11,6 +12,23 @@ QLineEdit *EditorBox(QWidget *parent, const char *name, int maxLength)
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
     return edit;
+}
+
+QGridLayout *EditorTopGrid(QWidget *parent, QLabel *nameLabel, QLineEdit *name, QLabel *codeLabel, QLineEdit *code,
+                           QLineEdit *initials, const QString &fourthCaption, QLineEdit *fourth)
+{
+    for (QWidget *red : std::initializer_list<QWidget *>{nameLabel, codeLabel, name, code})
+        red->setStyleSheet(QStringLiteral("color: red;"));
+    auto *top = new QGridLayout;
+    top->addWidget(nameLabel, 0, 0);
+    top->addWidget(name, 0, 1);
+    top->addWidget(codeLabel, 0, 2);
+    top->addWidget(code, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("助记码："), parent), 1, 0);
+    top->addWidget(initials, 1, 1);
+    top->addWidget(new QLabel(fourthCaption, parent), 1, 2);
+    top->addWidget(fourth, 1, 3);
+    return top;
 }
 
 namespace {
