@@ -1,73 +1,43 @@
 #include "admin/Clt_OpLog.h"
 
 #include "admin/LogColumns.h"
-#include "core/data/DataHelpers.h"
-#include "core/grid/GridExport.h"
-#include "core/grid/GridKit.h"
-#include "core/kit/RunJob.h"
-#include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
-#include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget *owner)
-    : QDialog(owner)
-    , cxGrid1(new grid::DataGrid(this))
-    , SpBtAdd(new QToolButton(this))
-    , SpBtClose(new QToolButton(this))
+    : ListDialog(QStringLiteral("操作日志"), QString(), {}, owner)
 {
     setObjectName(QStringLiteral("Frm_Clt_OpLog"));
-    setWindowTitle(QStringLiteral("操作日志"));
     resize(499, 528);
-    SetupGridDialog(this);
-
-    SpBtAdd->setObjectName(QStringLiteral("SpBtAdd"));
-    SpBtAdd->setText(QStringLiteral("导出"));
-    SpBtAdd->setAutoRaise(true);
-    SpBtClose->setObjectName(QStringLiteral("SpBtClose"));
-    SpBtClose->setText(QStringLiteral("退出"));
-    SpBtClose->setAutoRaise(true);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    InitGridView(cxGrid1);
-    cxGrid1->setTable(&FDM_Master1);
-    cxGrid1->setColumns(LogColumns());
+    UseFixedColumns(LogColumns());
+    UseAllRows();
+    HideSearch();
+    DropGridMenu();
+    cxGrid1->setCheckBoxesVisible(false);
     cxGrid1->setEditable(false);
-    cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(SpBtAdd);
-    top->addStretch(1);
-    top->addWidget(SpBtClose);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(cxGrid1, 1);
-
-    connect(SpBtAdd, &QToolButton::clicked, this, [this] { ExportGridToFile(this, cxGrid1); });
-    connect(SpBtClose, &QToolButton::clicked, this, &QDialog::close);
-    OnFormShow(this, [this] { FormShow(); });
+    // The export goes without a right check, unlike the lists' "导出数据".
+    SpBtAdd = CommandButton("SpBtAdd", QStringLiteral("导出"));
+    SpBtClose = CommandButton("SpBtClose", QStringLiteral("退出"));
+    ToolBar->insertWidget(0, SpBtAdd);
+    ToolBar->addWidget(SpBtClose);
+    connect(SpBtAdd, &QToolButton::clicked, this, &ListPanel::ExportRows);
+    connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
 }
 
-void TFrm_Clt_OpLog::FormShow()
+ListQuery TFrm_Clt_OpLog::Query() const
 {
-    const qint64 billId = property("BillId").toLongLong();
-    const int logKind = property("LogKind").toInt();
-    JobOptions options{WaitLoadingText, QStringLiteral("L_11401"), {}, cxGrid1, true};
-    RunJob(
-        this, options,
-        [billId, logKind] {
-            db::MemTable rows;
-            LoadTableData(rows, 0, QStringLiteral("xt_log"), QStringLiteral("*"), QStringLiteral("logid asc"), 1,
-                          QStringLiteral("billid=?1 and logflag=?2"), {billId, logKind});
-            return rows;
-        },
-        [this](const db::MemTable &rows) {
-            FDM_Master1 = rows;
-            ClearGridSort(cxGrid1);
-        });
+    return {QStringLiteral("xt_log"), QStringLiteral("*"), QStringLiteral("logid asc"), QStringLiteral("logid")};
+}
+
+QString TFrm_Clt_OpLog::ListCondition() const
+{
+    // Both are numbers read from the properties, never typed text.
+    return QStringLiteral("billid=") + QString::number(property("BillId").toLongLong()) + QStringLiteral(" and logflag=")
+           + QString::number(property("LogKind").toInt());
 }
 
 void RegisterOpLogForm()

@@ -1,30 +1,20 @@
 #pragma once
 
-#include "platform/db/MemTable.h"
+#include "core/kit/ListDialog.h"
 
-#include <QDialog>
-
-class QToolButton;
-namespace grid {
-class DataGrid;
-}
-
-// "操作日志": the operation-log rows of one bill, oldest first, read-only, with an export. Opened
-// modally by ShowOperationLog, which hands over the bill's key ("BillId") and the kind of log rows
-// ("LogKind", compared with logflag) as properties before showing it.
-class TFrm_Clt_OpLog : public QDialog
+// "操作日志": the operation-log rows of one bill, oldest first, read-only, every row at once, with
+// "导出" and "退出" and nothing else (no search, no paging, no grid menu). Opened modally by
+// ShowOperationLog, which hands over the bill's key ("BillId") and the kind of log rows ("LogKind",
+// compared with logflag) as properties before showing it.
+class TFrm_Clt_OpLog : public ListDialog
 {
     Q_OBJECT
 public:
     explicit TFrm_Clt_OpLog(QWidget *owner = nullptr);
 
-    db::MemTable FDM_Master1;
-    grid::DataGrid *cxGrid1;
-    QToolButton *SpBtAdd;    // "导出"
-    QToolButton *SpBtClose;  // "退出"
-
-private:
-    void FormShow();
+protected:
+    ListQuery Query() const override;
+    QString ListCondition() const override;
 };
 
 // Registers "TFrm_Clt_OpLog" for ShowOperationLog.

@@ -1,14 +1,11 @@
 #include "basedata/AA_BaseList.h"
 
 #include "basedata/AA_BaseEdit1.h"
-#include "basedata/ListCommands.h"
+#include "basedata/UsedRowDelete.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
-#include <QComboBox>
-#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -49,18 +46,9 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
     stopped.editor = grid::EditorKind::CheckBox;
     stopped.readOnly = true;
     UseFixedColumns({name, initials, isDefault, stopped});
-    for (QWidget *search : std::initializer_list<QWidget *>{ComboBox1, Edit1, SpeedButton3})
-        search->hide();
-
-    const ListCommands commands = AddListCommands(ToolBar, this);
-    SpBtAdd = commands.SpBtAdd;
-    SpBtEdit = commands.SpBtEdit;
-    SpBtDelete = commands.SpBtDelete;
-    SpBtClose = commands.SpBtClose;
-    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_BaseList::SpBtAddClick);
-    connect(SpBtEdit, &QToolButton::clicked, this, &TFrm_AA_BaseList::SpBtEditClick);
-    connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_AA_BaseList::SpBtDeleteClick);
-    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { SpBtEditClick(); });
+    HideSearch();
+    UseRecordCommands({QStringLiteral("0100103"), QStringLiteral("0100104"), QStringLiteral("0100105"),
+                       QStringLiteral("0100106"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
 
     DictTree = new QTreeWidget(this);
     DictTree->setObjectName(QStringLiteral("TreeView1"));
@@ -93,18 +81,13 @@ void TFrm_AA_BaseList::TreeView1Click()
 
 ListQuery TFrm_AA_BaseList::Query() const
 {
-    return {DictTable, QStringLiteral("*"), QStringLiteral("defaultflag asc,name asc"), DictKeyField, DictTable,
-            DictKeyField};
+    return {DictTable,    QStringLiteral("*"), QStringLiteral("defaultflag asc,name asc"), DictKeyField, DictTable,
+            DictKeyField, DeleteRowUnlessUsed(DictTable, DictKeyField)};
 }
 
 QString TFrm_AA_BaseList::ListCondition() const
 {
     return DictCondition.isEmpty() ? ListDialog::ListCondition() : DictCondition;
-}
-
-bool TFrm_AA_BaseList::MayExport()
-{
-    return CheckRight(QStringLiteral("0100106"), Refusal(QStringLiteral("导出")));
 }
 
 void TFrm_AA_BaseList::OpenEditor(int editFlag)
@@ -118,22 +101,4 @@ void TFrm_AA_BaseList::OpenEditor(int editFlag)
     editor.EditFlag = editFlag;
     editor.CallerView = cxGrid1;
     editor.exec();
-}
-
-void TFrm_AA_BaseList::SpBtAddClick()
-{
-    if (CheckRight(QStringLiteral("0100103"), Refusal(QStringLiteral("新增"))))
-        OpenEditor(0);
-}
-
-void TFrm_AA_BaseList::SpBtEditClick()
-{
-    if (CheckRight(QStringLiteral("0100104"), Refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())
-        OpenEditor(1);
-}
-
-void TFrm_AA_BaseList::SpBtDeleteClick()
-{
-    if (CheckRight(QStringLiteral("0100105"), Refusal(QStringLiteral("删除"))))
-        DeleteTickedUnlessUsed(this, DictTable, DictKeyField);
 }

@@ -3,7 +3,6 @@
 #include "core/kit/ListDialog.h"
 
 class QTreeWidget;
-class QToolButton;
 
 // "系统字典": the five pick lists of the slips and templates (units, template names, payment ways,
 // header and line remarks) in a tree at the left, the entries of the chosen kind at the right,
@@ -22,20 +21,12 @@ public:
     QString DictCondition;
 
     QTreeWidget *DictTree;
-    QToolButton *SpBtAdd;
-    QToolButton *SpBtEdit;
-    QToolButton *SpBtDelete;
-    QToolButton *SpBtClose;
 
     void TreeView1Click();
-    void SpBtAddClick();
-    void SpBtEditClick();
-    void SpBtDeleteClick();
 
 protected:
     ListQuery Query() const override;
     QString ListCondition() const override;
-    bool MayExport() override;
 
 private:
     void OpenEditor(int editFlag);

@@ -3,7 +3,6 @@
 #include "basedata/AA_CompanyEdit1.h"
 #include "basedata/CatalogBatch.h"
 #include "basedata/PayeeSave.h"
-#include "core/shell/FlatButton.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
@@ -11,7 +10,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -52,18 +50,8 @@ TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
     left->addLayout(states);
     Body->insertLayout(0, left);
 
-    SpBtAdd = FlatButton(QStringLiteral("新增"), this);
-    SpBtEdit = FlatButton(QStringLiteral("修改"), this);
-    SpBtDelete = FlatButton(QStringLiteral("删除"), this);
-    SpBtClose = FlatButton(QStringLiteral("退出"), this);
-    int at = 0;
-    for (QPushButton *button : {SpBtAdd, SpBtEdit, SpBtDelete, SpBtClose})
-        ToolBar->insertWidget(at++, button);
-    connect(SpBtAdd, &QPushButton::clicked, this, &TFrm_AA_CompanyList::SpBtAddClick);
-    connect(SpBtEdit, &QPushButton::clicked, this, &TFrm_AA_CompanyList::SpBtEditClick);
-    connect(SpBtDelete, &QPushButton::clicked, this, &TFrm_AA_CompanyList::SpBtDeleteClick);
-    connect(SpBtClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &TFrm_AA_CompanyList::SpBtEditClick);
+    UseRecordCommands({QStringLiteral("0100503"), QStringLiteral("0100504"), QStringLiteral("0100505"),
+                       QStringLiteral("0100506"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
 
     // The two batch changes follow "刷新" in the grid's menu.
     QAction *after = AutoResfreshPop1->actions().value(1);
@@ -123,16 +111,6 @@ QString TFrm_AA_CompanyList::ListCondition() const
     return condition;
 }
 
-bool TFrm_AA_CompanyList::MayDelete()
-{
-    return CheckRight(QStringLiteral("0100505"), Refusal(QStringLiteral("删除")));
-}
-
-bool TFrm_AA_CompanyList::MayExport()
-{
-    return CheckRight(QStringLiteral("0100506"), Refusal(QStringLiteral("导出")));
-}
-
 void TFrm_AA_CompanyList::OpenEditor(int editFlag)
 {
     TFrm_AA_CompanyEdit1 editor(this);
@@ -144,24 +122,6 @@ void TFrm_AA_CompanyList::OpenEditor(int editFlag)
         editor.DefaultTypeName = node.id > 0 ? node.name : QString();
     }
     editor.exec();
-}
-
-void TFrm_AA_CompanyList::SpBtAddClick()
-{
-    if (CheckRight(QStringLiteral("0100503"), Refusal(QStringLiteral("新增"))))
-        OpenEditor(0);
-}
-
-void TFrm_AA_CompanyList::SpBtEditClick()
-{
-    if (!CheckRight(QStringLiteral("0100504"), Refusal(QStringLiteral("修改"))) || FDM_Master1.isEmpty())
-        return;
-    OpenEditor(1);
-}
-
-void TFrm_AA_CompanyList::SpBtDeleteClick()
-{
-    DeleteSelectedRows();
 }
 
 CatalogBatch TFrm_AA_CompanyList::BatchTarget()

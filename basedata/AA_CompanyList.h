@@ -4,7 +4,6 @@
 #include "core/kit/ListWindow.h"
 
 class QAction;
-class QPushButton;
 class QRadioButton;
 
 // "收款单位目录": the payees by category and state, one page at a time, with the ten search modes;
@@ -19,19 +18,12 @@ public:
     QRadioButton *RadioButton1;  // 全部
     QRadioButton *RadioButton2;  // 正常
     QRadioButton *RadioButton3;  // 停用
-    QPushButton *SpBtAdd;
-    QPushButton *SpBtEdit;
-    QPushButton *SpBtDelete;
-    QPushButton *SpBtClose;
     QAction *N20;  // "更新单位类别"
     QAction *N2;   // "更新单位标志"
 
     // The pending batch change (kept until the next one).
     BatchChange Batch;
 
-    void SpBtAddClick();
-    void SpBtEditClick();
-    void SpBtDeleteClick();
     void N20Click();
     void N2Click();
 
@@ -39,8 +31,6 @@ protected:
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
     QString ListCondition() const override;
-    bool MayDelete() override;
-    bool MayExport() override;
 
 private:
     CatalogBatch BatchTarget();

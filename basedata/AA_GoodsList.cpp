@@ -1,7 +1,6 @@
 #include "basedata/AA_GoodsList.h"
 
 #include "basedata/AA_GoodsEdit1.h"
-#include "basedata/ListCommands.h"
 #include "core/grid/GridKit.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Rights.h"
@@ -12,7 +11,6 @@
 #include <QMenu>
 #include <QHBoxLayout>
 #include <QRadioButton>
-#include <QToolButton>
 
 namespace {
 
@@ -34,11 +32,8 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
     TreeView1->setToolTip(QStringLiteral("单击右键刷新类别"));
     cxGrid1->setCellPaintHook(HighlightNumericCell);
 
-    const ListCommands commands = AddListCommands(ToolBar, this);
-    SpBtAdd = commands.SpBtAdd;
-    SpBtEdit = commands.SpBtEdit;
-    SpBtDelete = commands.SpBtDelete;
-    SpBtClose = commands.SpBtClose;
+    UseRecordCommands({QStringLiteral("0100803"), QStringLiteral("0100804"), QStringLiteral("0100805"),
+                       QStringLiteral("0100806"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
     RadioButton1 = new QRadioButton(QStringLiteral("全部"), this);
     RadioButton2 = new QRadioButton(QStringLiteral("正常"), this);
     RadioButton3 = new QRadioButton(QStringLiteral("停用"), this);
@@ -48,10 +43,6 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
         ToolBar->insertWidget(place++, state);
         connect(state, &QRadioButton::clicked, this, &ListPanel::ResetAndReload);
     }
-    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtAddClick);
-    connect(SpBtEdit, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtEditClick);
-    connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_AA_GoodsList::SpBtDeleteClick);
-    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { SpBtEditClick(); });
 
     // The three batch changes follow "刷新" in the grid's menu, grouped in one submenu.
     QAction *after = AutoResfreshPop1->actions().value(1);
@@ -106,16 +97,6 @@ QString TFrm_AA_GoodsList::ListCondition() const
     return condition;
 }
 
-bool TFrm_AA_GoodsList::MayDelete()
-{
-    return CheckRight(QStringLiteral("0100805"), Refusal(QStringLiteral("删除")));
-}
-
-bool TFrm_AA_GoodsList::MayExport()
-{
-    return CheckRight(QStringLiteral("0100806"), Refusal(QStringLiteral("导出")));
-}
-
 void TFrm_AA_GoodsList::resizeEvent(QResizeEvent *event)
 {
     ListWindow::resizeEvent(event);
@@ -133,23 +114,6 @@ void TFrm_AA_GoodsList::OpenEditor(int editFlag)
         editor.DefaultTypeName = node.id > 0 ? node.name : QString();
     }
     editor.exec();
-}
-
-void TFrm_AA_GoodsList::SpBtAddClick()
-{
-    if (CheckRight(QStringLiteral("0100803"), Refusal(QStringLiteral("新增"))))
-        OpenEditor(0);
-}
-
-void TFrm_AA_GoodsList::SpBtEditClick()
-{
-    if (CheckRight(QStringLiteral("0100804"), Refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())
-        OpenEditor(1);
-}
-
-void TFrm_AA_GoodsList::SpBtDeleteClick()
-{
-    DeleteSelectedRows();
 }
 
 CatalogBatch TFrm_AA_GoodsList::BatchTarget()

@@ -6,7 +6,6 @@
 class QAction;
 class QMenu;
 class QRadioButton;
-class QToolButton;
 
 // "付款项目目录": the payment items of a category (and its sub-categories) page by page, in use,
 // stopped or all, searched by code, name, 规格 (size or model), unit or remark; kept through the item
@@ -17,10 +16,6 @@ class TFrm_AA_GoodsList : public ListWindow
 public:
     explicit TFrm_AA_GoodsList(QWidget *parent = nullptr);
 
-    QToolButton *SpBtAdd;
-    QToolButton *SpBtEdit;
-    QToolButton *SpBtDelete;
-    QToolButton *SpBtClose;
     QRadioButton *RadioButton1;  // "全部"
     QRadioButton *RadioButton2;  // "正常"
     QRadioButton *RadioButton3;  // "停用"
@@ -32,9 +27,6 @@ public:
     // The pending batch change (kept until the next one).
     BatchChange Batch;
 
-    void SpBtAddClick();
-    void SpBtEditClick();
-    void SpBtDeleteClick();
     void N20Click();
     void N9Click();
     void N21Click();
@@ -43,8 +35,6 @@ protected:
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
     QString ListCondition() const override;
-    bool MayDelete() override;
-    bool MayExport() override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -1,13 +1,9 @@
 #include "basedata/Clt_DepartmentList.h"
 
 #include "basedata/Clt_DepartmentEdit1.h"
-#include "basedata/ListCommands.h"
+#include "basedata/UsedRowDelete.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
-
-#include <QComboBox>
-#include <QLineEdit>
-#include <QToolButton>
 
 namespace {
 
@@ -31,28 +27,16 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
                      {QStringLiteral("billmark"), QStringLiteral("单据代号"), 80},
                      {QStringLiteral("remark"), QStringLiteral("备注"), 160},
                      stopped});
-    for (QWidget *search : std::initializer_list<QWidget *>{ComboBox1, Edit1, SpeedButton3})
-        search->hide();
-    const ListCommands commands = AddListCommands(ToolBar, this);
-    SpBtAdd = commands.SpBtAdd;
-    SpBtEdit = commands.SpBtEdit;
-    SpBtDelete = commands.SpBtDelete;
-    SpBtClose = commands.SpBtClose;
-    connect(SpBtAdd, &QToolButton::clicked, this, &TFrm_Clt_DepartmentList::SpBtAddClick);
-    connect(SpBtEdit, &QToolButton::clicked, this, &TFrm_Clt_DepartmentList::SpBtEditClick);
-    connect(SpBtDelete, &QToolButton::clicked, this, &TFrm_Clt_DepartmentList::SpBtDeleteClick);
-    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { SpBtEditClick(); });
+    HideSearch();
+    UseRecordCommands({QStringLiteral("0100203"), QStringLiteral("0100204"), QStringLiteral("0100205"),
+                       QStringLiteral("0100206"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
 }
 
 ListQuery TFrm_Clt_DepartmentList::Query() const
 {
     return {QStringLiteral("aa_department"), QStringLiteral("*"), QStringLiteral("name asc"),
-            QStringLiteral("departmentid"), QStringLiteral("aa_department"), QStringLiteral("departmentid")};
-}
-
-bool TFrm_Clt_DepartmentList::MayExport()
-{
-    return CheckRight(QStringLiteral("0100206"), Refusal(QStringLiteral("导出")));
+            QStringLiteral("departmentid"), QStringLiteral("aa_department"), QStringLiteral("departmentid"),
+            DeleteRowUnlessUsed(QStringLiteral("aa_department"), QStringLiteral("departmentid"))};
 }
 
 void TFrm_Clt_DepartmentList::OpenEditor(int editFlag)
@@ -61,22 +45,4 @@ void TFrm_Clt_DepartmentList::OpenEditor(int editFlag)
     editor.EditFlag = editFlag;
     editor.CallerView = cxGrid1;
     editor.exec();
-}
-
-void TFrm_Clt_DepartmentList::SpBtAddClick()
-{
-    if (CheckRight(QStringLiteral("0100203"), Refusal(QStringLiteral("新增"))))
-        OpenEditor(0);
-}
-
-void TFrm_Clt_DepartmentList::SpBtEditClick()
-{
-    if (CheckRight(QStringLiteral("0100204"), Refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())
-        OpenEditor(1);
-}
-
-void TFrm_Clt_DepartmentList::SpBtDeleteClick()
-{
-    if (CheckRight(QStringLiteral("0100205"), Refusal(QStringLiteral("删除"))))
-        DeleteTickedUnlessUsed(this, QStringLiteral("aa_department"), QStringLiteral("departmentid"));
 }

@@ -2,8 +2,6 @@
 
 #include "core/kit/ListDialog.h"
 
-class QToolButton;
-
 // "部门目录": every department in name order, kept through the department editor.
 class TFrm_Clt_DepartmentList : public ListDialog
 {
@@ -11,18 +9,8 @@ class TFrm_Clt_DepartmentList : public ListDialog
 public:
     explicit TFrm_Clt_DepartmentList(QWidget *owner = nullptr);
 
-    QToolButton *SpBtAdd;
-    QToolButton *SpBtEdit;
-    QToolButton *SpBtDelete;
-    QToolButton *SpBtClose;
-
-    void SpBtAddClick();
-    void SpBtEditClick();
-    void SpBtDeleteClick();
-
 protected:
     ListQuery Query() const override;
-    bool MayExport() override;
 
 private:
     void OpenEditor(int editFlag);

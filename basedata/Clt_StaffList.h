@@ -2,12 +2,9 @@
 
 #include "core/kit/ListWindow.h"
 
-class ActivityIndicator;
 class QAction;
-class QMenu;
 class QRadioButton;
 class QTabWidget;
-class QToolButton;
 class QTreeWidget;
 
 // What the list tells the operator after he changed his own role or rights.
@@ -23,34 +20,20 @@ public:
     explicit TFrm_Clt_StaffList(QWidget *parent = nullptr);
 
     QTabWidget *PageControl1;     // the tab "部门"
-    QTreeWidget *DepartmentTree;  // "全部" and the departments in service
-    QMenu *PopupMenu1;            // the tree's "刷新", "展开", "收拢"
-    ActivityIndicator *AID_Tree;
-    QRadioButton *RadioButton1;  // 全部
-    QRadioButton *RadioButton2;  // 在职
-    QRadioButton *RadioButton3;  // 离职
-    QToolButton *SpBtAdd;
-    QToolButton *SpBtEdit;
-    QToolButton *SpBtDelete;
-    QToolButton *SpBtClose;
-    QAction *N3;  // "重置密码"
+    QTreeWidget *DepartmentTree;  // the list's name tree: "全部" and the departments in service
+    QRadioButton *RadioButton1;   // 全部
+    QRadioButton *RadioButton2;   // 在职
+    QRadioButton *RadioButton3;   // 离职
+    QAction *N3;                  // "重置密码"
 
-    void SpBtAddClick();
-    void SpBtEditClick();
-    void SpBtDeleteClick();
     void N3Click();
-    void StartTreeLoad();
 
 protected:
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
     QString ListCondition() const override;
-    bool MayDelete() override;
-    bool MayExport() override;
 
 private:
-    // The picked department's name, empty for none or "全部".
-    QString CurrentDepartment() const;
     void OpenEditor(int editFlag);
     void StartPasswordReset(int staffId);
 };

@@ -43,3 +43,8 @@ QString DeleteUnlessUsed(const QString &table, const QString &keyField, qint64 i
     }
     return QString();
 }
+
+std::function<QString(qint64 id)> DeleteRowUnlessUsed(const QString &table, const QString &keyField)
+{
+    return [table, keyField, uses = NameUsesOf(table)](qint64 id) { return DeleteUnlessUsed(table, keyField, id, uses); };
+}

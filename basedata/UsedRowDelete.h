@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // Where a base-data row's name is carried as text (a unit on items and lines, a department on staff
 // and slips): such a row is kept while any of these still names it, since the text would then name
 // nothing the operator can pick again.
@@ -18,3 +20,6 @@ QList<NameUse> NameUsesOf(const QString &table);
 // row), both in one transaction. The empty text, "删除失败！该资料已被使用！" or "删除失败！".
 [[nodiscard]] QString DeleteUnlessUsed(const QString &table, const QString &keyField, qint64 id,
                                        const QList<NameUse> &uses);
+
+// The per-row delete of a list (ListQuery::deleteRow) that keeps rows of table still named elsewhere.
+std::function<QString(qint64 id)> DeleteRowUnlessUsed(const QString &table, const QString &keyField);

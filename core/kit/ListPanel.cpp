@@ -9,6 +9,7 @@
 #include "core/kit/RowAction.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
+#include "core/shell/Rights.h"
 #include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -35,6 +36,18 @@ struct LoadedPage {
     db::MemTable rows;
     TableLoad counts;
 };
+
+// The rows of the list's tree, on the worker: the categories in level-code order, or the names.
+db::MemTable LoadTreeRows(const std::optional<CategoryTree> &tree, const std::optional<NameTree> &names)
+{
+    db::MemTable rows;
+    if (tree)
+        LoadTableData(rows, 0, tree->typeTable, QStringLiteral("*"), QStringLiteral("levelcode asc"), 1, {});
+    else if (names)
+        LoadTableData(rows, 0, names->table, names->keyField + QStringLiteral(",name"), QStringLiteral("name asc"), 1,
+                      names->condition);
+    return rows;
+}
 
 } // namespace
 
@@ -84,10 +97,10 @@ ListPanel::ListPanel(const QString &caption, const QString &gridName, const QStr
     layout->addLayout(statusRow);
 
     AutoResfreshPop1 = new QMenu(this);
-    QAction *refresh = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartPageLoad);
-    refresh->setShortcut(QKeySequence(Qt::Key_F5));
-    refresh->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(refresh);
+    m_refreshAction = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartPageLoad);
+    m_refreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(m_refreshAction);
     AutoResfreshPop1->addSeparator();
     AutoResfreshPop1->addAction(QStringLiteral("导出数据"), this, &ListPanel::ExportRows);
     AutoResfreshPop1->addSeparator();
@@ -149,12 +162,29 @@ void ListPanel::UseAllRows()
 void ListPanel::UseCategoryTree(const CategoryTree &tree)
 {
     m_tree = tree;
+    CreateTree();
+}
+
+void ListPanel::UseNameTree(const NameTree &tree)
+{
+    m_nameTree = tree;
+    CreateTree();
+}
+
+void ListPanel::CreateTree()
+{
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setMaximumWidth(220);
+    TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
     Body->insertWidget(0, TreeView1);
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { ResetAndReload(); });
+    TreePop1 = new QMenu(this);
+    TreePop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartTreeLoad);
+    TreePop1->addAction(QStringLiteral("展开"), TreeView1, &QTreeWidget::expandAll);
+    TreePop1->addAction(QStringLiteral("收拢"), TreeView1, &QTreeWidget::collapseAll);
+    AttachGridPopupMenu(TreeView1, TreePop1);
 }
 
 TypeNodeData ListPanel::CurrentCategory() const
@@ -165,24 +195,98 @@ TypeNodeData ListPanel::CurrentCategory() const
     return node;
 }
 
+void ListPanel::FillTree(const db::MemTable &rows)
+{
+    const QSignalBlocker quiet(TreeView1);
+    if (m_tree)
+        FillTypeTree(rows, 1, TreeView1, m_tree->typeKey);
+    else
+        FillNameTree(rows, TreeView1, m_nameTree->keyField);
+    TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
+}
+
+void ListPanel::StartTreeLoad()
+{
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("T_13004"), {}, cxGrid1},
+        [tree = m_tree, names = m_nameTree] { return LoadTreeRows(tree, names); },
+        [this](const db::MemTable &rows) { FillTree(rows); });
+}
+
+void ListPanel::UseRecordCommands(const RecordCommands &commands)
+{
+    m_commands = commands;
+    SpBtAdd = CommandButton("SpBtAdd", QStringLiteral("新增"));
+    SpBtEdit = CommandButton("SpBtEdit", QStringLiteral("修改"));
+    SpBtDelete = CommandButton("SpBtDelete", QStringLiteral("删除"));
+    SpBtClose = CommandButton("SpBtClose", QStringLiteral("退出"));
+    ToolBar->insertWidget(0, SpBtAdd);
+    ToolBar->insertWidget(1, SpBtEdit);
+    ToolBar->insertWidget(2, SpBtDelete);
+    ToolBar->addWidget(SpBtClose);
+    connect(SpBtAdd, &QToolButton::clicked, this, [this] {
+        if (CheckRight(m_commands->addRight, m_commands->refusal(QStringLiteral("新增"))))
+            m_commands->openEditor(0);
+    });
+    connect(SpBtEdit, &QToolButton::clicked, this, &ListPanel::EditRecord);
+    connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &ListPanel::EditRecord);
+    connect(SpBtDelete, &QToolButton::clicked, this, &ListPanel::DeleteSelectedRows);
+    connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void ListPanel::EditRecord()
+{
+    if (CheckRight(m_commands->editRight, m_commands->refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())
+        m_commands->openEditor(1);
+}
+
+bool ListPanel::MayDelete()
+{
+    return !m_commands || CheckRight(m_commands->deleteRight, m_commands->refusal(QStringLiteral("删除")));
+}
+
+bool ListPanel::MayExport()
+{
+    return !m_commands || m_commands->exportRight.isEmpty()
+           || CheckRight(m_commands->exportRight, m_commands->refusal(QStringLiteral("导出")));
+}
+
+void ListPanel::HideSearch()
+{
+    for (QWidget *search : std::initializer_list<QWidget *>{ComboBox1, Edit1, SpeedButton3})
+        search->hide();
+}
+
+void ListPanel::DropGridMenu()
+{
+    cxGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+    removeAction(m_refreshAction);
+}
+
+QToolButton *ListPanel::CommandButton(const char *objectName, const QString &text)
+{
+    auto *button = new QToolButton(this);
+    button->setObjectName(QLatin1String(objectName));
+    button->setText(text);
+    button->setAutoRaise(true);
+    return button;
+}
+
 void ListPanel::StartGridSetup()
 {
     const QString gridName = m_gridName;
     const bool fixed = m_fixedColumns.has_value();
-    const std::optional<CategoryTree> tree = m_tree;
     struct Setup {
         GridLayout layout;
-        db::MemTable categories;
+        db::MemTable treeRows;
     };
     RunJob(
         this, {WaitGridCfgText, QStringLiteral("T_13001"), {}, cxGrid1},
-        [gridName, fixed, tree] {
+        [gridName, fixed, tree = m_tree, names = m_nameTree] {
             Setup setup;
             if (!fixed)
                 setup.layout = LoadGridConfig(gridName, 1);
-            if (tree)
-                LoadTableData(setup.categories, 0, tree->typeTable, QStringLiteral("*"),
-                              QStringLiteral("levelcode asc"), 1, {});
+            setup.treeRows = LoadTreeRows(tree, names);
             return setup;
         },
         [this](Setup setup) {
@@ -190,11 +294,8 @@ void ListPanel::StartGridSetup()
                 cxGrid1->setColumns(*m_fixedColumns);
             else
                 BuildGridColumns(cxGrid1, setup.layout.rows, &FDM_Master1, ColumnOptions());
-            if (m_tree) {
-                const QSignalBlocker quiet(TreeView1);
-                FillTypeTree(setup.categories, 1, TreeView1, m_tree->typeKey);
-                TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-            }
+            if (TreeView1)
+                FillTree(setup.treeRows);
             StartPageLoad();
         });
 }
@@ -204,7 +305,7 @@ void ListPanel::StartPageLoad()
     const ListQuery query = Query();
     QString condition = ListCondition();
     // ?1 the search text's pattern (bound even when the condition does not use it, so that ?2 has
-    // its place), ?2 the tree node's level code.
+    // its place), ?2 the tree node's level code or name.
     QVariantList params;
     if (m_searchCondition != NoSearch)
         params.append(m_searchPattern);
@@ -216,6 +317,9 @@ void ListPanel::StartPageLoad()
                     + m_tree->typeKey + QStringLiteral(" from ") + m_tree->typeTable
                     + QStringLiteral(" where substr(levelcode,1,length(?2))=?2)");
         params = {m_searchPattern, node.levelcode};
+    } else if (m_nameTree && node.id != -1) {
+        condition = u'(' + condition + QStringLiteral(") and ") + m_nameTree->rowField + QStringLiteral("=?2");
+        params = {m_searchPattern, node.name};
     }
     const int mode = m_allRows ? 0 : pager->pageMode();
     const int page = pager->page();

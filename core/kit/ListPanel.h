@@ -45,6 +45,29 @@ struct CategoryTree {
     QString rowField{};   // the list row's category column, with its alias: "a.companytypeid"
 };
 
+// A flat tree at a list's left: "全部" over the names of a table; picking a name lists the rows whose
+// field holds that name as text (the staff list's departments).
+struct NameTree {
+    QString table{};      // "aa_department"
+    QString keyField{};   // "departmentid"
+    QString condition{};  // the names offered: "useflag=0"
+    QString rowField{};   // the list row's name column, with its alias: "a.department_name"
+};
+
+// The record commands of a base-data list: "新增", "修改" (also a double click in the grid) and
+// "删除", each under its right, and "退出". The list says how its editor opens.
+struct RecordCommands {
+    QString addRight{};
+    QString editRight{};
+    QString deleteRight{};
+    // The right of "导出数据"; empty: the export is not checked.
+    QString exportRight{};
+    // The refusal shown for an operation ("新增", "修改", "删除", "导出") without its right.
+    std::function<QString(const QString &operation)> refusal{};
+    // Opens the list's editor: 0 for a new record, 1 for the focused row.
+    std::function<void(int editFlag)> openEditor{};
+};
+
 // The search conditions of a list: "column like ?1 escape '\'", and the same for any of columns
 // in brackets; ?1 is the typed text's pattern that the list binds.
 QString ContainsSearchText(const QString &column);
@@ -77,8 +100,16 @@ public:
     // The row holding the grid; the category tree goes at its left.
     QHBoxLayout *Body;
     QMenu *AutoResfreshPop1;
-    // The category tree, nullptr until UseCategoryTree.
+    // The category or name tree, nullptr until UseCategoryTree or UseNameTree, and its popup
+    // "刷新", "展开", "收拢".
     QTreeWidget *TreeView1 = nullptr;
+    QMenu *TreePop1 = nullptr;
+    // The command buttons of the row above the grid, nullptr until UseRecordCommands. A list with
+    // commands of its own may put them here under the same names (the operation log's "导出").
+    QToolButton *SpBtAdd = nullptr;
+    QToolButton *SpBtEdit = nullptr;
+    QToolButton *SpBtDelete = nullptr;
+    QToolButton *SpBtClose = nullptr;
 
     // The search condition of the last search, "1=1" when none.
     QString searchCondition() const { return m_searchCondition; }
@@ -92,8 +123,24 @@ public:
     // A category tree at the left, loaded with the layout; picking a node reloads the list with the
     // node and its sub-categories ("全部" lists every row). Called in the derived constructor.
     void UseCategoryTree(const CategoryTree &tree);
-    // The picked node (id -1 for "全部" or no tree): the default category of a new record.
+    // A flat name tree at the left, loaded with the layout; picking a name reloads the list with the
+    // rows of that name ("全部" lists every row). Called in the derived constructor.
+    void UseNameTree(const NameTree &tree);
+    // The picked node (id -1 for "全部" or no tree): the default category of a new record; in a name
+    // tree its name is the default department.
     TypeNodeData CurrentCategory() const;
+    // The tree popup's "刷新": loads the tree again; the list stays as it is.
+    void StartTreeLoad();
+    // "新增", "修改", "删除" before the search and "退出" at the right, with their right checks; a
+    // double click in the grid is "修改". "删除" is DeleteSelectedRows. Called in the derived
+    // constructor.
+    void UseRecordCommands(const RecordCommands &commands);
+    // Hides the search box, its field choice and "查询" (lists without a search).
+    void HideSearch();
+    // No popup menu on the grid and no F5 (the operation log).
+    void DropGridMenu();
+    // A flat command button named objectName for the row above the grid; the caller places it.
+    QToolButton *CommandButton(const char *objectName, const QString &text);
 
     // Loads the layout (and the tree), builds the columns, then loads the page.
     void StartGridSetup();
@@ -119,20 +166,28 @@ protected:
     // list's own filters (the tree's node is added to it).
     virtual QString ListCondition() const { return m_searchCondition; }
     // The right checks of "删除" and "导出数据": a refused command shows the refusal and returns false.
-    virtual bool MayDelete() { return true; }
+    // With record commands, their rights.
+    virtual bool MayDelete();
     // How the grid's columns are built from the layout (summaries, per-column additions).
     virtual GridBuildOptions ColumnOptions() const { return {}; }
-    virtual bool MayExport() { return true; }
+    virtual bool MayExport();
 
 private:
     // The search dropped, paged mode from page 1, without a load.
     void DropSearch();
+    void CreateTree();
+    // The tree refilled from the loaded categories or names with "全部" picked, quietly.
+    void FillTree(const db::MemTable &rows);
+    void EditRecord();
 
     QString m_gridName;
     QString m_searchCondition;
     QString m_searchPattern;
     std::optional<QList<grid::GridColumn>> m_fixedColumns;
     std::optional<CategoryTree> m_tree;
+    std::optional<NameTree> m_nameTree;
+    std::optional<RecordCommands> m_commands;
+    QAction *m_refreshAction;
     bool m_allRows = false;
     QAction *m_configureAction;
     // A page load overtaken by a newer one drops its rows, so a slow old search never replaces the

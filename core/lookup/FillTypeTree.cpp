@@ -16,9 +16,11 @@ QIcon NodeIcon()
     return icon;
 }
 
-QTreeWidgetItem *NewNode(QTreeWidget *tree, const TypeNodeData &data, const QIcon &icon)
+// A node of data under parent (a tree or a node).
+template <class Parent>
+QTreeWidgetItem *NewNode(Parent *parent, const TypeNodeData &data, const QIcon &icon)
 {
-    auto *item = new QTreeWidgetItem(tree, {data.name});
+    auto *item = new QTreeWidgetItem(parent, {data.name});
     item->setData(0, Qt::UserRole, QVariant::fromValue(data));
     item->setIcon(0, icon);
     return item;
@@ -74,4 +76,18 @@ void FillTypeTree(const db::MemTable &dataset, int withRoot, QTreeWidget *tree, 
     if (withRoot && tree->topLevelItemCount() > 0)
         tree->topLevelItem(0)->setExpanded(true);
     tree->setUpdatesEnabled(true);
+}
+
+void FillNameTree(const db::MemTable &names, QTreeWidget *tree, const QString &keyField)
+{
+    tree->clear();
+    const QIcon icon = NodeIcon();
+    QTreeWidgetItem *root = NewNode(tree, {-1, -1, QStringLiteral("全部"), QStringLiteral("-1"), QStringLiteral("-1")}, icon);
+    for (int row = 0; row < names.rowCount(); ++row) {
+        TypeNodeData data;
+        data.id = names.value(row, keyField).toInt();
+        data.name = names.value(row, QStringLiteral("name")).toString();
+        NewNode(root, data, icon);
+    }
+    tree->expandAll();
 }

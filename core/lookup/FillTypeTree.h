@@ -26,5 +26,9 @@ Q_DECLARE_METATYPE(TypeNodeData)
 // or a cycle of parents), stays at the top level.
 void FillTypeTree(const db::MemTable &dataset, int withRoot, QTreeWidget *tree, const QString &keyField);
 
-// The data of a node built by FillTypeTree.
+// Builds a flat tree of the rows of names (fields keyField, name): a first node "全部" (id -1) holding
+// one node per row in the rows' order (its id and name), fully expanded.
+void FillNameTree(const db::MemTable &names, QTreeWidget *tree, const QString &keyField);
+
+// The data of a node built by FillTypeTree or FillNameTree.
 TypeNodeData TypeNodeOf(const QTreeWidgetItem *item);

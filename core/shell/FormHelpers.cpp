@@ -1,11 +1,10 @@
 #include "core/shell/FormHelpers.h"
 
+#include "core/kit/ModalForm.h"
 #include "core/shell/Main.h"
-#include "core/shell/ModuleRegistry.h"
 #include "platform/ui/Worker.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -142,17 +141,12 @@ void SyncMainTabPage(int mode, const QString &caption)
 
 bool ShowOperationLog(int billId, int logKind)
 {
-    QPointer<QWidget> form = CreateRegisteredForm(QStringLiteral("TFrm_Clt_OpLog"), nullptr);
-    auto *dialog = qobject_cast<QDialog *>(form.data());
-    if (!dialog) {
-        delete form.data();
-        return false;
-    }
-    dialog->setProperty("BillId", billId);
-    dialog->setProperty("LogKind", logKind);
-    dialog->exec();
-    delete form.data();
-    return true;
+    return ShowRegisteredForm(QStringLiteral("TFrm_Clt_OpLog"), nullptr,
+                              [billId, logKind](QWidget *form) {
+                                  form->setProperty("BillId", billId);
+                                  form->setProperty("LogKind", logKind);
+                              })
+           != ModalResult::NotShown;
 }
 
 void PopupBelow(QWidget *control, QMenu *menu)

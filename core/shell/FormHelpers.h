@@ -25,8 +25,8 @@ void SizeDialogToMainWindow(QWidget *form);
 void SyncMainTabPage(int mode, const QString &caption);
 
 // Shows the per-bill operation log of one bill and log kind modally and frees it. The window comes
-// from the form registered as "TFrm_Clt_OpLog" (a QDialog taking the properties "BillId" and
-// "LogKind" before it is shown). Returns false when no such form is registered.
+// from the form registered as "TFrm_Clt_OpLog" (a QDialog or a list dialog taking the properties
+// "BillId" and "LogKind" before it is shown). Returns false when no such form is registered.
 bool ShowOperationLog(int billId, int logKind);
 
 // Pops menu up at control's bottom-left corner.

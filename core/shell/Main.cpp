@@ -1,5 +1,5 @@
 #include "core/shell/Main.h"
-#include "core/kit/ListDialog.h"
+#include "core/kit/ModalForm.h"
 
 #include "core/common/ErrorLog.h"
 #include "core/common/FolderHelpers.h"
@@ -474,20 +474,13 @@ void TFrm_Main::OpenDialog(const MainCommand &command)
         LockTM->stop();
     if (command.updateMode >= 0)
         UpdateMode = command.updateMode;
-    QPointer<QWidget> form = CreateRegisteredForm(command.registryName, command.ownedByApplication ? nullptr : this);
-    bool saved = false;
-    if (auto *dialog = qobject_cast<QDialog *>(form.data())) {
-        SetCommandProperties(dialog, command);
-        if (!command.title.isEmpty())
-            dialog->setWindowTitle(command.title);
-        dialog->exec();
-        saved = form && form->property("SavedFlag").toBool();
-    } else if (auto *list = qobject_cast<ListDialog *>(form.data())) {
-        if (!command.title.isEmpty())
-            list->setWindowTitle(command.title);
-        list->exec();
-    }
-    delete form.data();
+    const bool saved = ShowRegisteredForm(command.registryName, command.ownedByApplication ? nullptr : this,
+                                          [&command](QWidget *form) {
+                                              SetCommandProperties(form, command);
+                                              if (!command.title.isEmpty())
+                                                  form->setWindowTitle(command.title);
+                                          })
+                       == ModalResult::Saved;
     if (command.pausesIdleLock)
         LockTM->start();
 
