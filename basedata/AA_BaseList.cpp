@@ -98,7 +98,6 @@ void TFrm_AA_BaseList::OpenEditor(int editFlag)
     editor.DictTable = DictTable;
     editor.DictNameField = DictNameField;
     editor.DictKeyField = DictKeyField;
-    editor.EditFlag = editFlag;
-    editor.CallerView = cxGrid1;
+    PrepareEditor(editor, editFlag);
     editor.exec();
 }

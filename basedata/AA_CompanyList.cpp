@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,15 +34,8 @@ TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
     UseCategoryTree({QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"), QStringLiteral("a.companytypeid")});
 
     // The state filter sits under the category tree.
-    RadioButton1 = new QRadioButton(QStringLiteral("全部"), this);
-    RadioButton2 = new QRadioButton(QStringLiteral("正常"), this);
-    RadioButton3 = new QRadioButton(QStringLiteral("停用"), this);
-    RadioButton2->setChecked(true);
-    auto *states = new QHBoxLayout;
-    for (QRadioButton *state : {RadioButton1, RadioButton2, RadioButton3}) {
-        states->addWidget(state);
-        connect(state, &QRadioButton::clicked, this, &ListWindow::ResetAndReload);
-    }
+    QHBoxLayout *states = UseStateFilter({QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")},
+                                         QStringLiteral("a.useflag"));
     Body->removeWidget(TreeView1);
     auto *left = new QVBoxLayout;
     left->addWidget(TreeView1, 1);
@@ -101,26 +93,10 @@ std::optional<QString> TFrm_AA_CompanyList::SearchCondition(int choice) const
     }
 }
 
-QString TFrm_AA_CompanyList::ListCondition() const
-{
-    QString condition = searchCondition();
-    if (RadioButton2->isChecked())
-        condition += QStringLiteral(" and a.useflag=0");
-    else if (RadioButton3->isChecked())
-        condition += QStringLiteral(" and a.useflag=1");
-    return condition;
-}
-
 void TFrm_AA_CompanyList::OpenEditor(int editFlag)
 {
     TFrm_AA_CompanyEdit1 editor(this);
-    editor.EditFlag = editFlag;
-    editor.setCallerView(cxGrid1);
-    if (editFlag == 0) {
-        const TypeNodeData node = CurrentCategory();
-        editor.DefaultTypeId = node.id > 0 ? node.id : 0;
-        editor.DefaultTypeName = node.id > 0 ? node.name : QString();
-    }
+    PrepareEditor(editor, editFlag);
     editor.exec();
 }
 

@@ -4,7 +4,6 @@
 #include "core/kit/ListWindow.h"
 
 class QAction;
-class QRadioButton;
 
 // "收款单位目录": the payees by category and state, one page at a time, with the ten search modes;
 // creates, edits and deletes payees through the payee editor and the failure list, and sets the
@@ -15,9 +14,6 @@ class TFrm_AA_CompanyList : public ListWindow
 public:
     explicit TFrm_AA_CompanyList(QWidget *parent = nullptr);
 
-    QRadioButton *RadioButton1;  // 全部
-    QRadioButton *RadioButton2;  // 正常
-    QRadioButton *RadioButton3;  // 停用
     QAction *N20;  // "更新单位类别"
     QAction *N2;   // "更新单位标志"
 
@@ -30,7 +26,6 @@ public:
 protected:
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
-    QString ListCondition() const override;
 
 private:
     CatalogBatch BatchTarget();

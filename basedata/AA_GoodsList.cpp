@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QHBoxLayout>
-#include <QRadioButton>
 
 namespace {
 
@@ -34,15 +33,9 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
 
     UseRecordCommands({QStringLiteral("0100803"), QStringLiteral("0100804"), QStringLiteral("0100805"),
                        QStringLiteral("0100806"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
-    RadioButton1 = new QRadioButton(QStringLiteral("全部"), this);
-    RadioButton2 = new QRadioButton(QStringLiteral("正常"), this);
-    RadioButton3 = new QRadioButton(QStringLiteral("停用"), this);
-    RadioButton2->setChecked(true);
-    int place = 3;
-    for (QRadioButton *state : {RadioButton1, RadioButton2, RadioButton3}) {
-        ToolBar->insertWidget(place++, state);
-        connect(state, &QRadioButton::clicked, this, &ListPanel::ResetAndReload);
-    }
+    // The state buttons follow the commands.
+    ToolBar->insertLayout(3, UseStateFilter({QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")},
+                                            QStringLiteral("a.useflag")));
 
     // The three batch changes follow "刷新" in the grid's menu, grouped in one submenu.
     QAction *after = AutoResfreshPop1->actions().value(1);
@@ -87,16 +80,6 @@ std::optional<QString> TFrm_AA_GoodsList::SearchCondition(int choice) const
     }
 }
 
-QString TFrm_AA_GoodsList::ListCondition() const
-{
-    QString condition = ListWindow::ListCondition();
-    if (RadioButton2->isChecked())
-        condition += QStringLiteral(" and a.useflag=0");
-    else if (RadioButton3->isChecked())
-        condition += QStringLiteral(" and a.useflag=1");
-    return condition;
-}
-
 void TFrm_AA_GoodsList::resizeEvent(QResizeEvent *event)
 {
     ListWindow::resizeEvent(event);
@@ -106,13 +89,7 @@ void TFrm_AA_GoodsList::resizeEvent(QResizeEvent *event)
 void TFrm_AA_GoodsList::OpenEditor(int editFlag)
 {
     TFrm_AA_GoodsEdit1 editor(this);
-    editor.EditFlag = editFlag;
-    editor.CallerView = cxGrid1;
-    if (editFlag == 0) {
-        const TypeNodeData node = CurrentCategory();
-        editor.DefaultTypeId = node.id > 0 ? node.id : 0;
-        editor.DefaultTypeName = node.id > 0 ? node.name : QString();
-    }
+    PrepareEditor(editor, editFlag);
     editor.exec();
 }
 

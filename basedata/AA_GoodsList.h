@@ -5,7 +5,6 @@
 
 class QAction;
 class QMenu;
-class QRadioButton;
 
 // "付款项目目录": the payment items of a category (and its sub-categories) page by page, in use,
 // stopped or all, searched by code, name, 规格 (size or model), unit or remark; kept through the item
@@ -16,9 +15,6 @@ class TFrm_AA_GoodsList : public ListWindow
 public:
     explicit TFrm_AA_GoodsList(QWidget *parent = nullptr);
 
-    QRadioButton *RadioButton1;  // "全部"
-    QRadioButton *RadioButton2;  // "正常"
-    QRadioButton *RadioButton3;  // "停用"
     QMenu *N2;     // "批量更新"
     QAction *N20;  // "更新项目类别"
     QAction *N9;   // "更新项目单位"
@@ -34,7 +30,6 @@ public:
 protected:
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
-    QString ListCondition() const override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

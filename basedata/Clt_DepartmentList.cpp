@@ -42,7 +42,6 @@ ListQuery TFrm_Clt_DepartmentList::Query() const
 void TFrm_Clt_DepartmentList::OpenEditor(int editFlag)
 {
     TFrm_Clt_DepartmentEdit1 editor(this);
-    editor.EditFlag = editFlag;
-    editor.CallerView = cxGrid1;
+    PrepareEditor(editor, editFlag);
     editor.exec();
 }

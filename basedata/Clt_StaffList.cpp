@@ -9,9 +9,8 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QMenu>
-#include <QRadioButton>
+#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -40,19 +39,11 @@ TFrm_Clt_StaffList::TFrm_Clt_StaffList(QWidget *parent)
     PageControl1->setMaximumWidth(220);
     auto *page = new QWidget(PageControl1);
     PageControl1->addTab(page, QStringLiteral("部门"));
-    RadioButton1 = new QRadioButton(QStringLiteral("全部"), page);
-    RadioButton2 = new QRadioButton(QStringLiteral("在职"), page);
-    RadioButton3 = new QRadioButton(QStringLiteral("离职"), page);
-    RadioButton2->setChecked(true);
-    auto *states = new QHBoxLayout;
-    for (QRadioButton *state : {RadioButton1, RadioButton2, RadioButton3}) {
-        states->addWidget(state);
-        connect(state, &QRadioButton::clicked, this, &ListWindow::ResetAndReload);
-    }
     Body->removeWidget(DepartmentTree);
     auto *left = new QVBoxLayout(page);
     left->addWidget(DepartmentTree, 1);
-    left->addLayout(states);
+    left->addLayout(UseStateFilter({QStringLiteral("全部"), QStringLiteral("在职"), QStringLiteral("离职")},
+                                   QStringLiteral("a.useflag")));
     Body->insertWidget(0, PageControl1);
 
     UseRecordCommands({QStringLiteral("0100303"), QStringLiteral("0100304"), QStringLiteral("0100305"),
@@ -99,27 +90,12 @@ std::optional<QString> TFrm_Clt_StaffList::SearchCondition(int choice) const
     }
 }
 
-QString TFrm_Clt_StaffList::ListCondition() const
-{
-    QString condition = searchCondition();
-    if (RadioButton2->isChecked())
-        condition += QStringLiteral(" and a.useflag=0");
-    else if (RadioButton3->isChecked())
-        condition += QStringLiteral(" and a.useflag=1");
-    return condition;
-}
-
 void TFrm_Clt_StaffList::OpenEditor(int editFlag)
 {
     TFrm_AA_StaffEdit1 editor(this);
-    editor.EditFlag = editFlag;
-    editor.setCallerView(cxGrid1);
-    if (editFlag == 0) {
-        const TypeNodeData department = CurrentCategory();
-        editor.DefaultDepartmentName = department.id == -1 ? QString() : department.name;
-    } else {
+    PrepareEditor(editor, editFlag);
+    if (editFlag == 1)
         editor.BitBtn1->hide();
-    }
     editor.exec();
     if (editor.OperatorChangedFlag)
         ShowInfoBox(OwnChangeNextLoginText);

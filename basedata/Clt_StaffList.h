@@ -3,7 +3,6 @@
 #include "core/kit/ListWindow.h"
 
 class QAction;
-class QRadioButton;
 class QTabWidget;
 class QTreeWidget;
 
@@ -21,9 +20,6 @@ public:
 
     QTabWidget *PageControl1;     // the tab "部门"
     QTreeWidget *DepartmentTree;  // the list's name tree: "全部" and the departments in service
-    QRadioButton *RadioButton1;   // 全部
-    QRadioButton *RadioButton2;   // 在职
-    QRadioButton *RadioButton3;   // 离职
     QAction *N3;                  // "重置密码"
 
     void N3Click();
@@ -31,7 +27,6 @@ public:
 protected:
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
-    QString ListCondition() const override;
 
 private:
     void OpenEditor(int editFlag);

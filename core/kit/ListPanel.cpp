@@ -6,6 +6,7 @@
 #include "core/grid/GridExport.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/Pager.h"
+#include "core/kit/RecordDialog.h"
 #include "core/kit/RowAction.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -251,6 +253,36 @@ bool ListPanel::MayExport()
            || CheckRight(m_commands->exportRight, m_commands->refusal(QStringLiteral("导出")));
 }
 
+void ListPanel::PrepareEditor(RecordDialog &editor, int editFlag) const
+{
+    editor.EditFlag = editFlag;
+    editor.setCallerView(cxGrid1);
+    const TypeNodeData node = CurrentCategory();
+    if (editFlag != 0 || node.id <= 0)
+        return;
+    if (m_tree) {
+        editor.DefaultTypeId = node.id;
+        editor.DefaultTypeName = node.name;
+    } else if (m_nameTree) {
+        editor.DefaultDepartmentName = node.name;
+    }
+}
+
+QHBoxLayout *ListPanel::UseStateFilter(const QStringList &captions, const QString &stateField)
+{
+    m_stateField = stateField;
+    RadioButton1 = new QRadioButton(captions.value(0), this);
+    RadioButton2 = new QRadioButton(captions.value(1), this);
+    RadioButton3 = new QRadioButton(captions.value(2), this);
+    RadioButton2->setChecked(true);
+    auto *row = new QHBoxLayout;
+    for (QRadioButton *state : {RadioButton1, RadioButton2, RadioButton3}) {
+        row->addWidget(state);
+        connect(state, &QRadioButton::clicked, this, &ListPanel::ResetAndReload);
+    }
+    return row;
+}
+
 void ListPanel::HideSearch()
 {
     for (QWidget *search : std::initializer_list<QWidget *>{ComboBox1, Edit1, SpeedButton3})
@@ -304,6 +336,10 @@ void ListPanel::StartPageLoad()
 {
     const ListQuery query = Query();
     QString condition = ListCondition();
+    if (RadioButton2 && RadioButton2->isChecked())
+        condition += QStringLiteral(" and ") + m_stateField + QStringLiteral("=0");
+    else if (RadioButton3 && RadioButton3->isChecked())
+        condition += QStringLiteral(" and ") + m_stateField + QStringLiteral("=1");
     // ?1 the search text's pattern (bound even when the condition does not use it, so that ?2 has
     // its place), ?2 the tree node's level code or name.
     QVariantList params;

@@ -19,7 +19,9 @@ class QComboBox;
 class QHBoxLayout;
 class QLineEdit;
 class QMenu;
+class QRadioButton;
 class QToolButton;
+class RecordDialog;
 class QTreeWidget;
 namespace grid {
 class DataGrid;
@@ -110,6 +112,10 @@ public:
     QToolButton *SpBtEdit = nullptr;
     QToolButton *SpBtDelete = nullptr;
     QToolButton *SpBtClose = nullptr;
+    // The state buttons, nullptr until UseStateFilter: "全部", the rows in use, the stopped ones.
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
 
     // The search condition of the last search, "1=1" when none.
     QString searchCondition() const { return m_searchCondition; }
@@ -135,6 +141,14 @@ public:
     // double click in the grid is "修改". "删除" is DeleteSelectedRows. Called in the derived
     // constructor.
     void UseRecordCommands(const RecordCommands &commands);
+    // Opens a record's editor as the lists' commands do: EditFlag, the grid as CallerView, and for a
+    // new record the picked category (DefaultTypeId/DefaultTypeName) or name
+    // (DefaultDepartmentName) of the tree.
+    void PrepareEditor(RecordDialog &editor, int editFlag) const;
+    // The three state buttons with captions (the second checked at start): the second lists the rows
+    // whose stateField is 0, the third those where it is 1, "全部" both; each click reloads from page
+    // 1. Returns their row, which the list places. Called in the derived constructor.
+    QHBoxLayout *UseStateFilter(const QStringList &captions, const QString &stateField);
     // Hides the search box, its field choice and "查询" (lists without a search).
     void HideSearch();
     // No popup menu on the grid and no F5 (the operation log).
@@ -187,6 +201,7 @@ private:
     std::optional<CategoryTree> m_tree;
     std::optional<NameTree> m_nameTree;
     std::optional<RecordCommands> m_commands;
+    QString m_stateField;
     QAction *m_refreshAction;
     bool m_allRows = false;
     QAction *m_configureAction;
