@@ -10,7 +10,12 @@
 //       TFrm_AA_CompanyList(QWidget *parent)
 //           : ListWindow(QStringLiteral("收款单位目录"), QStringLiteral("收款单位目录主项"),
 //                        {QStringLiteral("模糊查询"), QStringLiteral("显示全部")}, parent)
-//       { UseCategoryTree({"aa_companytype", "companytypeid", "a.companytypeid"}); }
+//       {
+//           UseCategoryTree({"aa_companytype", "companytypeid", "a.companytypeid"});
+//           UseRecordCommands({"0100503", "0100504", "0100505", "0100506", &Refusal,
+//                              [this](int editFlag) { TFrm_AA_CompanyEdit1 editor(this);
+//                                                     PrepareEditor(editor, editFlag); editor.exec(); }});
+//       }
 //   protected:
 //       ListQuery Query() const override { return {"aa_company a", "a.*", "companyid asc",
 //                                                  "companyid", "aa_company", "companyid"}; }
