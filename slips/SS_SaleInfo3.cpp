@@ -266,17 +266,8 @@ void TFrm_SS_SaleInfo3::resizeEvent(QResizeEvent *event)
 void TFrm_SS_SaleInfo3::ResetBatchSlip()
 {
     const SystemSettings settings = CurrentSettings();
-    const SessionInfo session = CurrentSession();
-    const BillDefaults defaults = CurrentBillDefaults();
     ShowBillDateEditable(settings.EditBillDateFlag);
-    DateTimePicker1->setDate(Today());
-    EditOP->setText(session.OperatorName);
-    Box_ZG->setText(defaults.DefaultSupervisor);
-    Box_KJ->setText(defaults.DefaultAccountant);
-    Box_SKR->setText(defaults.DefaultPayer);
-    Box_YWY->setText(session.OperatorName);
-    Box_Department->setText(session.OperatorDepartment);
-    Box_SKFS->setText(defaults.DefaultPayMethod);
+    ShowNewSlipDefaults();
     Edit2->setEditText(QString());
     BitBtn1->setEnabled(true);
     m_saved.clear();

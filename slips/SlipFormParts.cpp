@@ -5,6 +5,8 @@
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/lookup/LookupBoxes.h"
+#include "core/start/Globals.h"
+#include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/PopupEdit.h"
@@ -142,6 +144,20 @@ void SlipFormParts::ShowBillDateEditable(bool editable)
 {
     DateTimePicker1->setEnabled(editable);
     SetTextColor(Label23, editable ? GridPanel1->palette().color(QPalette::WindowText) : SlipGreyText);
+}
+
+void SlipFormParts::ShowNewSlipDefaults()
+{
+    const SessionInfo session = CurrentSession();
+    const BillDefaults defaults = CurrentBillDefaults();
+    DateTimePicker1->setDate(Today());
+    EditOP->setText(session.OperatorName);
+    Box_ZG->setText(defaults.DefaultSupervisor);
+    Box_KJ->setText(defaults.DefaultAccountant);
+    Box_SKR->setText(defaults.DefaultPayer);
+    Box_YWY->setText(session.OperatorName);
+    Box_Department->setText(session.OperatorDepartment);
+    Box_SKFS->setText(defaults.DefaultPayMethod);
 }
 
 void SlipFormParts::FocusSaveOrExit()

@@ -101,6 +101,9 @@ protected:
     void LoadHeaderLabels(QWidget *window, const QString &siteCode);
     // The date is editable, its caption then in the panel's text colour, or locked and grey.
     void ShowBillDateEditable(bool editable);
+    // A new slip's date, operator, people, department and payment way: today, the operator at work
+    // and the slip defaults.
+    void ShowNewSlipDefaults();
     // Save, or exit when saving is not possible.
     void FocusSaveOrExit();
 

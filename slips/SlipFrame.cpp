@@ -315,21 +315,12 @@ void SlipFrame::PrepareNewSlip(qint64 copySourceId)
 
 void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks)
 {
-    const SessionInfo session = CurrentSession();
-    const BillDefaults defaults = CurrentBillDefaults();
-    DateTimePicker1->setDate(Today());
-    EditOP->setText(session.OperatorName);
+    ShowNewSlipDefaults();
     Box_Company->clear();
     Box_Company->setTag(0);
     Edit5->clear();
     Edit3->clear();
     Edit4->clear();
-    Box_ZG->setText(defaults.DefaultSupervisor);
-    Box_KJ->setText(defaults.DefaultAccountant);
-    Box_SKR->setText(defaults.DefaultPayer);
-    Box_YWY->setText(session.OperatorName);
-    Box_Department->setText(session.OperatorDepartment);
-    Box_SKFS->setText(defaults.DefaultPayMethod);
     FillRemarkBox(remarks);
     Edit2->setEditText(QString());
     Edit1->setText(billCode);
