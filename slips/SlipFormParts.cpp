@@ -107,17 +107,10 @@ void SlipFormParts::BuildHeaderLookups(QWidget *window, PopupEdit *payee, QWidge
 {
     PL_OneQuery = NewLookupPanel(window, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(window, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    ConnectSlipLookups({.payee = payee,
-                        .bankName = bankName,
-                        .bankNo = bankNo,
-                        .taxNo = taxNo,
-                        .supervisor = Box_ZG,
-                        .accountant = Box_KJ,
-                        .payer = Box_SKR,
-                        .salesman = Box_YWY,
-                        .department = Box_Department,
-                        .payWay = Box_SKFS},
-                       PL_OneQuery, Frm_AA_OneQuery1, PL_TwoQuery, Frm_AA_TwoQuery1);
+    const SlipLookupBoxes boxes{.payee = payee, .bankName = bankName, .bankNo = bankNo, .taxNo = taxNo,
+                                .supervisor = Box_ZG, .accountant = Box_KJ, .payer = Box_SKR,
+                                .salesman = Box_YWY, .department = Box_Department, .payWay = Box_SKFS};
+    ConnectSlipLookups(boxes, PL_OneQuery, Frm_AA_OneQuery1, PL_TwoQuery, Frm_AA_TwoQuery1);
 }
 
 void SlipFormParts::BuildSlipButtons(QWidget *window)

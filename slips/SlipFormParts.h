@@ -26,8 +26,8 @@ inline const QColor SlipGreyText{128, 128, 128};
 void SetTextColor(QWidget *widget, const QColor &color);
 
 // The boxes of a slip's header that drop down a lookup; nullptr leaves a box out. A payee pick
-// also writes the payee's bank, account and tax number into the three bank boxes, a person pick
-// the person's department into the department box.
+// also writes the payee's bank, account and tax number into the three bank boxes. The department
+// box is handed to the two-level frame too, which leaves it alone.
 struct SlipLookupBoxes {
     PopupEdit *payee = nullptr;
     QWidget *bankName = nullptr;
