@@ -7,6 +7,7 @@
 #include "core/common/FolderHelpers.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
+#include "core/kit/RunJob.h"
 #include "core/start/Clt_DM2.h"
 #include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
@@ -16,7 +17,6 @@
 #include "platform/sys/DateTexts.h"
 #include "platform/sys/IniFile.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Worker.h"
 #include "platform/zip/ZipFolder.h"
 
 #include <QDir>
@@ -147,17 +147,8 @@ void ManualBackup()
     if (QFileInfo::exists(chosen) && !AskYesNo(QStringLiteral("备份文件已存在，是否替换？")))
         return;
     Clt_DM1->ManualBakFile = chosen;
-    StartWorker(Clt_DM1, [moment, chosen] {
-        UiStep(nullptr, [] { ShowDataModuleWaitWindow(true, WaitBackupText); });
-        QString result = QStringLiteral("备份失败！");
-        try {
-            result = RunBackup(ManualBackupKind, moment, chosen);
-        } catch (const std::exception &e) {
-            WriteErrorLog(0, -1, 0, BackupFailureSite, QString::fromUtf8(e.what()));
-        }
-        UiStep(nullptr, [result] {
-            ShowDataModuleWaitWindow(false, QString());
-            ShowInfoBox(result);
-        });
-    });
+    // The data module's own work: the main window waits behind the wait window.
+    RunJob(Clt_DM1, {WaitBackupText, BackupFailureSite, QStringLiteral("备份失败！")},
+           [moment, chosen] { return RunBackup(ManualBackupKind, moment, chosen); },
+           [](const QString &result) { ShowInfoBox(result); });
 }

@@ -11,7 +11,6 @@
 #include "core/start/Globals.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Worker.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -221,17 +220,28 @@ void TFrm_PC_UpdateVer::StartDownload()
 {
     DownloadStartTick.start();
     UpdateAbortFlag = 0;
-    m_downloading = true;
-    ShowDownloadState(true);
-    StartWorker(this, [this] {
-        const QString result = DownloadUpdater([this](qint64 total, qint64 received) {
-            UiStep(this, [this, total, received] {
-                if (UpdateAbortFlag == 0)
-                    ShowDownloadProgress(total, received);
+    // The window stays usable behind its own progress display, so "取消(&C)" can stop the transfer.
+    JobOptions options{{}, QStringLiteral("U_10003"), QStringLiteral("网络错误或更新文件不存在！")};
+    options.ownWait = [this](bool on) {
+        m_downloading = on;
+        ShowDownloadState(on);
+    };
+    // A cancelled download closes the window without a word, whatever the transfer came to.
+    options.settled = [this] {
+        if (UpdateAbortFlag != 0)
+            QDialog::reject();
+    };
+    RunJob(
+        this, options,
+        [this](const JobProgress &progress) {
+            return DownloadUpdater([this, &progress](qint64 total, qint64 received) {
+                progress.show([this, total, received] {
+                    if (UpdateAbortFlag == 0)
+                        ShowDownloadProgress(total, received);
+                });
             });
-        });
-        UiStep(this, [this, result] { FinishDownload(result); });
-    });
+        },
+        [this](const QString &result) { FinishDownload(result); });
 }
 
 void TFrm_PC_UpdateVer::ShowDownloadState(bool start)
@@ -264,13 +274,8 @@ void TFrm_PC_UpdateVer::ShowDownloadProgress(qint64 total, qint64 received)
 
 void TFrm_PC_UpdateVer::FinishDownload(const QString &result)
 {
-    m_downloading = false;
-    if (UpdateAbortFlag != 0) {
-        // Cancelled: the window goes without a word, the download having left nothing behind.
-        QDialog::reject();
+    if (UpdateAbortFlag != 0)
         return;
-    }
-    ShowDownloadState(false);
     if (!result.isEmpty()) {
         ShowInfoBox(result);
         return;

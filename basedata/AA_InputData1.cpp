@@ -8,7 +8,6 @@
 #include "platform/sys/SaveFile.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Worker.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -360,13 +359,13 @@ void TFrm_AA_InputData1::StartImport()
     const ImportMapping mapping = m_mapping;
     const auto sheet = std::make_shared<const sheet::SheetText>(m_sheet);
     RunJob(this, {WaitSavingText, QStringLiteral("C_10000"), QStringLiteral("导入失败！")},
-           [this, mapping, sheet] {
+           [this, mapping, sheet](const JobProgress &progress) {
                ImportSheetRows(
                    mapping, *sheet,
-                   [this](const ImportResultLine &line) {
-                       UiStep(this, [this, line] { ShowImportResultLine(line.failed, line.text); });
+                   [this, &progress](const ImportResultLine &line) {
+                       progress.show([this, line] { ShowImportResultLine(line.failed, line.text); });
                    },
-                   [this](int rowsDone) { UiStep(this, [this, rowsDone] { ProgressBar1->setValue(rowsDone); }); });
+                   [this, &progress](int rowsDone) { progress.show([this, rowsDone] { ProgressBar1->setValue(rowsDone); }); });
            },
            [this] {
                ProgressBar1->setValue(0);

@@ -18,7 +18,6 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
-#include "platform/ui/Worker.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -469,9 +468,9 @@ void TFrm_SS_SaleInfo3::SaveBatch(const SlipSnapshot &slip)
     const int count = int(payees.size());
     RunJob(
         this, {WaitSavingText, QStringLiteral("B_12801"), QStringLiteral("保存失败！")},
-        [this, slip, payees, count] {
-            return SaveBatchSlips(slip, payees, [this, count](int done) {
-                UiStep(this, [this, count, done] {
+        [this, slip, payees, count](const JobProgress &progress) {
+            return SaveBatchSlips(slip, payees, [this, count, &progress](int done) {
+                progress.show([this, count, done] {
                     Lb_ShowInfo->setText(QStringLiteral("正在保存第【%1/%2】份付款单，请稍候......").arg(done).arg(count));
                     Lb_ShowInfo->show();
                 });

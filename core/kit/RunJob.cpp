@@ -7,9 +7,11 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Worker.h"
 
+#include <QWidget>
+
 namespace {
 
-void ShowJobWait(QWidget *window, const JobOptions &options, bool on)
+void ShowJobWait(QObject *owner, const JobOptions &options, bool on)
 {
     if (options.sequence) {
         options.sequence->running += on ? 1 : -1;
@@ -18,15 +20,18 @@ void ShowJobWait(QWidget *window, const JobOptions &options, bool on)
         if (options.sequence->running != (on ? 1 : 0))
             return;
     }
+    auto *window = qobject_cast<QWidget *>(owner);
     if (options.ownWait)
         options.ownWait(on);
     else if (options.indicator)
         ShowActivity(options.indicator, on);
     // The first row is focused after done, which is what fills the grid.
-    else if (options.grid)
+    else if (options.grid && window)
         ShowListWaitWindow(window, options.grid, on, options.waitText, false);
-    else
+    else if (window)
         ShowWaitWindow(window, on, options.waitText);
+    else
+        ShowDataModuleWaitWindow(on, options.waitText);
 }
 
 void ShowJobOutcome(const JobOptions &options, const std::function<void()> &deliver)
@@ -42,34 +47,40 @@ void ShowJobOutcome(const JobOptions &options, const std::function<void()> &deli
 
 } // namespace
 
-void StartJob(QWidget *window, const JobOptions &options, std::function<std::function<void()>()> work)
+void StartJob(QObject *window, const JobOptions &options,
+              std::function<std::function<void()>(const JobProgress &)> work)
 {
     quint64 number = 0;
     if (options.sequence)
         number = options.joinRound ? options.sequence->latest : ++options.sequence->latest;
-    // A sequence behind an indicator leaves the window usable: its jobs run from the moment they
-    // are started (a key pressed right after one finds the sequence running), and the indicator
-    // stays until the last result is in. Behind a wait display the window is enabled again before
-    // the result comes, as for every other job.
+    // The display comes before the worker starts: the window is disabled (or the sequence counts as
+    // running) before any further click or key reaches it. A sequence behind an indicator leaves the
+    // window usable, and its indicator stays until the last result is in; behind any other display
+    // the window is enabled again before the result comes, as for every other job.
     const bool usable = options.sequence && options.indicator && !options.ownWait;
-    if (usable)
-        ShowJobWait(window, options, true);
-    StartWorker(window, [window, options, number, usable, work = std::move(work)] {
+    ShowJobWait(window, options, true);
+    const auto current = [options, number] { return !options.sequence || options.sequence->latest == number; };
+    const JobProgress progress([window, current](std::function<void()> step) {
+        UiStep(window, [&] {
+            if (current())
+                step();
+        });
+    });
+    StartWorker(window, [window, options, usable, current, progress, work = std::move(work)] {
         std::function<void()> deliver;
-        const auto showWait = [&](bool on) {
-            if (!usable)
-                ShowJobWait(window, options, on);
+        const auto hideWait = [&](bool on) {
+            if (!on && !usable)
+                ShowJobWait(window, options, false);
         };
         RunWorkerBody(
-            window, showWait, [&] { deliver = work(); },
+            window, hideWait, [&] { deliver = work(progress); },
             [&] {
                 // The sequence lives in the window, and this step runs only while the window does.
-                if (!options.sequence || options.sequence->latest == number)
+                if (current())
                     ShowJobOutcome(options, deliver);
-                if (!usable)
-                    return;
-                ShowJobWait(window, options, false);
-                if (!options.sequence->isRunning() && options.settled)
+                if (usable)
+                    ShowJobWait(window, options, false);
+                if (options.settled && !(options.sequence && options.sequence->isRunning()))
                     options.settled();
             },
             options.siteCode);

@@ -8,13 +8,14 @@
 #include <utility>
 
 class ActivityIndicator;
-class QWidget;
+class QObject;
 namespace grid {
 class DataGrid;
 }
 
 // A window's load or save, run on a worker behind the wait window (or another wait display, below):
-//   1. the wait window shows waitText and the window is disabled (and cannot be closed);
+//   1. the wait window shows waitText and the window is disabled (and cannot be closed), before
+//      RunJob returns, so a second click cannot start the job twice;
 //   2. work runs on the worker: it touches no widget and no table a view shows, and returns what
 //      the window needs (a table of its own, a failure text, ...);
 //   3. the wait window goes and the window is enabled again, on every path;
@@ -38,6 +39,14 @@ class DataGrid;
 //   options.indicator = AID_PopData;   // or options.ownWait = [this](bool on) { ... };
 //   options.sequence = &m_loads;
 //   RunJob(this, options, [=] { return LoadRows(text); }, [this](const db::MemTable &rows) { FDM_Pop = rows; });
+// Work of no window of its own (a data module's backup) passes its QObject: the main window is the one
+// disabled behind the wait window.
+//
+// Work that reports as it goes (a download's progress) takes a JobProgress and hands it a step for
+// the window; the step runs on the GUI thread while the window lives and the job is not overtaken:
+//   RunJob(this, options, [](const JobProgress &progress) {
+//       return Download([&](qint64 received) { progress.show([received] { ... }); });
+//   }, done);
 // Called on the GUI thread.
 
 // The jobs of one kind of a window (its list loads, say), newest wins: every job started with the
@@ -72,25 +81,48 @@ struct JobOptions {
     JobSequence *sequence = nullptr;
     // With sequence: the job joins the current round rather than overtaking it.
     bool joinRound = false;
-    // With sequence and indicator: runs once the last running job of the sequence has ended, after
-    // its result (the list settles when the last of a burst of searches is in).
+    // Runs on the GUI thread once the job has ended, on every path (after its result, its failure
+    // or its being overtaken) while the window lives: what must follow the job whatever became of it
+    // (the idle lock started again). With a sequence, once its last running job has ended (the list
+    // settles when the last of a burst of searches is in).
     std::function<void()> settled{};
 };
 
+// What work that reports as it goes is handed: see above.
+class JobProgress
+{
+public:
+    explicit JobProgress(std::function<void(std::function<void()>)> show) : m_show(std::move(show)) {}
+    // Runs step on the GUI thread and returns once it ran (or was dropped). Called on the worker.
+    void show(std::function<void()> step) const { m_show(std::move(step)); }
+
+private:
+    std::function<void(std::function<void()>)> m_show;
+};
+
 // The untyped core of RunJob: work returns the step that hands its result to the window.
-void StartJob(QWidget *window, const JobOptions &options, std::function<std::function<void()>()> work);
+void StartJob(QObject *window, const JobOptions &options,
+              std::function<std::function<void()>(const JobProgress &)> work);
 
 template <class Work, class Done>
-void RunJob(QWidget *window, const JobOptions &options, Work work, Done done)
+void RunJob(QObject *window, const JobOptions &options, Work work, Done done)
 {
-    using Result = std::invoke_result_t<Work &>;
-    StartJob(window, options, [work = std::move(work), done = std::move(done)]() mutable -> std::function<void()> {
-        if constexpr (std::is_void_v<Result>) {
-            work();
-            return [done]() mutable { done(); };
-        } else {
-            auto result = std::make_shared<Result>(work());
-            return [done, result]() mutable { done(std::move(*result)); };
-        }
-    });
+    constexpr bool reports = std::is_invocable_v<Work &, const JobProgress &>;
+    StartJob(window, options,
+             [work = std::move(work), done = std::move(done)](const JobProgress &progress) mutable -> std::function<void()> {
+                 const auto run = [&]() -> decltype(auto) {
+                     if constexpr (reports)
+                         return work(progress);
+                     else
+                         return work();
+                 };
+                 using Result = std::decay_t<decltype(run())>;
+                 if constexpr (std::is_void_v<Result>) {
+                     run();
+                     return [done]() mutable { done(); };
+                 } else {
+                     auto result = std::make_shared<Result>(run());
+                     return [done, result]() mutable { done(std::move(*result)); };
+                 }
+             });
 }

@@ -1,5 +1,6 @@
 #include "core/shell/Clt_LoginUser.h"
 
+#include "core/kit/RunJob.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Clt_LoginUserCheck.h"
 #include "core/shell/Clt_LoginUserPassword.h"
@@ -11,7 +12,6 @@
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
-#include "platform/ui/Worker.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -212,39 +212,50 @@ void TFrm_Clt_LoginUser::FormShow()
     StartPreparation();
 }
 
-void TFrm_Clt_LoginUser::ToggleWait(bool on, const QString &text)
+JobOptions TFrm_Clt_LoginUser::LoginJob(const QString &waitText, const QString &siteCode, const QString &failureText)
 {
-    ShowPrivateWaitWindow(this, m_wait, on, text);
+    // The dialog may come before the main window and the shared wait window: it keeps a wait window
+    // of its own.
+    JobOptions options{{}, siteCode, failureText};
+    options.ownWait = [this, waitText](bool on) { ShowPrivateWaitWindow(this, m_wait, on, waitText); };
+    return options;
 }
 
 void TFrm_Clt_LoginUser::StartPreparation()
 {
-    const bool upgrade = Mode == 1;
-    StartWorker(this, [this, upgrade] {
-        if (upgrade) {
-            UiStep(this, [this] { ToggleWait(true, QStringLiteral("正在升级数据，请稍候......")); });
-            const QString failure = UpgradeDatabase();
-            UiStep(this, [this] { ToggleWait(false, QString()); });
-            if (!failure.isEmpty()) {
-                // Running on a half-known schema would only fail later and worse: the program ends.
-                UiStep(this, [this, failure] {
-                    ShowInfoBox(QStringLiteral("系统启动失败！详细信息：") + failure);
-                    CloseForm(false);
-                });
-                return;
-            }
+    if (Mode != 1) {
+        LoadRememberedLogin();
+        return;
+    }
+    // Running on a half-known schema would only fail later and worse: the program ends unless the
+    // upgrade went through.
+    auto upgraded = std::make_shared<bool>(false);
+    JobOptions options = LoginJob(QStringLiteral("正在升级数据，请稍候......"), QStringLiteral("A_10007"),
+                                  QStringLiteral("系统启动失败！"));
+    options.settled = [this, upgraded] {
+        if (!*upgraded)
+            CloseForm(false);
+    };
+    RunJob(this, options, UpgradeDatabase, [this, upgraded](const QString &failure) {
+        if (!failure.isEmpty()) {
+            ShowInfoBox(QStringLiteral("系统启动失败！详细信息：") + failure);
+            return;
         }
-        UiStep(this, [this] { ToggleWait(true, WaitLoadingText); });
-        const RememberedLogin remembered = LoadRememberedLogin();
-        UiStep(this, [this, remembered] {
-            ShowRememberedLogin(remembered.name, remembered.pwd, remembered.staffId);
-            ToggleWait(false, QString());
-            if (RememberedName.isEmpty())
-                Box_LoginUser->setFocus();
-            else
-                BitBtn1->setFocus();
-        });
+        *upgraded = true;
+        LoadRememberedLogin();
     });
+}
+
+void TFrm_Clt_LoginUser::LoadRememberedLogin()
+{
+    RunJob(this, LoginJob(WaitLoadingText, QStringLiteral("A_10007")), ::LoadRememberedLogin,
+           [this](const RememberedLogin &remembered) {
+               ShowRememberedLogin(remembered.name, remembered.pwd, remembered.staffId);
+               if (RememberedName.isEmpty())
+                   Box_LoginUser->setFocus();
+               else
+                   BitBtn1->setFocus();
+           });
 }
 
 void TFrm_Clt_LoginUser::ShowRememberedLogin(const QString &name, const QString &pwd, int staffId)
@@ -284,25 +295,25 @@ void TFrm_Clt_LoginUser::BitBtn1Click()
     request.rememberedDigest = RememberedPassword;
     const bool remember = Mode != 3;
     const bool rememberTicked = CheckBox1->isChecked();
-    ToggleWait(true, QStringLiteral("正在登陆系统，请稍候......"));
-    StartWorker(this, [this, request, remember, rememberTicked] {
-        const LoginResult result = CheckLogin(request);
-        if (!result.error.isEmpty()) {
-            UiStep(this, [this, result] {
-                ToggleWait(false, QString());
-                ShowInfoBox(result.error);
-            });
-            return;
-        }
-        PublishSession(result.session);
-        if (remember)
-            SaveRememberedLogin(rememberTicked, request.name, result.storedPassword);
-        UiStep(this, [this] {
-            ToggleWait(false, QString());
+    RunJob(
+        this, LoginJob(QStringLiteral("正在登陆系统，请稍候......"), QStringLiteral("A_10008"), QStringLiteral("登陆失败！")),
+        [request, remember, rememberTicked] {
+            const LoginResult result = CheckLogin(request);
+            if (result.error.isEmpty()) {
+                PublishSession(result.session);
+                if (remember)
+                    SaveRememberedLogin(rememberTicked, request.name, result.storedPassword);
+            }
+            return result.error;
+        },
+        [this](const QString &error) {
+            if (!error.isEmpty()) {
+                ShowInfoBox(error);
+                return;
+            }
             LoginOkFlag = true;
             CloseForm(true);
         });
-    });
 }
 
 void TFrm_Clt_LoginUser::BitBtn2Click()

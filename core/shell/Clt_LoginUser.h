@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class TFrm_AA_TwoQuery;
 class TFrm_WaitLoading1;
+struct JobOptions;
 
 // The one way into the system, and the screen in front of it while it is locked. Mode 1 at
 // start-up (the schema is brought up to date first), 2 change of operator, 3 lock (the operator is
@@ -65,11 +66,12 @@ protected:
 private:
     void FormShow();
     void StartPreparation();
+    void LoadRememberedLogin();
     void ShowRememberedLogin(const QString &name, const QString &pwd, int staffId);
     void BitBtn1Click();
     void BitBtn2Click();
     void SetupOperatorList();
-    void ToggleWait(bool on, const QString &text);
+    JobOptions LoginJob(const QString &waitText, const QString &siteCode, const QString &failureText = {});
     void CloseForm(bool accepted);
     void StartWindowDrag();
 

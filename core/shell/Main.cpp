@@ -1,7 +1,7 @@
 #include "core/shell/Main.h"
 #include "core/kit/ListDialog.h"
+#include "core/kit/RunJob.h"
 
-#include "core/common/ErrorLog.h"
 #include "core/common/FolderHelpers.h"
 #include "core/shell/About.h"
 #include "core/shell/Clt_LoginUser.h"
@@ -17,7 +17,8 @@
 #include "core/start/Globals.h"
 #include "core/start/ZEB131Clt.h"
 #include "core/work/WaitLoading1.h"
-#include "core/work/WorkerProcedures.h"
+#include "core/work/WorkerBody.h"
+#include "platform/ui/Worker.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/SteadyClock.h"
 #include "platform/sys/Shell.h"
@@ -317,27 +318,21 @@ void TFrm_Main::FormResize()
 
 void TFrm_Main::StartLoaderThread()
 {
-    // Decided here, so the worker reads nothing of the window but through UI steps.
+    // A failure stops the load where it happened (logged): what was loaded before stays, everything
+    // after it keeps its previous value, and the program runs on with them. The welcome page and
+    // the caption come while the wait window is still up.
     const bool withSlipDefaults = SettingsReloadFlag == 0;
-    StartWorker(this, [this, withSlipDefaults] { RunStartupLoad(withSlipDefaults); });
-}
-
-// Worker. A failure stops the load where it happened: what was loaded before stays, everything
-// after it keeps its previous value. The wait is turned off on every path.
-void TFrm_Main::RunStartupLoad(bool withSlipDefaults)
-{
-    ToggleMainWait(true, WaitLoadingText);
-    try {
-        LoadSystemSettings();
-        if (withSlipDefaults) {
-            LoadDefaultBillValues();
-            SyncCall(this, &TFrm_Main::OpenWelcomePage);
-        }
-        SyncCall(this, &TFrm_Main::ShowSessionStatus);
-    } catch (...) {
-        // The load is best effort: the program runs on with the values it had.
-    }
-    ToggleMainWait(false, QString());
+    RunJob(
+        this, {WaitLoadingText, QStringLiteral("M_10003")},
+        [this, withSlipDefaults](const JobProgress &steps) {
+            LoadSystemSettings();
+            if (withSlipDefaults) {
+                LoadDefaultBillValues();
+                steps.show([this] { OpenWelcomePage(); });
+            }
+            steps.show([this] { ShowSessionStatus(); });
+        },
+        [] {});
 }
 
 void TFrm_Main::ToggleMainWait(bool on, const QString &text)
@@ -512,32 +507,21 @@ void TFrm_Main::OpenDialog(const MainCommand &command)
 
 void TFrm_Main::RunToolWorker(const MainCommand &command)
 {
-    if (command.pausesIdleLock)
+    JobOptions options{command.waitText, QStringLiteral("M_10000"), command.failText};
+    if (command.pausesIdleLock) {
         LockTM->stop();
-    const QString service = command.registryName;
-    const QString waitText = command.waitText;
-    const QString doneText = command.doneText;
-    const QString failText = command.failText;
-    const bool restartLock = command.pausesIdleLock;
-    StartWorker(this, [this, service, waitText, doneText, failText, restartLock] {
-        ToggleMainWait(true, waitText);
-        QString result;
-        try {
-            result = RunTextService(service);
-            if (result.isEmpty())
-                result = doneText;
-        } catch (const std::exception &e) {
-            WriteErrorLog(0, -1, 0, QStringLiteral("M_10000"), QString::fromUtf8(e.what()));
-            result = failText;
-        } catch (...) {
-            result = failText;
-        }
-        ToggleMainWait(false, QString());
-        if (!result.isEmpty())
-            ShowMessageStep(result);
-        if (restartLock)
-            UiStep(this, [this] { LockTM->start(); });
-    });
+        options.settled = [this] { LockTM->start(); };
+    }
+    RunJob(
+        this, options,
+        [service = command.registryName, doneText = command.doneText] {
+            const QString result = RunTextService(service);
+            return result.isEmpty() ? doneText : result;
+        },
+        [](const QString &result) {
+            if (!result.isEmpty())
+                ShowInfoBox(result);
+        });
 }
 
 void TFrm_Main::RunBuiltin(const MainCommand &command)
@@ -847,24 +831,15 @@ void TFrm_Main::closeEvent(QCloseEvent *event)
 void TFrm_Main::StartShutdown()
 {
     m_shuttingDown = true;
-    StartWorker(this, [this] { RunShutdown(); });
-}
-
-// Worker. The exit backup and the clean-up each run whatever the other did.
-void TFrm_Main::RunShutdown()
-{
-    ToggleMainWait(true, WaitBackupText);
-    try {
-        RunService(QStringLiteral("BackupOnExit"));
-    } catch (...) {
-        // The backup reports its own failures; the program ends all the same.
-    }
-    try {
-        ClearTmpFolder();
-    } catch (...) {
-    }
-    ToggleMainWait(false, QString());
-    SyncCall(this, &TFrm_Main::FinishShutdown);
+    // The exit backup and the clean-up each run whatever became of the other (a failure is logged;
+    // the backup reports its own), and the program ends all the same.
+    RunJob(
+        this, {WaitBackupText, QStringLiteral("M_10004")},
+        [] {
+            RunAndLogFailure([] { RunService(QStringLiteral("BackupOnExit")); }, QStringLiteral("M_10004"));
+            RunAndLogFailure(ClearTmpFolder, QStringLiteral("M_10005"));
+        },
+        [this] { FinishShutdown(); });
 }
 
 void TFrm_Main::FinishShutdown()

@@ -95,7 +95,6 @@ private:
     void UpdateCommandStates();
     void FormShow();
     void FormResize();
-    void RunStartupLoad(bool withSlipDefaults);
 
     bool CheckCommandAccess(const MainCommand &command);
     void OpenModuleWindow(const MainCommand &command);
@@ -123,7 +122,6 @@ private:
     void ShowChild(QMdiSubWindow *sub);
 
     void StartShutdown();
-    void RunShutdown();
     void FinishShutdown();
 
     Ribbon *dxRibbon1;

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace {
@@ -318,4 +319,121 @@ TEST_F(RunJobTest, ASequenceBehindAnIndicatorRunsFromItsStartAndSettlesAfterTheL
     ASSERT_TRUE(workersDone());
     EXPECT_EQ(events, (QStringList{QStringLiteral("new search"), QStringLiteral("settled")}));
     EXPECT_FALSE(loads.isRunning());
+}
+
+TEST_F(RunJobTest, TheWindowIsBusyBeforeRunJobReturnsAndSettledFollowsEveryPath)
+{
+    struct Case {
+        const char *what;
+        bool workThrows;
+        bool doneThrows;
+        QStringList events;
+        QStringList shown;
+    };
+    const QStringList failed{QStringLiteral("设置失败！")};
+    const Case cases[] = {
+        {"success", false, false, {QStringLiteral("done"), QStringLiteral("settled")}, {}},
+        {"work throws", true, false, {QStringLiteral("settled")}, failed},
+        {"done throws", false, true, {QStringLiteral("done"), QStringLiteral("settled")}, failed},
+    };
+    for (const Case &c : cases) {
+        m_script.clear();
+        QWidget window;
+        window.show();
+        QStringList events;
+        QStringList shownWhenSettled;
+        JobOptions options{WaitSavingText, QStringLiteral("T_90009"), QStringLiteral("设置失败！")};
+        options.settled = [&] {
+            events << QStringLiteral("settled");
+            shownWhenSettled = m_script.texts();
+        };
+        const bool workThrows = c.workThrows;
+        const bool doneThrows = c.doneThrows;
+        RunJob(
+            &window, options,
+            [workThrows] {
+                if (workThrows)
+                    throw std::runtime_error("locked");
+            },
+            [&events, doneThrows] {
+                events << QStringLiteral("done");
+                if (doneThrows)
+                    throw std::runtime_error("locked");
+            });
+        EXPECT_FALSE(window.isEnabled()) << c.what << ": a second click finds the window busy at once";
+        EXPECT_TRUE(Frm_WaitLoading1->isVisible()) << c.what;
+        ASSERT_TRUE(workersDone()) << c.what;
+        EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(shownWhenSettled, c.shown) << c.what << ": settled comes after the outcome";
+        EXPECT_TRUE(window.isEnabled()) << c.what;
+    }
+}
+
+TEST_F(RunJobTest, ProgressReachesTheWindowInOrderBeforeTheResultAndStopsWithTheWindow)
+{
+    {
+        QWidget window;
+        window.show();
+        QStringList events;
+        RunJob(
+            &window, {{}, QStringLiteral("T_90010")},
+            [&events](const JobProgress &progress) {
+                for (int block = 1; block <= 3; ++block)
+                    progress.show([&events, block] {
+                        EXPECT_EQ(QThread::currentThread(), qApp->thread());
+                        events << QString::number(block);
+                    });
+                return QStringLiteral("complete");
+            },
+            [&](const QString &result) { events << result; });
+        ASSERT_TRUE(workersDone());
+        EXPECT_EQ(events, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                       QStringLiteral("complete")}));
+    }
+
+    auto *window = new QWidget;
+    window->show();
+    Gate closed;
+    std::atomic<int> shown{0};
+    std::atomic<bool> delivered{false};
+    JobOptions options{{}, QStringLiteral("T_90010")};
+    options.ownWait = [](bool) {};
+    RunJob(
+        window, options,
+        [&](const JobProgress &progress) {
+            closed.wait();
+            progress.show([&] { ++shown; });
+            return 1;
+        },
+        [&](int) { delivered = true; });
+    delete window;
+    closed.open();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(shown, 0) << "a step for a window that is gone is dropped";
+    EXPECT_FALSE(delivered);
+}
+
+TEST_F(RunJobTest, WorkOfNoWindowDisablesTheMainWindowBehindTheWaitWindow)
+{
+    TFrm_Main main;
+    TFrm_Main *savedMain = Frm_Main;
+    Frm_Main = &main;
+    main.show();
+    ASSERT_TRUE(workersDone()) << "the main window's own start-up load";
+    QObject dataModule;
+    QString result;
+    Gate release;
+    RunJob(&dataModule, {WaitBackupText, QStringLiteral("T_90011")},
+           [&release] {
+               release.wait();
+               return QStringLiteral("备份成功！");
+           },
+           [&](const QString &text) { result = text; });
+    EXPECT_FALSE(main.isEnabled());
+    EXPECT_EQ(Frm_WaitLoading1->LB_Content->text(), WaitBackupText);
+    release.open();
+    ASSERT_TRUE(workersDone());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_EQ(result, QStringLiteral("备份成功！"));
+    Frm_Main = savedMain;
 }

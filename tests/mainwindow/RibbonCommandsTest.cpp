@@ -2,6 +2,7 @@
 #include "core/shell/MainCommands.h"
 #include "core/shell/Rights.h"
 #include "platform/ui/Ribbon.h"
+#include "tests/support/ErrorLogText.h"
 
 #include <QAction>
 #include <QMenu>
@@ -197,6 +198,7 @@ TEST_F(RibbonCommands, ToolCommandsRunTheirServiceBehindTheWaitWindowAndSayTheRe
         EXPECT_TRUE(main.lockTimer()->isActive()) << c.caption.toStdString();
     }
     EXPECT_EQ(ServicesRun(), QStringList({"RefreshTableKeys", "RefreshNameCodes", "CompactDatabase"}));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[M_10000] [0_0_0] disk full"))) << "the failure is logged";
 }
 
 TEST_F(RibbonCommands, FolderHelpAndWebCommandsUseTheDesktop)
