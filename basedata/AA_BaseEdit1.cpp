@@ -4,7 +4,6 @@
 #include "core/data/DataHelpers.h"
 #include "core/kit/InitialsFollowName.h"
 #include "platform/db/Connection.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -51,10 +50,7 @@ void TFrm_AA_BaseEdit1::BeforeLoad()
     Edit2->setMaxLength(limit);
     Label4->setText(DictLabel + QStringLiteral("："));
     setWindowTitle(DictLabel);
-    EntryId = 0;
-    auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
-    if (EditFlag == 1 && view && view->table() && !view->table()->isEmpty())
-        EntryId = view->table()->fieldValue(DictKeyField).toInt();
+    EntryId = EditedRowKey(DictKeyField);
 }
 
 RecordLoad TFrm_AA_BaseEdit1::Load() const

@@ -6,20 +6,15 @@
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
 #include "core/start/Globals.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -35,22 +30,11 @@ QString UpperLatin(QString text)
 } // namespace
 
 TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
-    : RecordDialog(QStringLiteral("收款单位资料"), owner)
+    : CatalogEditor(QStringLiteral("收款单位资料"), QStringLiteral("单位名称："), QStringLiteral("单位编号："),
+                    QStringLiteral("联系电话："), owner)
 {
     setRights(QStringLiteral("0100503"), QStringLiteral("0100504"));
-    Edit1 = EditorBox(Editors, "Edit1", 200);
-    Edit2 = EditorBox(Editors, "Edit2", 200);
-    Edit3 = EditorBox(Editors, "Edit3", 50);
-    Edit3->setPlaceholderText(QStringLiteral("单位编号为空，保存新增时系统自动编号"));
-    Edit3->setToolTip(Edit3->placeholderText());
-    Edit4 = EditorBox(Editors, "Edit4", 100);
-    m_nameLabel = new QLabel(QStringLiteral("单位名称："), Editors);
-    m_codeLabel = new QLabel(QStringLiteral("单位编号："), Editors);
-    QGridLayout *top = EditorTopGrid(Editors, m_nameLabel, Edit1, m_codeLabel, Edit3, Edit2, QStringLiteral("联系电话："), Edit4);
-
-    PageControl1 = new QTabWidget(Editors);
-    auto *page = new QWidget(PageControl1);
-    PageControl1->addTab(page, QStringLiteral("基本信息"));
+    QWidget *page = BasicPage;
     Box_Goodstype = new PopupEdit(page);
     Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
     Box_Goodstype->setReadOnly(true);
@@ -66,38 +50,20 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     Edit9 = EditorBox(page, "Edit9", 50);
     Edit10 = EditorBox(page, "Edit10", 50);
     Edit11 = EditorBox(page, "Edit11", 50);
-    Memo1 = new QTextEdit(page);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAcceptRichText(false);
+    Memo1 = RemarkBox(page);
     Memo1->setFixedHeight(60);
     CheckBox1 = new QCheckBox(QStringLiteral("停用标志："), page);
-    LB_UpdateLog = new QLabel(page);
-    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
-    LB_UpdateLog->setStyleSheet(QStringLiteral("color: maroon;"));
+    LB_UpdateLog = UpdateLogLabel(page);
     auto *grid = new QGridLayout(page);
-    const struct {
-        const char *caption;
-        QWidget *box;
-    } rows[] = {{"类别：", Box_Goodstype}, {"联系人：", Edit5},  {"微信：", Edit6},   {"邮编：", Edit7},
-                {"地址：", Edit8},         {"开户银行：", Edit12}, {"开户账号：", Edit13}, {"税号：", Edit14},
-                {"网址：", Edit9},         {"邮箱：", Edit10},   {"QQ：", Edit11}};
-    int index = 0;
-    for (const auto &row : rows) {
-        const int r = index / 2;
-        const int c = (index % 2) * 2;
-        grid->addWidget(new QLabel(QString::fromUtf8(row.caption), page), r, c);
-        grid->addWidget(row.box, r, c + 1);
-        ++index;
-    }
-    const int next = (index + 1) / 2;
+    const int next = AddCaptionedBoxes(grid, page,
+                                       {{"类别：", Box_Goodstype}, {"联系人：", Edit5}, {"微信：", Edit6},
+                                        {"邮编：", Edit7}, {"地址：", Edit8}, {"开户银行：", Edit12},
+                                        {"开户账号：", Edit13}, {"税号：", Edit14}, {"网址：", Edit9},
+                                        {"邮箱：", Edit10}, {"QQ：", Edit11}});
     grid->addWidget(new QLabel(QStringLiteral("备注："), page), next, 0);
     grid->addWidget(Memo1, next, 1, 1, 3);
     grid->addWidget(CheckBox1, next + 1, 1);
     grid->addWidget(LB_UpdateLog, next + 1, 2, 1, 2);
-
-    auto *column = new QVBoxLayout(Editors);
-    column->addLayout(top);
-    column->addWidget(PageControl1, 1);
 
     AID_Tree = new ActivityIndicator(this);
     AID_Tree->setColor(Qt::darkGray);
@@ -124,11 +90,7 @@ TFrm_AA_CompanyEdit1::~TFrm_AA_CompanyEdit1()
 
 void TFrm_AA_CompanyEdit1::BeforeLoad()
 {
-    PayeeId = 0;
-    if (EditFlag == 1)
-        if (auto *view = qobject_cast<grid::DataGrid *>(callerView()); view && view->table()
-            && !view->table()->isEmpty())
-            PayeeId = view->table()->fieldValue(QStringLiteral("companyid")).toInt();
+    PayeeId = EditedRowKey(QStringLiteral("companyid"));
 }
 
 RecordLoad TFrm_AA_CompanyEdit1::Load() const
@@ -139,9 +101,7 @@ RecordLoad TFrm_AA_CompanyEdit1::Load() const
 
 void TFrm_AA_CompanyEdit1::FillControls(int flag)
 {
-    const auto text = [this, flag](const char *field) {
-        return flag && !FDM_Edit1.isEmpty() ? FDM_Edit1.value(0, QLatin1String(field)).toString() : QString();
-    };
+    const auto text = [this, flag](const char *field) { return LoadedText(flag, field); };
     // The categories come once the dialog is up, beside the operator's typing.
     if (!m_treeRequested) {
         m_treeRequested = true;
@@ -163,17 +123,15 @@ void TFrm_AA_CompanyEdit1::FillControls(int flag)
     Edit10->setText(text("e_mail"));
     Edit11->setText(text("qq"));
     Memo1->setPlainText(text("remark"));
+    ShowUpdateLog(LB_UpdateLog, flag);
     if (flag == 0) {
         CheckBox1->setChecked(false);
         Categories->Set(DefaultTypeId, DefaultTypeName);
-        LB_UpdateLog->hide();
         return;
     }
     // No category is 0; a NULL of an older row reads the same.
     Categories->Set(FDM_Edit1.value(0, QStringLiteral("companytypeid")).toInt(), text("by_companytype"));
     CheckBox1->setChecked(FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
-    LB_UpdateLog->setText(text("updateop") + QStringLiteral("最后更新于") + text("updatetime"));
-    LB_UpdateLog->show();
 }
 
 void TFrm_AA_CompanyEdit1::Edit1Exit()
@@ -188,11 +146,6 @@ void TFrm_AA_CompanyEdit1::Edit2Exit()
 {
     if (Edit2->text().isEmpty() && !Edit1->text().trimmed().isEmpty())
         Edit2->setText(GetNameCode(Edit1->text().trimmed()));
-}
-
-bool TFrm_AA_CompanyEdit1::CheckInput()
-{
-    return CheckNameAndCode(m_nameLabel, Edit1, m_codeLabel, Edit3, SaveMode == 2);
 }
 
 RecordSave TFrm_AA_CompanyEdit1::Save()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/kit/RecordDialog.h"
+#include "basedata/EditorBoxes.h"
 
 class ActivityIndicator;
 class CategoryPopup;
@@ -8,14 +8,12 @@ class PopupEdit;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QTabWidget;
 class QTextEdit;
 
 // "收款单位资料": creates a payee or changes one. Opened by the payee catalog (新增, 修改) and by the
 // payee lookup's "新增" (its search text as InitialName); each saved payee reaches the opener's
 // grid as a row of it.
-class TFrm_AA_CompanyEdit1 : public RecordDialog
+class TFrm_AA_CompanyEdit1 : public CatalogEditor
 {
     Q_OBJECT
 public:
@@ -25,11 +23,6 @@ public:
     // companyid of the edited payee, 0 when creating.
     int PayeeId = 0;
 
-    QLineEdit *Edit1;   // 单位名称
-    QLineEdit *Edit2;   // 助记码
-    QLineEdit *Edit3;   // 单位编号
-    QLineEdit *Edit4;   // 联系电话
-    QTabWidget *PageControl1;
     PopupEdit *Box_Goodstype;  // 类别; its tag holds the category key, 0 for none
     QLineEdit *Edit5;   // 联系人
     QLineEdit *Edit6;   // 微信
@@ -54,11 +47,8 @@ protected:
     void BeforeLoad() override;
     RecordLoad Load() const override;
     void FillControls(int flag) override;
-    bool CheckInput() override;
     RecordSave Save() override;
 
 private:
     bool m_treeRequested = false;
-    QLabel *m_nameLabel;
-    QLabel *m_codeLabel;
 };

@@ -8,7 +8,6 @@
 #include "core/kit/InitialsFollowName.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/start/Globals.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/ActivityIndicator.h"
@@ -21,26 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
-    : RecordDialog(QStringLiteral("付款项目资料"), owner)
+    : CatalogEditor(QStringLiteral("付款项目资料"), QStringLiteral("项目名称："), QStringLiteral("项目编号："),
+                    QStringLiteral("规格："), owner)
 {
-    Edit1 = EditorBox(Editors, "Edit1", 200);
-    Edit2 = EditorBox(Editors, "Edit2", 200);
-    Edit3 = EditorBox(Editors, "Edit3", 50);
-    Edit3->setPlaceholderText(QStringLiteral("项目编号为空，保存新增时系统自动编号"));
-    Edit3->setToolTip(Edit3->placeholderText());
-    Edit4 = EditorBox(Editors, "Edit4", 100);
-    Label1 = new QLabel(QStringLiteral("项目名称："), Editors);
-    Label3 = new QLabel(QStringLiteral("项目编号："), Editors);
-    QGridLayout *top = EditorTopGrid(Editors, Label1, Edit1, Label3, Edit3, Edit2, QStringLiteral("规格："), Edit4);
-
-    auto *tabs = new QTabWidget(Editors);
-    auto *basic = new QWidget(tabs);
-    tabs->addTab(basic, QStringLiteral("基本信息"));
+    QWidget *basic = BasicPage;
     Box_Goodstype = new PopupEdit(basic);
     Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
     Box_Unit = new PopupEdit(basic);
@@ -69,25 +56,17 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
         form->addWidget(new QLabel(QStringLiteral("自定义%1：").arg(i + 1), basic), row, column);
         form->addWidget(field, row, column + 1);
     }
-    Memo1 = new QTextEdit(basic);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAcceptRichText(false);
+    Memo1 = RemarkBox(basic);
     Memo1->setMaximumHeight(90);
     form->addWidget(new QLabel(QStringLiteral("备注："), basic), 6, 0);
     form->addWidget(Memo1, 6, 1, 1, 3);
     CheckBox1 = new QCheckBox(QStringLiteral("停用标志："), basic);
     CheckBox1->setLayoutDirection(Qt::RightToLeft);
-    LB_UpdateLog = new QLabel(basic);
-    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
-    LB_UpdateLog->setStyleSheet(QStringLiteral("color: maroon;"));
+    LB_UpdateLog = UpdateLogLabel(basic);
     form->addWidget(CheckBox1, 7, 0, 1, 2, Qt::AlignLeft);
     form->addWidget(LB_UpdateLog, 7, 2, 1, 2);
     AID_Tree = new ActivityIndicator(basic);
     form->addWidget(AID_Tree, 8, 3, Qt::AlignRight);
-
-    auto *editors = new QVBoxLayout(Editors);
-    editors->addLayout(top);
-    editors->addWidget(tabs, 1);
 
     Categories = new CategoryPopup(Box_Goodstype, AID_Tree,
                                    {QStringLiteral("aa_goodstype"), QStringLiteral("goodstypeid"),
@@ -147,10 +126,7 @@ void TFrm_AA_GoodsEdit1::ClampNegativePrice()
 
 void TFrm_AA_GoodsEdit1::BeforeLoad()
 {
-    ItemId = 0;
-    auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
-    if (EditFlag == 1 && view && view->table() && !view->table()->isEmpty())
-        ItemId = view->table()->fieldValue(QStringLiteral("goodsid")).toInt();
+    ItemId = EditedRowKey(QStringLiteral("goodsid"));
     Categories->Load();
 }
 
@@ -178,15 +154,13 @@ void TFrm_AA_GoodsEdit1::FillControls(int flag)
         Categories->Set(FDM_Edit1.value(0, QStringLiteral("goodstypeid")).toInt(), text(QStringLiteral("by_goodstype")));
     else
         Categories->Set(DefaultTypeId, DefaultTypeName);
-    LB_UpdateLog->setVisible(flag);
-    LB_UpdateLog->setText(flag ? text(QStringLiteral("updateop")) + QStringLiteral("最后更新于") + text(QStringLiteral("updatetime"))
-                               : QString());
+    ShowUpdateLog(LB_UpdateLog, flag);
 }
 
 bool TFrm_AA_GoodsEdit1::CheckInput()
 {
     Edit1->setText(Edit1->text().trimmed());
-    if (!CheckNameAndCode(Label1, Edit1, Label3, Edit3, SaveMode == 2))
+    if (!CatalogEditor::CheckInput())
         return false;
     ClampNegativePrice();
     return true;

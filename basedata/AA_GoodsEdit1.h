@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/kit/RecordDialog.h"
+#include "basedata/EditorBoxes.h"
 
 class ActivityIndicator;
 class CategoryPopup;
@@ -15,7 +15,7 @@ class TFrm_AA_OneQuery;
 // "付款项目资料": a payment item's name, code (made by numbering rule 1 when left empty), initials,
 // 规格 (size or model), category, unit, price, six user fields, remark and stop mark. Opened by the item
 // catalog and by the "新增" of the slip's item lookup; its labels follow the catalog's captions.
-class TFrm_AA_GoodsEdit1 : public RecordDialog
+class TFrm_AA_GoodsEdit1 : public CatalogEditor
 {
     Q_OBJECT
 public:
@@ -23,12 +23,6 @@ public:
 
     int ItemId = 0;
 
-    QLabel *Label1;  // "项目名称："
-    QLabel *Label3;  // "项目编号："
-    QLineEdit *Edit1;  // name
-    QLineEdit *Edit2;  // initials
-    QLineEdit *Edit3;  // code
-    QLineEdit *Edit4;  // 规格 (size or model)
     PopupEdit *Box_Goodstype;
     PopupEdit *Box_Unit;
     QLineEdit *Edit10;  // price

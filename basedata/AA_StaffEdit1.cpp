@@ -4,11 +4,10 @@
 #include "basedata/StaffRightsGrid.h"
 #include "basedata/StaffSave.h"
 #include "core/common/DateHelpers.h"
-#include "core/data/NameCode.h"
+#include "core/kit/InitialsFollowName.h"
 #include "core/kit/RunJob.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/shell/Rights.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/DateBox.h"
 #include "platform/ui/MessageBoxes.h"
@@ -59,22 +58,11 @@ void SetChoice(QComboBox *box, const QString &text)
 } // namespace
 
 TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
-    : RecordDialog(QStringLiteral("员工资料"), owner)
+    : CatalogEditor(QStringLiteral("员工资料"), QStringLiteral("员工姓名："), QStringLiteral("员工编号："),
+                    QStringLiteral("联系电话："), owner)
 {
     setRights(QStringLiteral("0100303"), QStringLiteral("0100304"));
-    Edit1 = EditorBox(Editors, "Edit1", 200);
-    Edit2 = EditorBox(Editors, "Edit2", 200);
-    Edit3 = EditorBox(Editors, "Edit3", 50);
-    Edit3->setPlaceholderText(QStringLiteral("员工编号为空，保存新增时系统自动编号"));
-    Edit3->setToolTip(Edit3->placeholderText());
-    Edit4 = EditorBox(Editors, "Edit4", 100);
-    m_nameLabel = new QLabel(QStringLiteral("员工姓名："), Editors);
-    m_codeLabel = new QLabel(QStringLiteral("员工编号："), Editors);
-    QGridLayout *top = EditorTopGrid(Editors, m_nameLabel, Edit1, m_codeLabel, Edit3, Edit2, QStringLiteral("联系电话："), Edit4);
-
-    PageControl1 = new QTabWidget(Editors);
-    auto *page = new QWidget(PageControl1);
-    PageControl1->addTab(page, QStringLiteral("基本信息"));
+    QWidget *page = BasicPage;
     Edit_D1 = Date(page, "Edit_D1");
     Box_Sex = Choice(page, "Box_Sex", {QStringLiteral("男"), QStringLiteral("女"), QStringLiteral("未知")});
     Edit5 = EditorBox(page, "Edit5", 50);
@@ -98,9 +86,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     Edit12 = EditorBox(page, "Edit12", 50);
     Edit13 = EditorBox(page, "Edit13", 50);
     Edit14 = EditorBox(page, "Edit14", 50);
-    Memo1 = new QTextEdit(page);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setAcceptRichText(false);
+    Memo1 = RemarkBox(page);
     Memo1->setFixedHeight(56);
     CB_GLY = Flag(page, "CB_GLY", QStringLiteral("管理员标志"));
     CB_GLY->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -109,27 +95,15 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     CB_SKR = Flag(page, "CB_SKR", QStringLiteral("付款人标志"));
     CB_YWY = Flag(page, "CB_YWY", QStringLiteral("业务员标志"));
     CB_LZ = Flag(page, "CB_LZ", QStringLiteral("离职标志"));
-    LB_UpdateLog = new QLabel(page);
-    LB_UpdateLog->setObjectName(QStringLiteral("LB_UpdateLog"));
-    LB_UpdateLog->setStyleSheet(QStringLiteral("color: maroon;"));
+    LB_UpdateLog = UpdateLogLabel(page);
 
     auto *grid = new QGridLayout(page);
-    const struct {
-        const char *caption;
-        QWidget *box;
-    } rows[] = {{"出生日期：", Edit_D1}, {"性别：", Box_Sex},       {"籍贯：", Edit5},     {"学历：", Box_EDU},
-                {"专业：", Edit6},       {"毕业院校：", Edit7},     {"职务：", Edit8},     {"部门：", Box_Department},
-                {"入职日期：", Edit_D2}, {"离职日期：", Edit_D3},   {"身份证号：", Edit9}, {"邮编：", Edit10},
-                {"地址：", Edit11},      {"微信：", Edit12},        {"邮箱：", Edit13},    {"QQ：", Edit14}};
-    int index = 0;
-    for (const auto &row : rows) {
-        const int r = index / 2;
-        const int c = (index % 2) * 2;
-        grid->addWidget(new QLabel(QString::fromUtf8(row.caption), page), r, c);
-        grid->addWidget(row.box, r, c + 1);
-        ++index;
-    }
-    const int next = index / 2;
+    const int next = AddCaptionedBoxes(grid, page,
+                                       {{"出生日期：", Edit_D1}, {"性别：", Box_Sex}, {"籍贯：", Edit5},
+                                        {"学历：", Box_EDU}, {"专业：", Edit6}, {"毕业院校：", Edit7},
+                                        {"职务：", Edit8}, {"部门：", Box_Department}, {"入职日期：", Edit_D2},
+                                        {"离职日期：", Edit_D3}, {"身份证号：", Edit9}, {"邮编：", Edit10},
+                                        {"地址：", Edit11}, {"微信：", Edit12}, {"邮箱：", Edit13}, {"QQ：", Edit14}});
     grid->addWidget(new QLabel(QStringLiteral("备注："), page), next, 0);
     grid->addWidget(Memo1, next, 1, 1, 3);
     auto *flags = new QHBoxLayout;
@@ -143,10 +117,6 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     StringGrid1 = new StaffRightsGrid(RightsPage);
     (new QVBoxLayout(RightsPage))->addWidget(StringGrid1);
     PageControl1->addTab(RightsPage, QStringLiteral("权限设置"));
-
-    auto *column = new QVBoxLayout(Editors);
-    column->addLayout(top);
-    column->addWidget(PageControl1, 1);
 
     CB_DL = Flag(this, "CB_DL", QStringLiteral("登陆标志"));
     CB_DL->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -166,8 +136,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
                       QStringLiteral("departmentid"), QString());
     });
 
-    connect(Edit1, &QLineEdit::editingFinished, this, &TFrm_AA_StaffEdit1::Edit1Exit);
-    connect(Edit2, &QLineEdit::editingFinished, this, &TFrm_AA_StaffEdit1::Edit2Exit);
+    InitialsFollowName(Edit1, Edit2);
     connect(Edit9, &QLineEdit::editingFinished, this, &TFrm_AA_StaffEdit1::Edit9Exit);
     setEnterOrder({Edit1, Edit2, Edit3, Edit4, Edit_D1, Box_Sex, Edit5, Box_EDU, Edit6, Edit7, Edit8, Box_Department,
                    Edit_D2, Edit_D3, Edit9, Edit10, Edit11, Edit12, Edit13, Edit14, Memo1});
@@ -179,9 +148,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
 
 TFrm_AA_StaffEdit1::~TFrm_AA_StaffEdit1()
 {
-    // The boxes lose the focus while the dialog is taken apart: no clean-up of a half-gone dialog.
-    Edit1->disconnect(this);
-    Edit2->disconnect(this);
+    // The box loses the focus while the dialog is taken apart: no clean-up of a half-gone dialog.
     Edit9->disconnect(this);
 }
 
@@ -197,11 +164,7 @@ bool TFrm_AA_StaffEdit1::eventFilter(QObject *watched, QEvent *event)
 
 void TFrm_AA_StaffEdit1::BeforeLoad()
 {
-    StaffId = 0;
-    if (EditFlag == 1)
-        if (auto *view = qobject_cast<grid::DataGrid *>(callerView()); view && view->table()
-            && !view->table()->isEmpty())
-            StaffId = view->table()->fieldValue(QStringLiteral("staffid")).toInt();
+    StaffId = EditedRowKey(QStringLiteral("staffid"));
     ApplyRightsRestriction();
     StartRightsLoad();
 }
@@ -254,9 +217,7 @@ RecordLoad TFrm_AA_StaffEdit1::Load() const
 
 void TFrm_AA_StaffEdit1::FillControls(int flag)
 {
-    const auto text = [this, flag](const char *field) {
-        return flag && !FDM_Edit1.isEmpty() ? FDM_Edit1.value(0, QLatin1String(field)).toString() : QString();
-    };
+    const auto text = [this, flag](const char *field) { return LoadedText(flag, field); };
     const auto truth = [this, flag](const char *field) {
         return flag && !FDM_Edit1.isEmpty() && FDM_Edit1.value(0, QLatin1String(field)).toInt() != 0;
     };
@@ -292,20 +253,7 @@ void TFrm_AA_StaffEdit1::FillControls(int flag)
     CB_SKR->setChecked(flag ? truth("sk_flag") : true);
     CB_YWY->setChecked(truth("ywy_flag"));
     CB_GLY->setChecked(truth("gly_flag"));
-    LB_UpdateLog->setText(text("updateop") + QStringLiteral("最后更新于") + text("updatetime"));
-    LB_UpdateLog->setVisible(flag != 0);
-}
-
-void TFrm_AA_StaffEdit1::Edit1Exit()
-{
-    if (Edit2->text().isEmpty())
-        Edit2->setText(GetNameCode(Edit1->text()));
-}
-
-void TFrm_AA_StaffEdit1::Edit2Exit()
-{
-    if (Edit2->text().isEmpty() && !Edit1->text().isEmpty())
-        Edit2->setText(GetNameCode(Edit1->text()));
+    ShowUpdateLog(LB_UpdateLog, flag);
 }
 
 void TFrm_AA_StaffEdit1::Edit9Exit()
@@ -313,11 +261,6 @@ void TFrm_AA_StaffEdit1::Edit9Exit()
     const QString birthday = GetBirthdayFromIdCard(Edit9->text().trimmed());
     if (!birthday.isEmpty())
         Edit_D1->setDateText(birthday);
-}
-
-bool TFrm_AA_StaffEdit1::CheckInput()
-{
-    return CheckNameAndCode(m_nameLabel, Edit1, m_codeLabel, Edit3, SaveMode == 2);
 }
 
 StaffInput TFrm_AA_StaffEdit1::ReadInput() const
@@ -358,9 +301,7 @@ RecordSave TFrm_AA_StaffEdit1::Save()
 {
     const bool update = SaveMode == 2;
     if (update)
-        if (auto *view = qobject_cast<grid::DataGrid *>(callerView()); view && view->table()
-            && !view->table()->isEmpty())
-            StaffId = view->table()->fieldValue(QStringLiteral("staffid")).toInt();
+        StaffId = EditedRowKey(QStringLiteral("staffid"));
     // The marks go into the rights table first: after a failed save they stay there and the next
     // attempt sends the same rights.
     StringGrid1->ApplyRightChanges();

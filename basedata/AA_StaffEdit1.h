@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/kit/RecordDialog.h"
+#include "basedata/EditorBoxes.h"
 
 class ActivityIndicator;
 class DateBox;
@@ -9,7 +9,6 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QTabWidget;
 class QTextEdit;
 class StaffRightsGrid;
 class TFrm_AA_OneQuery;
@@ -19,7 +18,7 @@ struct StaffInput;
 // the rights grid; the staff row and its rights rows are saved in one transaction. Opened by the
 // staff list (新增, 修改) and by the staff lookup's "新增". Nobody's password is shown or written
 // here: passwords change only through ChangeLoginPassword.
-class TFrm_AA_StaffEdit1 : public RecordDialog
+class TFrm_AA_StaffEdit1 : public CatalogEditor
 {
     Q_OBJECT
 public:
@@ -32,11 +31,6 @@ public:
     // next login, which the opener tells him.
     bool OperatorChangedFlag = false;
 
-    QLineEdit *Edit1;  // 员工姓名
-    QLineEdit *Edit2;  // 助记码
-    QLineEdit *Edit3;  // 员工编号
-    QLineEdit *Edit4;  // 联系电话
-    QTabWidget *PageControl1;
     DateBox *Edit_D1;  // 出生日期
     QComboBox *Box_Sex;
     QLineEdit *Edit5;  // 籍贯
@@ -68,15 +62,12 @@ public:
     QWidget *PL_OneQuery;
     TFrm_AA_OneQuery *Frm_AA_OneQuery1;
 
-    void Edit1Exit();
-    void Edit2Exit();
     void Edit9Exit();
 
 protected:
     void BeforeLoad() override;
     RecordLoad Load() const override;
     void FillControls(int flag) override;
-    bool CheckInput() override;
     RecordSave Save() override;
     void SavedRow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -87,8 +78,6 @@ private:
     void StartRightsLoad();
     StaffInput ReadInput() const;
 
-    QLabel *m_nameLabel;
-    QLabel *m_codeLabel;
     // The save under way touches the operator at work.
     bool m_savingOperator = false;
 };

@@ -4,7 +4,6 @@
 #include "core/data/DataHelpers.h"
 #include "core/kit/InitialsFollowName.h"
 #include "platform/db/Connection.h"
-#include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
@@ -47,10 +46,7 @@ TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget *owner)
 
 void TFrm_Clt_DepartmentEdit1::BeforeLoad()
 {
-    DepartmentId = 0;
-    auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
-    if (EditFlag == 1 && view && view->table() && !view->table()->isEmpty())
-        DepartmentId = view->table()->fieldValue(QStringLiteral("departmentid")).toInt();
+    DepartmentId = EditedRowKey(QStringLiteral("departmentid"));
 }
 
 RecordLoad TFrm_Clt_DepartmentEdit1::Load() const

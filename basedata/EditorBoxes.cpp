@@ -5,6 +5,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
 
 QLineEdit *EditorBox(QWidget *parent, const char *name, int maxLength)
 {
@@ -14,21 +17,66 @@ QLineEdit *EditorBox(QWidget *parent, const char *name, int maxLength)
     return edit;
 }
 
-QGridLayout *EditorTopGrid(QWidget *parent, QLabel *nameLabel, QLineEdit *name, QLabel *codeLabel, QLineEdit *code,
-                           QLineEdit *initials, const QString &fourthCaption, QLineEdit *fourth)
+QTextEdit *RemarkBox(QWidget *parent)
 {
-    for (QWidget *red : std::initializer_list<QWidget *>{nameLabel, codeLabel, name, code})
+    auto *memo = new QTextEdit(parent);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAcceptRichText(false);
+    return memo;
+}
+
+QLabel *UpdateLogLabel(QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("LB_UpdateLog"));
+    label->setStyleSheet(QStringLiteral("color: maroon;"));
+    return label;
+}
+
+int AddCaptionedBoxes(QGridLayout *grid, QWidget *page, std::initializer_list<CaptionedBox> boxes)
+{
+    int index = 0;
+    for (const CaptionedBox &box : boxes) {
+        const int row = index / 2;
+        const int column = (index % 2) * 2;
+        grid->addWidget(new QLabel(QString::fromUtf8(box.caption), page), row, column);
+        grid->addWidget(box.box, row, column + 1);
+        ++index;
+    }
+    return (index + 1) / 2;
+}
+
+CatalogEditor::CatalogEditor(const QString &caption, const QString &nameCaption, const QString &codeCaption,
+                             const QString &fourthCaption, QWidget *owner)
+    : RecordDialog(caption, owner)
+{
+    Edit1 = EditorBox(Editors, "Edit1", 200);
+    Edit2 = EditorBox(Editors, "Edit2", 200);
+    Edit3 = EditorBox(Editors, "Edit3", 50);
+    Edit3->setPlaceholderText(codeCaption.chopped(1) + QStringLiteral("为空，保存新增时系统自动编号"));
+    Edit3->setToolTip(Edit3->placeholderText());
+    Edit4 = EditorBox(Editors, "Edit4", 100);
+    Label1 = new QLabel(nameCaption, Editors);
+    Label3 = new QLabel(codeCaption, Editors);
+    for (QWidget *red : std::initializer_list<QWidget *>{Label1, Label3, Edit1, Edit3})
         red->setStyleSheet(QStringLiteral("color: red;"));
     auto *top = new QGridLayout;
-    top->addWidget(nameLabel, 0, 0);
-    top->addWidget(name, 0, 1);
-    top->addWidget(codeLabel, 0, 2);
-    top->addWidget(code, 0, 3);
-    top->addWidget(new QLabel(QStringLiteral("助记码："), parent), 1, 0);
-    top->addWidget(initials, 1, 1);
-    top->addWidget(new QLabel(fourthCaption, parent), 1, 2);
-    top->addWidget(fourth, 1, 3);
-    return top;
+    top->addWidget(Label1, 0, 0);
+    top->addWidget(Edit1, 0, 1);
+    top->addWidget(Label3, 0, 2);
+    top->addWidget(Edit3, 0, 3);
+    top->addWidget(new QLabel(QStringLiteral("助记码："), Editors), 1, 0);
+    top->addWidget(Edit2, 1, 1);
+    top->addWidget(new QLabel(fourthCaption, Editors), 1, 2);
+    top->addWidget(Edit4, 1, 3);
+
+    PageControl1 = new QTabWidget(Editors);
+    BasicPage = new QWidget(PageControl1);
+    PageControl1->addTab(BasicPage, QStringLiteral("基本信息"));
+
+    auto *column = new QVBoxLayout(Editors);
+    column->addLayout(top);
+    column->addWidget(PageControl1, 1);
 }
 
 namespace {
@@ -42,12 +90,23 @@ bool Refuse(const QLabel *label, QLineEdit *box)
 
 } // namespace
 
-bool CheckNameAndCode(const QLabel *nameLabel, QLineEdit *name, const QLabel *codeLabel, QLineEdit *code,
-                      bool codeRequired)
+bool CatalogEditor::CheckInput()
 {
-    if (name->text().trimmed().isEmpty())
-        return Refuse(nameLabel, name);
-    if (codeRequired && code->text().trimmed().isEmpty())
-        return Refuse(codeLabel, code);
+    if (Edit1->text().trimmed().isEmpty())
+        return Refuse(Label1, Edit1);
+    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty())
+        return Refuse(Label3, Edit3);
     return true;
+}
+
+QString CatalogEditor::LoadedText(int flag, const char *field) const
+{
+    return flag && !FDM_Edit1.isEmpty() ? FDM_Edit1.value(0, QLatin1String(field)).toString() : QString();
+}
+
+void CatalogEditor::ShowUpdateLog(QLabel *label, int flag)
+{
+    label->setText(flag ? LoadedText(flag, "updateop") + QStringLiteral("最后更新于") + LoadedText(flag, "updatetime")
+                        : QString());
+    label->setVisible(flag != 0);
 }

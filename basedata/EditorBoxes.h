@@ -1,24 +1,64 @@
 #pragma once
 
+#include "core/kit/RecordDialog.h"
+
 #include <QString>
+
+#include <initializer_list>
 
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QWidget;
+class QTabWidget;
+class QTextEdit;
 
 // Pieces the record editors of base data share.
 
 // A named one-line box of at most maxLength characters.
 QLineEdit *EditorBox(QWidget *parent, const char *name, int maxLength);
 
-// The block at the top of an editor: name and code on the first row, shown red because both must be
-// filled, then the initials and one more box (fourthCaption) under them.
-QGridLayout *EditorTopGrid(QWidget *parent, QLabel *nameLabel, QLineEdit *name, QLabel *codeLabel, QLineEdit *code,
-                           QLineEdit *initials, const QString &fourthCaption, QLineEdit *fourth);
+// The remark box "Memo1": plain text only.
+QTextEdit *RemarkBox(QWidget *parent);
 
-// The check of an editor's name and code boxes before a save: an empty name, or an empty code when
-// codeRequired (the code of an edited record), shows caption + "不能为空，请重新输入！" (caption being
-// the box's label without its closing "：") and focuses the box. True when both are fine.
-bool CheckNameAndCode(const QLabel *nameLabel, QLineEdit *name, const QLabel *codeLabel, QLineEdit *code,
-                      bool codeRequired);
+// "LB_UpdateLog", where an editor says who changed the loaded record last and when.
+QLabel *UpdateLogLabel(QWidget *parent);
+
+// A box of an editor's page with its caption.
+struct CaptionedBox {
+    const char *caption;
+    QWidget *box;
+};
+
+// Lays the boxes out on grid two a row from the top, each behind its caption; returns the first
+// row left free.
+int AddCaptionedBoxes(QGridLayout *grid, QWidget *page, std::initializer_list<CaptionedBox> boxes);
+
+// The editor of a catalog's record (a payee, a staff member, an item). At the top the name and the
+// code, shown red because both must be filled, and under them the initials and one more box; below
+// them the tabs, the first being "基本信息" (BasicPage) for the editor's own boxes. The code box tells
+// that an empty code is numbered by the save. Before a save the name must be filled, and the code too
+// when a stored record is changed.
+class CatalogEditor : public RecordDialog
+{
+    Q_OBJECT
+public:
+    // The captions as the editor shows them ("单位名称：", "单位编号：", "联系电话：").
+    CatalogEditor(const QString &caption, const QString &nameCaption, const QString &codeCaption,
+                  const QString &fourthCaption, QWidget *owner);
+
+    QLabel *Label1;  // the name's caption
+    QLabel *Label3;  // the code's caption
+    QLineEdit *Edit1;  // name
+    QLineEdit *Edit2;  // 助记码
+    QLineEdit *Edit3;  // code
+    QLineEdit *Edit4;  // the box under the code
+    QTabWidget *PageControl1;
+    QWidget *BasicPage;  // the tab "基本信息"
+
+protected:
+    bool CheckInput() override;
+    // field of the loaded record as text; empty for a new record (flag 0).
+    QString LoadedText(int flag, const char *field) const;
+    // Shows in label who changed the loaded record last and when; hides it for a new record.
+    void ShowUpdateLog(QLabel *label, int flag);
+};

@@ -7,10 +7,7 @@
 #include "core/data/SlipLineAmounts.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
-#include "core/lookup/AA_OneQuery.h"
-#include "core/lookup/AA_TwoQuery.h"
 #include "core/lookup/FillTypeTree.h"
-#include "core/lookup/LookupBoxes.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
@@ -18,7 +15,6 @@
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/DateTexts.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
@@ -27,7 +23,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,7 +37,6 @@ namespace {
 
 const QString PayeeGridName = QStringLiteral("批量付款主项1");
 const QString LineGridName = QStringLiteral("单据查询明细1");
-const QColor GreyText(128, 128, 128);
 
 // A ticked payee as the batch saves it, taken on the GUI thread.
 struct BatchPayee {
@@ -55,14 +49,6 @@ struct BatchResult {
     QString failures;
     QList<qint64> saved;
 };
-
-QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 QStringList ColumnValues(const db::MemTable &table, int column)
 {
@@ -153,7 +139,7 @@ TFrm_SS_SaleInfo3::TFrm_SS_SaleInfo3(QWidget *parent)
     // A payee saved since the last reset is greyed: its slip exists, a new save passes it over.
     cxGrid1->setCellPaintHook([this](grid::CellAppearance &cell) {
         if (cell.row >= 0 && m_saved.contains(FDM_Master1.value(cell.row, QStringLiteral("companyid")).toLongLong())) {
-            cell.textColor = GreyText;
+            cell.textColor = SlipGreyText;
             cell.font.setStrikeOut(true);
         }
     });
@@ -201,12 +187,7 @@ TFrm_SS_SaleInfo3::TFrm_SS_SaleInfo3(QWidget *parent)
     Lb_ShowInfo = new QLabel(this);
     Lb_ShowInfo->setObjectName(QStringLiteral("Lb_ShowInfo"));
     Lb_ShowInfo->hide();
-    BitBtn4 = new QPushButton(QStringLiteral("新单(&N)"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn3 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BuildSlipButtons(this);
     bar->addWidget(Lb_ShowInfo, 1);
     bar->addWidget(BitBtn4);
     bar->addWidget(BitBtn1);
@@ -214,7 +195,8 @@ TFrm_SS_SaleInfo3::TFrm_SS_SaleInfo3(QWidget *parent)
     right->addLayout(bar);
     layout->addLayout(right, 1);
 
-    BuildLookups();
+    // The header has no bank boxes: the payees and their bank data come from the list.
+    BuildHeaderLookups(this, nullptr, nullptr, nullptr, nullptr);
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SplitView1->setVisible(!SplitView1->isVisible()); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] {
@@ -229,10 +211,7 @@ TFrm_SS_SaleInfo3::TFrm_SS_SaleInfo3(QWidget *parent)
     connect(BitBtn4, &QPushButton::clicked, this, &TFrm_SS_SaleInfo3::BitBtn4Click);
     connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
 
-    JobOptions labels;
-    labels.indicator = AID_Label;
-    RunJob(this, labels, [] { return LoadLabelConfig(QStringLiteral("单据查询主项")); },
-           [this](const LabelLayout &layout) { ApplyLabelConfig(findChild<QWidget *>(QStringLiteral("GridPanel1")), layout); });
+    LoadHeaderLabels(this, QString());
 
     OnFormShow(this, [this] {
         SpeedButton1->setText(QStringLiteral("快\r速\r搜\r索").replace(u'\r', u'\n'));
@@ -249,99 +228,32 @@ TFrm_SS_SaleInfo3::~TFrm_SS_SaleInfo3()
 
 QWidget *TFrm_SS_SaleInfo3::BuildHeader()
 {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("GridPanel1"));
-    auto *grid = new QGridLayout(panel);
+    BuildHeaderParts(this);
+    auto *grid = new QGridLayout(GridPanel1);
     grid->setContentsMargins(0, 0, 0, 0);
-    LB_BillTitle = new QLabel(QStringLiteral("付款单"), panel);
-    LB_BillTitle->setObjectName(QStringLiteral("LB_BillTitle"));
-    QFont titleFont(QStringLiteral("楷体"));
-    titleFont.setPixelSize(35);
-    titleFont.setBold(true);
-    titleFont.setUnderline(true);
-    LB_BillTitle->setFont(titleFont);
-    LB_BillTitle->setAlignment(Qt::AlignCenter);
     grid->addWidget(LB_BillTitle, 0, 0, 1, 8);
-    AID_Label = new ActivityIndicator(panel);
-    AID_Label->setObjectName(QStringLiteral("AID_Label"));
-    AID_Label->hide();
     grid->addWidget(AID_Label, 0, 0);
-
-    Label23 = NewLabel(panel, QStringLiteral("Label23"), QStringLiteral("开单日期："));
-    DateTimePicker1 = new QDateEdit(panel);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(DateFormat);
-    EditOP = new QLineEdit(panel);
-    EditOP->setObjectName(QStringLiteral("EditOP"));
-    EditOP->setReadOnly(true);
-    Box_ZG = NewLookupBox(panel, QStringLiteral("Box_ZG"));
-    Box_KJ = NewLookupBox(panel, QStringLiteral("Box_KJ"));
-    Box_SKR = NewLookupBox(panel, QStringLiteral("Box_SKR"));
-    Box_YWY = NewLookupBox(panel, QStringLiteral("Box_YWY"));
-    Box_Department = NewLookupBox(panel, QStringLiteral("Box_Department"));
-    Box_SKFS = NewLookupBox(panel, QStringLiteral("Box_SKFS"));
-    Edit2 = new QComboBox(panel);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setEditable(true);
-    Edit2->lineEdit()->setMaxLength(255);
-
     const QList<QPair<QLabel *, QWidget *>> cells = {
-        {Label23, DateTimePicker1},
-        {NewLabel(panel, QStringLiteral("Label31"), QStringLiteral("开单人：")), EditOP},
-        {NewLabel(panel, QStringLiteral("Label3"), QStringLiteral("主管：")), Box_ZG},
-        {NewLabel(panel, QStringLiteral("Label6"), QStringLiteral("会计：")), Box_KJ},
-        {NewLabel(panel, QStringLiteral("Label7"), QStringLiteral("付款人：")), Box_SKR},
-        {NewLabel(panel, QStringLiteral("Label19"), QStringLiteral("业务员：")), Box_YWY},
-        {NewLabel(panel, QStringLiteral("Label18"), QStringLiteral("业务部门：")), Box_Department},
-        {NewLabel(panel, QStringLiteral("Label8"), QStringLiteral("付款方式：")), Box_SKFS},
-        {NewLabel(panel, QStringLiteral("Label9"), QStringLiteral("备注：")), Edit2},
+        {Label23, DateTimePicker1}, {Label31, EditOP},        {Label3, Box_ZG},   {Label6, Box_KJ},   {Label7, Box_SKR},
+        {Label19, Box_YWY},         {Label18, Box_Department}, {Label8, Box_SKFS}, {Label9, Edit2},
     };
+    QList<QWidget *> order;
     for (int i = 0; i < cells.size(); ++i) {
         const int row = 1 + i / 4;
         const int column = 2 * (i % 4);
         grid->addWidget(cells.at(i).first, row, column);
         grid->addWidget(cells.at(i).second, row, column + 1, 1, cells.at(i).second == Edit2 ? 7 : 1);
-        m_enterOrder << cells.at(i).second;
+        order << cells.at(i).second;
     }
     for (int c = 1; c < 8; c += 2)
         grid->setColumnStretch(c, 1);
-    for (QWidget *editor : m_enterOrder)
-        editor->installEventFilter(this);
-    Edit2->lineEdit()->installEventFilter(this);
-    return panel;
-}
-
-void TFrm_SS_SaleInfo3::BuildLookups()
-{
-    PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
-    PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    const QPair<PopupEdit *, QString> staff[] = {{Box_ZG, QStringLiteral("zg_flag=1")},
-                                                 {Box_KJ, QStringLiteral("kj_flag=1")},
-                                                 {Box_SKR, QStringLiteral("sk_flag=1")},
-                                                 {Box_YWY, QStringLiteral("ywy_flag=1")}};
-    // The header has no bank boxes: the payees and their bank data come from the list.
-    for (const auto &[box, condition] : staff)
-        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, nullptr, nullptr, nullptr, Box_Department);
-    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
-    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
+    WatchEnterOrder(order, this);
+    return GridPanel1;
 }
 
 bool TFrm_SS_SaleInfo3::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        QWidget *editor = watched == Edit2->lineEdit() ? Edit2 : qobject_cast<QWidget *>(watched);
-        const int at = m_enterOrder.indexOf(editor);
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && at >= 0) {
-            if (at + 1 < m_enterOrder.size())
-                m_enterOrder.at(at + 1)->setFocus();
-            else
-                (BitBtn1->isEnabled() ? BitBtn1 : BitBtn3)->setFocus();
-            return true;
-        }
-    }
-    return ModuleWindow::eventFilter(watched, event);
+    return WalkOnEnter(watched, event, [this] { FocusSaveOrExit(); }) || ModuleWindow::eventFilter(watched, event);
 }
 
 void TFrm_SS_SaleInfo3::resizeEvent(QResizeEvent *event)
@@ -353,20 +265,8 @@ void TFrm_SS_SaleInfo3::resizeEvent(QResizeEvent *event)
 void TFrm_SS_SaleInfo3::ResetBatchSlip()
 {
     const SystemSettings settings = CurrentSettings();
-    const SessionInfo session = CurrentSession();
-    const BillDefaults defaults = CurrentBillDefaults();
-    DateTimePicker1->setEnabled(settings.EditBillDateFlag);
-    QPalette labelPalette = Label23->palette();
-    labelPalette.setColor(QPalette::WindowText, settings.EditBillDateFlag ? palette().color(QPalette::WindowText) : GreyText);
-    Label23->setPalette(labelPalette);
-    DateTimePicker1->setDate(Today());
-    EditOP->setText(session.OperatorName);
-    Box_ZG->setText(defaults.DefaultSupervisor);
-    Box_KJ->setText(defaults.DefaultAccountant);
-    Box_SKR->setText(defaults.DefaultPayer);
-    Box_YWY->setText(session.OperatorName);
-    Box_Department->setText(session.OperatorDepartment);
-    Box_SKFS->setText(defaults.DefaultPayMethod);
+    ShowBillDateEditable(settings.EditBillDateFlag);
+    ShowNewSlipDefaults();
     Edit2->setEditText(QString());
     BitBtn1->setEnabled(true);
     m_saved.clear();

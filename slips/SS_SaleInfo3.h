@@ -1,5 +1,6 @@
 #pragma once
 
+#include "slips/SlipFormParts.h"
 #include "slips/SlipSave.h"
 
 #include "core/kit/ModuleWindow.h"
@@ -9,15 +10,9 @@
 #include <QSet>
 
 class ActivityIndicator;
-class PopupEdit;
-class TFrm_AA_OneQuery;
-class TFrm_AA_TwoQuery;
 class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QMenu;
-class QPushButton;
 class QToolButton;
 class QTreeWidget;
 namespace grid {
@@ -29,7 +24,7 @@ class DataGrid;
 // every payee's slip is saved in its own transaction with its own bill number, its name and bank
 // data. A payee saved once is unticked and marked, so saving again after failures only saves the
 // payees still missing.
-class TFrm_SS_SaleInfo3 : public ModuleWindow
+class TFrm_SS_SaleInfo3 : public ModuleWindow, public SlipFormParts
 {
     Q_OBJECT
 public:
@@ -47,34 +42,14 @@ public:
     db::MemTable FDM_Master1;
     ActivityIndicator *AID_Master1;
     QMenu *AutoResfreshPop1;
-    // ---- the shared header
-    QLabel *LB_BillTitle;
-    ActivityIndicator *AID_Label;
-    QLabel *Label23;
-    QDateEdit *DateTimePicker1;
-    QLineEdit *EditOP;
-    PopupEdit *Box_ZG;
-    PopupEdit *Box_KJ;
-    PopupEdit *Box_SKR;
-    PopupEdit *Box_YWY;
-    PopupEdit *Box_Department;
-    PopupEdit *Box_SKFS;
-    QComboBox *Edit2;
+    // ---- the shared header: the slip parts, and the template
     QComboBox *Box_ChargeModal;
     // ---- the lines
     grid::DataGrid *cxGrid2;
     db::MemTable FDM_Detail1;
     ActivityIndicator *AID_Detail1;
-    // ---- the bottom bar
+    // ---- the bottom bar, with the slip buttons
     QLabel *Lb_ShowInfo;
-    QPushButton *BitBtn4;  // 新单(&N)
-    QPushButton *BitBtn1;  // 保存(&S)
-    QPushButton *BitBtn3;  // 退出(&C)
-
-    QWidget *PL_OneQuery;
-    TFrm_AA_OneQuery *Frm_AA_OneQuery1;
-    QWidget *PL_TwoQuery;
-    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1;
 
     int TemplateId = 0;
     bool ListsReady = false;
@@ -99,14 +74,12 @@ protected:
 
 private:
     QWidget *BuildHeader();
-    void BuildLookups();
     // The checks before a save; the snapshot and the payees to save when they pass.
     bool ValidateBatchSlip(SlipSnapshot &slip);
     void SaveBatch(const SlipSnapshot &slip);
 
     bool m_payeesListed = false;
     QSet<qint64> m_saved;
-    QList<QWidget *> m_enterOrder;
     JobSequence m_payeeLoads;
     JobSequence m_lineLoads;
 };

@@ -1,5 +1,7 @@
 #include "slips/SaleStatsWindow.h"
 
+#include "slips/SlipFormParts.h"
+
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridExport.h"
 #include "core/data/DataHelpers.h"
@@ -295,18 +297,11 @@ void SaleStatsWindow::BuildLookups()
 {
     PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
     PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-    // Every two-level box fills the bank editors when a payee is picked, and the department when a
-    // person is.
-    ConnectPayeeLookup(Box_Company, PL_TwoQuery, Frm_AA_TwoQuery1, Edit5, Edit3, Edit4, Box_Department);
-    const QPair<PopupEdit *, QString> staff[] = {{Box_KDR, QStringLiteral("loginflag=1")},
-                                                 {Box_ZG, QStringLiteral("zg_flag=1")},
-                                                 {Box_KJ, QStringLiteral("kj_flag=1")},
-                                                 {Box_SKR, QStringLiteral("sk_flag=1")},
-                                                 {Box_YWY, QStringLiteral("ywy_flag=1")}};
-    for (const auto &[box, condition] : staff)
-        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, Edit5, Edit3, Edit4, Box_Department);
-    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
-    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
+    // A payee pick fills the bank editors.
+    ConnectSlipLookups({.payee = Box_Company, .bankName = Edit5, .bankNo = Edit3, .taxNo = Edit4, .op = Box_KDR,
+                        .supervisor = Box_ZG, .accountant = Box_KJ, .payer = Box_SKR, .salesman = Box_YWY,
+                        .department = Box_Department, .payWay = Box_SKFS},
+                       PL_OneQuery, Frm_AA_OneQuery1, PL_TwoQuery, Frm_AA_TwoQuery1);
 }
 
 int SaleStatsWindow::StatsKind() const

@@ -8,8 +8,6 @@
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/LineGrid.h"
-#include "core/lookup/AA_OneQuery.h"
-#include "core/lookup/AA_TwoQuery.h"
 #include "core/lookup/LookupBoxes.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
@@ -26,7 +24,6 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,8 +31,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor GreyText(128, 128, 128);
 
 QLineEdit *NewEdit(QWidget *parent, const QString &name, int maxLength)
 {
@@ -46,23 +41,7 @@ QLineEdit *NewEdit(QWidget *parent, const QString &name, int maxLength)
     return edit;
 }
 
-void SetTextColor(QWidget *widget, const QColor &color)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    widget->setPalette(palette);
-}
-
 } // namespace
-
-QLabel *SlipFrame::NewLabel(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 SlipFrame::SlipFrame(int billType, QWidget *host)
     : QWidget(host)
@@ -71,61 +50,37 @@ SlipFrame::SlipFrame(int billType, QWidget *host)
 {
     setObjectName(billType == 0 ? QStringLiteral("Frm_SS_SaleInfo1") : QStringLiteral("Frm_SS_SaleInfo2"));
     auto *layout = new QVBoxLayout(this);
-    auto *header = new QWidget(this);
-    header->setObjectName(QStringLiteral("GridPanel1"));
-    auto *grid = new QGridLayout(header);
+    BuildHeaderParts(this);
+    auto *grid = new QGridLayout(GridPanel1);
     grid->setContentsMargins(0, 0, 0, 0);
     BuildHeader(grid);
-    BuildLookups();
-    layout->addWidget(header);
+    BuildHeaderLookups(this, Box_Company, Edit5, Edit3, Edit4);
+    layout->addWidget(GridPanel1);
     m_middle = new QVBoxLayout;
     layout->addLayout(m_middle, 1);
     BuildBottomBar(layout);
 
     FDM_Detail1.beforePost = [](db::MemTable &line) { ComputeLineAmount(line); };
 
-    // The labels take the operator's captions; the captions of the header only, never the title.
-    JobOptions labelLoad{{}, QStringLiteral("T_21011")};
-    labelLoad.indicator = AID_Label;
-    RunJob(this, labelLoad, [] { return LoadLabelConfig(QStringLiteral("单据查询主项")); },
-           [this](const LabelLayout &labels) { ApplyLabelConfig(findChild<QWidget *>(QStringLiteral("GridPanel1")), labels); });
+    LoadHeaderLabels(this, QStringLiteral("T_21011"));
 }
 
 SlipFrame::~SlipFrame() = default;
 
 void SlipFrame::BuildHeader(QGridLayout *grid)
 {
-    QWidget *panel = grid->parentWidget();
-    LB_BillTitle = new QLabel(QStringLiteral("付款单"), panel);
-    LB_BillTitle->setObjectName(QStringLiteral("LB_BillTitle"));
-    QFont titleFont(QStringLiteral("楷体"));
-    titleFont.setPixelSize(35);
-    titleFont.setBold(true);
-    titleFont.setUnderline(true);
-    LB_BillTitle->setFont(titleFont);
-    LB_BillTitle->setAlignment(Qt::AlignCenter);
+    QWidget *panel = GridPanel1;
     grid->addWidget(LB_BillTitle, 0, 0, 1, 9);
 
-    AID_Label = new ActivityIndicator(panel);
-    AID_Label->setObjectName(QStringLiteral("AID_Label"));
-    AID_Label->hide();
     AID_Cmmon = new ActivityIndicator(panel);
     AID_Cmmon->setObjectName(QStringLiteral("AID_Cmmon"));
     AID_Cmmon->hide();
     grid->addWidget(AID_Label, 1, 0);
     grid->addWidget(AID_Cmmon, 1, 1);
 
-    Label23 = NewLabel(panel, QStringLiteral("Label23"), QStringLiteral("开单日期："));
-    DateTimePicker1 = new QDateEdit(panel);
-    DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
-    DateTimePicker1->setDisplayFormat(DateFormat);
     Label30 = NewLabel(panel, QStringLiteral("Label30"), QStringLiteral("单据编号："));
     Edit1 = NewEdit(panel, QStringLiteral("Edit1"), 50);
-    Label31 = NewLabel(panel, QStringLiteral("Label31"), QStringLiteral("开单人："));
-    EditOP = NewEdit(panel, QStringLiteral("EditOP"), 0);
-    EditOP->setReadOnly(true);
-    SetTextColor(EditOP, GreyText);
+    SetTextColor(EditOP, SlipGreyText);
     grid->addWidget(Label23, 1, 3);
     grid->addWidget(DateTimePicker1, 1, 4);
     grid->addWidget(Label30, 1, 5);
@@ -143,23 +98,6 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
     Edit3 = NewEdit(panel, QStringLiteral("Edit3"), 100);
     Label2 = NewLabel(panel, QStringLiteral("Label2"), QStringLiteral("税号："));
     Edit4 = NewEdit(panel, QStringLiteral("Edit4"), 100);
-    Label3 = NewLabel(panel, QStringLiteral("Label3"), QStringLiteral("主管："));
-    Box_ZG = NewLookupBox(panel, QStringLiteral("Box_ZG"));
-    Label6 = NewLabel(panel, QStringLiteral("Label6"), QStringLiteral("会计："));
-    Box_KJ = NewLookupBox(panel, QStringLiteral("Box_KJ"));
-    Label7 = NewLabel(panel, QStringLiteral("Label7"), QStringLiteral("付款人："));
-    Box_SKR = NewLookupBox(panel, QStringLiteral("Box_SKR"));
-    Label19 = NewLabel(panel, QStringLiteral("Label19"), QStringLiteral("业务员："));
-    Box_YWY = NewLookupBox(panel, QStringLiteral("Box_YWY"));
-    Label18 = NewLabel(panel, QStringLiteral("Label18"), QStringLiteral("业务部门："));
-    Box_Department = NewLookupBox(panel, QStringLiteral("Box_Department"));
-    Label8 = NewLabel(panel, QStringLiteral("Label8"), QStringLiteral("付款方式："));
-    Box_SKFS = NewLookupBox(panel, QStringLiteral("Box_SKFS"));
-    Label9 = NewLabel(panel, QStringLiteral("Label9"), QStringLiteral("备注："));
-    Edit2 = new QComboBox(panel);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setEditable(true);
-    Edit2->lineEdit()->setMaxLength(255);
 
     const QList<QPair<QLabel *, QWidget *>> rows[] = {
         {{Label1, Box_Company}, {Label4, Edit5}, {Label5, Edit3}, {Label2, Edit4}},
@@ -182,33 +120,17 @@ void SlipFrame::BuildHeader(QGridLayout *grid)
                                     Box_ZG, Box_KJ, Box_SKR, Box_YWY, Box_Department, Box_SKFS, Edit2};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
-    m_enterOrder = order;
-    for (QWidget *editor : order)
-        editor->installEventFilter(this);
-    Edit2->lineEdit()->installEventFilter(this);
+    WatchEnterOrder(order, this);
 }
 
 bool SlipFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress)
-        return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return QWidget::eventFilter(watched, event);
-    QWidget *editor = watched == Edit2->lineEdit() ? Edit2 : qobject_cast<QWidget *>(watched);
-    const int at = m_enterOrder.indexOf(editor);
-    if (at < 0)
-        return QWidget::eventFilter(watched, event);
-    if (at + 1 < m_enterOrder.size() && editor != m_enterOrder.last())
-        m_enterOrder.at(at + 1)->setFocus();
-    else
-        EnterAfterHeader();
-    return true;
+    return WalkOnEnter(watched, event, [this] { EnterAfterHeader(); }) || QWidget::eventFilter(watched, event);
 }
 
 void SlipFrame::EnterAfterHeader()
 {
-    (BitBtn1->isEnabled() ? BitBtn1 : BitBtn3)->setFocus();
+    FocusSaveOrExit();
 }
 
 db::MemTable SlipFrame::LoadSlipLines(qint64 slipId)
@@ -243,22 +165,6 @@ void SlipFrame::resizeEvent(QResizeEvent *event)
     BoxPrintStyle->setFixedWidth(std::max(180, Box_Company->width()));
 }
 
-void SlipFrame::BuildLookups()
-{
-    PL_OneQuery = NewLookupPanel(this, QStringLiteral("PL_OneQuery"), Frm_AA_OneQuery1);
-    PL_TwoQuery = NewLookupPanel(this, QStringLiteral("PL_TwoQuery"), Frm_AA_TwoQuery1);
-
-    ConnectPayeeLookup(Box_Company, PL_TwoQuery, Frm_AA_TwoQuery1, Edit5, Edit3, Edit4, Box_Department);
-    const QPair<PopupEdit *, QString> staff[] = {{Box_ZG, QStringLiteral("zg_flag=1")},
-                                                 {Box_KJ, QStringLiteral("kj_flag=1")},
-                                                 {Box_SKR, QStringLiteral("sk_flag=1")},
-                                                 {Box_YWY, QStringLiteral("ywy_flag=1")}};
-    for (const auto &[box, condition] : staff)
-        ConnectStaffLookup(box, PL_TwoQuery, Frm_AA_TwoQuery1, condition, Edit5, Edit3, Edit4, Box_Department);
-    ConnectDictionaryLookup(Box_Department, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_department"));
-    ConnectDictionaryLookup(Box_SKFS, PL_OneQuery, Frm_AA_OneQuery1, QStringLiteral("aa_chargetype"));
-}
-
 void SlipFrame::BuildBottomBar(QVBoxLayout *layout)
 {
     auto *bar = new QHBoxLayout;
@@ -270,12 +176,7 @@ void SlipFrame::BuildBottomBar(QVBoxLayout *layout)
     BoxPrintStyle->setMinimumWidth(180);
     CheckBox1 = new QCheckBox(QStringLiteral("打印单据"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
-    BitBtn4 = new QPushButton(QStringLiteral("新单(&N)"), this);
-    BitBtn4->setObjectName(QStringLiteral("BitBtn4"));
-    BitBtn1 = new QPushButton(QStringLiteral("保存(&S)"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn3 = new QPushButton(QStringLiteral("退出(&C)"), this);
-    BitBtn3->setObjectName(QStringLiteral("BitBtn3"));
+    BuildSlipButtons(this);
     bar->addWidget(Label29);
     bar->addWidget(BoxPrintStyle);
     bar->addWidget(CheckBox1);
@@ -317,10 +218,9 @@ void SlipFrame::ResetSlip()
     const bool mayPrint = HasRight(QStringLiteral("0101007"));
     CheckBox1->setEnabled(mayPrint);
     CheckBox1->setChecked(mayPrint && session.PrintAfterSaveFlag);
-    DateTimePicker1->setEnabled(settings.EditBillDateFlag);
-    SetTextColor(Label23, settings.EditBillDateFlag ? palette().color(QPalette::WindowText) : GreyText);
+    ShowBillDateEditable(settings.EditBillDateFlag);
     Edit1->setReadOnly(!settings.EditBillCodeFlag);
-    const QColor numberColor = settings.EditBillCodeFlag ? palette().color(QPalette::WindowText) : GreyText;
+    const QColor numberColor = settings.EditBillCodeFlag ? palette().color(QPalette::WindowText) : SlipGreyText;
     SetTextColor(Edit1, numberColor);
     SetTextColor(Label30, numberColor);
 
@@ -415,21 +315,12 @@ void SlipFrame::PrepareNewSlip(qint64 copySourceId)
 
 void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks)
 {
-    const SessionInfo session = CurrentSession();
-    const BillDefaults defaults = CurrentBillDefaults();
-    DateTimePicker1->setDate(Today());
-    EditOP->setText(session.OperatorName);
+    ShowNewSlipDefaults();
     Box_Company->clear();
     Box_Company->setTag(0);
     Edit5->clear();
     Edit3->clear();
     Edit4->clear();
-    Box_ZG->setText(defaults.DefaultSupervisor);
-    Box_KJ->setText(defaults.DefaultAccountant);
-    Box_SKR->setText(defaults.DefaultPayer);
-    Box_YWY->setText(session.OperatorName);
-    Box_Department->setText(session.OperatorDepartment);
-    Box_SKFS->setText(defaults.DefaultPayMethod);
     FillRemarkBox(remarks);
     Edit2->setEditText(QString());
     Edit1->setText(billCode);

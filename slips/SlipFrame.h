@@ -1,6 +1,7 @@
 #pragma once
 
 #include "slips/PaymentText.h"
+#include "slips/SlipFormParts.h"
 #include "slips/SlipSave.h"
 #include "core/kit/RunJob.h"
 #include "platform/db/MemTable.h"
@@ -9,28 +10,24 @@
 
 class ActivityIndicator;
 class PopupEdit;
-class TFrm_AA_OneQuery;
-class TFrm_AA_TwoQuery;
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVBoxLayout;
 namespace grid {
 class DataGrid;
 }
 
-// What the two slip frames share: the header (date, number, operator, payee with bank data, staff,
-// department, payment way, remark), the bottom bar (print style, "打印单据", new, save, exit), the
+// What the two slip frames share: the header (the slip parts every slip window shows, with the
+// number, and the payee with its bank data), the bottom bar (print style, "打印单据", new, save, exit), the
 // road from ResetSlip to a slip ready for typing, and the save with print after save. Each frame
 // adds its own middle part (line grid, or one item with its amount) through the hooks below.
 //
 // Loads run on workers into tables of their own and reach the widgets in UI steps; a reset that
 // starts while an earlier one still loads wins: the earlier results are dropped.
-class SlipFrame : public QWidget
+class SlipFrame : public QWidget, public SlipFormParts
 {
     Q_OBJECT
 public:
@@ -47,15 +44,9 @@ public:
     db::MemTable FDM_Master1;
     db::MemTable FDM_Detail1;
 
-    QLabel *LB_BillTitle;
-    ActivityIndicator *AID_Label;
     ActivityIndicator *AID_Cmmon;
-    QLabel *Label23;
-    QDateEdit *DateTimePicker1;
     QLabel *Label30;
     QLineEdit *Edit1;
-    QLabel *Label31;
-    QLineEdit *EditOP;
     QLabel *Label1;
     PopupEdit *Box_Company;
     QLabel *Label4;
@@ -64,33 +55,10 @@ public:
     QLineEdit *Edit3;
     QLabel *Label2;
     QLineEdit *Edit4;
-    QLabel *Label3;
-    PopupEdit *Box_ZG;
-    QLabel *Label6;
-    PopupEdit *Box_KJ;
-    QLabel *Label7;
-    PopupEdit *Box_SKR;
-    QLabel *Label19;
-    PopupEdit *Box_YWY;
-    QLabel *Label18;
-    PopupEdit *Box_Department;
-    QLabel *Label8;
-    PopupEdit *Box_SKFS;
-    QLabel *Label9;
-    QComboBox *Edit2;
-
-    // One panel per lookup frame, shared by every box (and line cell) of the frame.
-    QWidget *PL_OneQuery;
-    TFrm_AA_OneQuery *Frm_AA_OneQuery1;
-    QWidget *PL_TwoQuery;
-    TFrm_AA_TwoQuery *Frm_AA_TwoQuery1;
 
     QLabel *Label29;
     QComboBox *BoxPrintStyle;
     QCheckBox *CheckBox1;
-    QPushButton *BitBtn4;
-    QPushButton *BitBtn1;
-    QPushButton *BitBtn3;
 
     int billType() const { return m_billType; }
     // The print style chosen in BoxPrintStyle (0 for none).
@@ -114,8 +82,6 @@ public:
     QStringList BoxTexts() const;
 
 protected:
-    // A caption beside an editor, right-aligned towards it.
-    static QLabel *NewLabel(QWidget *parent, const QString &name, const QString &caption);
     // The place of the frame's own part, between header and bottom bar.
     QVBoxLayout *middleLayout() const { return m_middle; }
     grid::DataGrid *waitGrid = nullptr;
@@ -165,7 +131,6 @@ protected:
 private:
     void BuildHeader(QGridLayout *grid);
     void BuildBottomBar(QVBoxLayout *layout);
-    void BuildLookups();
     void PrepareNewSlip(qint64 copySourceId);
     void LoadSlipHeader(qint64 slipId);
     void FillNewSlipDefaults(const QString &billCode, const db::MemTable &styles, const QStringList &remarks);
@@ -180,7 +145,6 @@ private:
     // Everything the operator can change, as one text: compared with the state after loading.
     QString ContentFingerprint() const;
 
-    QList<QWidget *> m_enterOrder;
     QString m_loadedContent;
     bool m_closeConfirmed = false;
     int m_billType;

@@ -211,12 +211,26 @@ void RecordDialog::StartSave()
         });
 }
 
-void RecordDialog::HandBackSavedRow(bool appended)
+db::MemTable *RecordDialog::CallerTable() const
 {
     auto *view = qobject_cast<grid::DataGrid *>(CallerView.data());
-    if (!view || !view->table() || FDM_Edit1.isEmpty())
+    return view ? view->table() : nullptr;
+}
+
+int RecordDialog::EditedRowKey(const QString &keyField) const
+{
+    const db::MemTable *caller = CallerTable();
+    if (EditFlag != 1 || !caller || caller->isEmpty())
+        return 0;
+    return caller->fieldValue(keyField).toInt();
+}
+
+void RecordDialog::HandBackSavedRow(bool appended)
+{
+    db::MemTable *caller = CallerTable();
+    if (!caller || FDM_Edit1.isEmpty())
         return;
-    db::MemTable &target = *view->table();
+    db::MemTable &target = *caller;
     if (appended || target.isEmpty())
         target.append();
     else

@@ -80,6 +80,9 @@ public:
     QPointer<QObject> CallerView;
     QObject *callerView() const { return CallerView; }
     void setCallerView(QObject *view) { CallerView = view; }
+    // The record an edit is opened for: keyField of the caller's current row when EditFlag is 1;
+    // 0 for a new record or without a caller row.
+    int EditedRowKey(const QString &keyField) const;
     // True once the dialog saved.
     bool SavedFlag = false;
     // Asks before Esc, "取消退出" or the close button throw typed changes away.
@@ -123,6 +126,8 @@ protected:
     void reject() override;
 
 private:
+    // CallerView's table; nullptr without one.
+    db::MemTable *CallerTable() const;
     void StartLoad();
     // Shows why the record cannot be edited and locks the save buttons.
     void RefuseEdit(const QString &message);

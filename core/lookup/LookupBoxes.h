@@ -39,8 +39,8 @@ QWidget *NewLookupPanel(QWidget *owner, const QString &name, Frame *&frame)
 void ConnectPayeeLookup(PopupEdit *box, QWidget *panel, TFrm_AA_TwoQuery *frame, QWidget *bankNameBox,
                         QWidget *bankNoBox, QWidget *taxNoBox, QWidget *departmentBox);
 // The staff box: at each drop-down the two-level frame in panel lists the staff of condition
-// ("zg_flag=1", ...); a pick also writes the person's department into departmentBox. The bank
-// boxes are the frame's further targets of a payee pick, nullptr where the form has none.
+// ("zg_flag=1", ...). The bank boxes are the frame's further targets of a payee pick, nullptr where
+// the form has none; departmentBox is handed over and left alone, as the frame does.
 void ConnectStaffLookup(PopupEdit *box, QWidget *panel, TFrm_AA_TwoQuery *frame, const QString &condition,
                         QWidget *bankNameBox, QWidget *bankNoBox, QWidget *taxNoBox, QWidget *departmentBox);
 // A dictionary box ("aa_department", "aa_chargetype"): the one-level frame in panel lists table by its key.

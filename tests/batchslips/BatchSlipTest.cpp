@@ -248,3 +248,20 @@ TEST_F(BatchSlipTest, ChecksComeInTheirOrderAndNothingIsSaved)
     EXPECT_EQ(refusal([] {}), RightRefusalText(RefusalPathStaff, QStringLiteral("付款开单"), QStringLiteral("新增")));
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 0);
 }
+
+TEST_F(BatchSlipTest, EnterWalksTheHeaderAndEndsOnSaveOrOnExitWhenSavingIsLocked)
+{
+    open();
+    window->EditOP->setFocus();
+    QTest::keyClick(window->EditOP, Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), window->Box_ZG);
+    window->Box_SKFS->setFocus();
+    QTest::keyClick(window->Box_SKFS, Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), window->Edit2);
+    QTest::keyClick(window->Edit2->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), window->BitBtn1);
+    window->BitBtn1->setEnabled(false);
+    window->Edit2->setFocus();
+    QTest::keyClick(window->Edit2->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(window->focusWidget(), window->BitBtn3);
+}

@@ -133,3 +133,22 @@ TEST_F(EditorHandoverTest, TheSaveButtonsFollowTheOperatorsRights)
     EXPECT_FALSE(editor.BitBtn2->isEnabled());
     EXPECT_TRUE(editor.BitBtn3->isEnabled());
 }
+
+TEST_F(EditorHandoverTest, AnEditIsForTheRecordOfTheCallersCurrentRow)
+{
+    for (int id : {6, 7}) {
+        callerRows.append();
+        callerRows.setFieldValue(QStringLiteral("departmentid"), id);
+        callerRows.post();
+    }
+    callerRows.setCurrentRow(1);
+    DepartmentEditor editor;
+    const QString key = QStringLiteral("departmentid");
+    EXPECT_EQ(editor.EditedRowKey(key), 0) << "no caller";
+    editor.CallerView = &callerView;
+    EXPECT_EQ(editor.EditedRowKey(key), 0) << "a new record";
+    editor.EditFlag = 1;
+    EXPECT_EQ(editor.EditedRowKey(key), 7);
+    callerRows.emptyRows();
+    EXPECT_EQ(editor.EditedRowKey(key), 0) << "an empty list";
+}

@@ -2,10 +2,13 @@
 
 #include "tests/support/DataFileAccess.h"
 #include "tests/support/ErrorLogText.h"
+#include "tests/support/TypeText.h"
 
+#include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
+#include "platform/ui/PopupEdit.h"
 #include "slips/SS_SaleDetail1.h"
 #include "slips/SS_SaleTotal1.h"
 
@@ -33,6 +36,19 @@ void Click(QAbstractButton *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
+}
+
+// Picks name in box's two-level lookup as an operator does: Down, the name typed, Enter.
+void Pick(SaleStatsWindow *w, PopupEdit *box, const QString &name)
+{
+    LookupFrame *lookup = w->Frm_AA_TwoQuery1;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    TypeText(lookup->Edit1, name);
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    QTest::keyClick(lookup->Edit1, Qt::Key_Return);
+    ASSERT_EQ(box->text(), name);
 }
 
 // "统计" over every slip: all conditions cleared, the kind chosen.
@@ -219,4 +235,27 @@ TEST_F(StatsFixture, ASlipVoidedLateOnTheRangesLastDayIsCounted)
     RunOverEverything(w, 3);
     EXPECT_EQ(w->FDM_Master1.rowCount(), 2);
     EXPECT_TRUE(w->FDM_Master1.value(0, QStringLiteral("by_name")).toString().isEmpty());
+}
+
+TEST_F(StatsFixture, APayeePickFillsItsBankDataAndTheOperatorListHoldsWhoMayLogIn)
+{
+    exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,bank_name,bank_no,tax_no,useflag) "
+                        "values(1,'DW1','甲公司','工商银行','6222 0001','TAX-甲',0)"));
+    exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name,loginflag,useflag) "
+                        "values(90,'YG90','赵开单',1,0),(91,'YG91','赵不登',0,0)"));
+    auto *w = open<TFrm_SS_SaleDetail1>(QStringLiteral("TFrm_SS_SaleDetail1"));
+    ASSERT_TRUE(w);
+    Pick(w, w->Box_Company, QStringLiteral("甲公司"));
+    EXPECT_EQ(QStringList({w->Edit5->text(), w->Edit3->text(), w->Edit4->text()}),
+              QStringList({QStringLiteral("工商银行"), QStringLiteral("6222 0001"), QStringLiteral("TAX-甲")}));
+
+    Pick(w, w->Box_KDR, QStringLiteral("赵开单"));
+    LookupFrame *lookup = w->Frm_AA_TwoQuery1;
+    QTest::keyClick(w->Box_KDR, Qt::Key_Down);
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    TypeText(lookup->Edit1, QStringLiteral("赵"));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_EQ(lookup->FDM_Pop.rowCount(), 1);
+    EXPECT_EQ(lookup->FDM_Pop.value(0, QStringLiteral("name")).toString(), QStringLiteral("赵开单"));
+    QTest::keyClick(lookup->Edit1, Qt::Key_Escape);
 }
