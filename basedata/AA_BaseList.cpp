@@ -5,7 +5,6 @@
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 
-#include <QHBoxLayout>
 #include <QTreeWidget>
 
 namespace {
@@ -50,33 +49,26 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
     UseRecordCommands({QStringLiteral("0100103"), QStringLiteral("0100104"), QStringLiteral("0100105"),
                        QStringLiteral("0100106"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
 
-    DictTree = new QTreeWidget(this);
-    DictTree->setObjectName(QStringLiteral("TreeView1"));
-    DictTree->setHeaderHidden(true);
-    DictTree->setMaximumWidth(160);
+    QStringList kinds;
     for (const DictionaryKind &kind : Kinds)
-        DictTree->addTopLevelItem(new QTreeWidgetItem({QString::fromUtf8(kind.kind)}));
-    Body->insertWidget(0, DictTree);
-    DictTree->setCurrentItem(DictTree->topLevelItem(0));
-    TreeView1Click();
-    connect(DictTree, &QTreeWidget::itemClicked, this, &TFrm_AA_BaseList::TreeView1Click);
+        kinds << QString::fromUtf8(kind.kind);
+    UseEntryTree(kinds, [this](int) { TreeView1Click(); });
+    TreeView1->setMaximumWidth(160);
     resize(598, 544);
 }
 
 void TFrm_AA_BaseList::TreeView1Click()
 {
-    const QTreeWidgetItem *item = DictTree->currentItem();
-    if (!item)
+    const int entry = CurrentEntry();
+    if (entry < 0)
         return;
-    const DictionaryKind &kind = Kinds[DictTree->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item))];
+    const DictionaryKind &kind = Kinds[entry];
     DictKind = QString::fromUtf8(kind.kind);
     DictTable = QString::fromUtf8(kind.table);
     DictKeyField = QString::fromUtf8(kind.keyField);
     DictLabel = QString::fromUtf8(kind.label);
     DictCondition = QString::fromUtf8(kind.condition);
     DictNameField = QStringLiteral("name");
-    if (isVisible())
-        StartPageLoad();
 }
 
 ListQuery TFrm_AA_BaseList::Query() const

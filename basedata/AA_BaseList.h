@@ -2,8 +2,6 @@
 
 #include "core/kit/ListDialog.h"
 
-class QTreeWidget;
-
 // "系统字典": the five pick lists of the slips and templates (units, template names, payment ways,
 // header and line remarks) in a tree at the left, the entries of the chosen kind at the right,
 // stopped ones included. The main window reloads the slip defaults once it closes.
@@ -20,8 +18,7 @@ public:
     QString DictKind;
     QString DictCondition;
 
-    QTreeWidget *DictTree;
-
+    // The chosen kind's table, fields and caption, set from the picked entry of the tree.
     void TreeView1Click();
 
 protected:

@@ -5,21 +5,16 @@
 #include "slips/PR_PrintCfgEdit1.h"
 #include "slips/PR_PrintCfgListFiles.h"
 #include "slips/PrintBill.h"
-#include "core/data/DataHelpers.h"
 #include "core/grid/FixedColumn.h"
-#include "core/grid/GridKit.h"
-#include "core/kit/RowAction.h"
 #include "core/kit/RunJob.h"
-#include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
 #include "core/start/Globals.h"
-#include "core/work/Clt_ShowBillInfo.h"
+#include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -43,31 +38,23 @@ grid::GridColumn Column(const QString &field, const QString &caption, int width,
 } // namespace
 
 TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
-    : QDialog(owner)
+    : ListDialog(QStringLiteral("打印配置"), QString(), {}, owner)
 {
     setObjectName(QStringLiteral("Frm_PR_PrintCfgList"));
-    setWindowTitle(QStringLiteral("打印配置"));
-
-    TreeView1 = new QTreeWidget(this);
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setRootIsDecorated(false);
-    TreeView1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("有明细样式")}));
-    TreeView1->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("无明细样式")}));
+    UseFixedColumns({Column(QStringLiteral("stylename"), QStringLiteral("样式名称"), 160),
+                     Column(QStringLiteral("MydefineName"), QStringLiteral("自定义抬头"), 160),
+                     Column(QStringLiteral("remark"), QStringLiteral("说明"), 260),
+                     Column(QStringLiteral("defaultstyle"), QStringLiteral("默认"), 80, grid::EditorKind::CheckBox),
+                     Column(QStringLiteral("PrintFile"), QStringLiteral("打印文件名称"), 130)});
+    UseAllRows();
+    HideSearch();
+    DropGridMenu();
+    UseEntryTree({QStringLiteral("有明细样式"), QStringLiteral("无明细样式")}, [this](int kind) { TreeView1Click(kind); });
     TreeView1->setFixedWidth(140);
-
-    cxGrid1 = new grid::DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    InitGridView(cxGrid1);
-    cxGrid1->setColumns({Column(QStringLiteral("stylename"), QStringLiteral("样式名称"), 160),
-                         Column(QStringLiteral("MydefineName"), QStringLiteral("自定义抬头"), 160),
-                         Column(QStringLiteral("remark"), QStringLiteral("说明"), 260),
-                         Column(QStringLiteral("defaultstyle"), QStringLiteral("默认"), 80, grid::EditorKind::CheckBox),
-                         Column(QStringLiteral("PrintFile"), QStringLiteral("打印文件名称"), 130)});
-    cxGrid1->setTable(&FDM_Master1);
     cxGrid1->setEditable(false);
-    cxGrid1->setCheckBoxesVisible(true);
     cxGrid1->setFooterVisible(false);
+    // No popup menu, so no hint at one.
+    cxGrid1->setToolTip(QString());
 
     const auto button = [this](const QString &caption, const char *name) {
         auto *b = new QPushButton(caption, this);
@@ -91,12 +78,8 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(BitBtn3);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(TreeView1);
-    layout->addWidget(cxGrid1, 1);
-    layout->addLayout(buttons);
+    Body->addLayout(buttons);
 
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Click(); });
     connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, [this] { BitBtn8Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn2Click);
@@ -106,48 +89,32 @@ TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
     connect(BitBtn9, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn9Click);
     connect(BitBtn7, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn7Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TFrm_PR_PrintCfgList::BitBtn5Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &QDialog::close);
-
-    SetupGridDialog(this);
-    OnFormShow(this, [this] { FormShow(); });
+    connect(BitBtn3, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TFrm_PR_PrintCfgList::FormShow()
+void TFrm_PR_PrintCfgList::TreeView1Click(int kind)
 {
-    StyleKind = 0;
-    {
-        const QSignalBlocker quiet(TreeView1);
-        TreeView1->setCurrentItem(TreeView1->topLevelItem(0));
-    }
-    LoadStyleList();
-}
-
-void TFrm_PR_PrintCfgList::TreeView1Click()
-{
-    const int index = TreeView1->indexOfTopLevelItem(TreeView1->currentItem());
-    if (index < 0)
-        return;
-    StyleKind = index;
-    LoadStyleList();
-}
-
-void TFrm_PR_PrintCfgList::LoadStyleList()
-{
+    StyleKind = kind;
     StyleWhere = QStringLiteral(" 1=1 and flag=") + QString::number(StyleKind);
-    JobOptions options{WaitLoadingText, QStringLiteral("T_21090"), QString(), cxGrid1, true};
-    options.sequence = &m_loads;
-    RunJob(
-        this, options,
-        [where = StyleWhere] {
-            db::MemTable styles;
-            LoadTableData(styles, 0, QStringLiteral("pr_printcfg"), QStringLiteral("*"),
-                          QStringLiteral("defaultstyle desc,curno asc"), 1, where);
-            return styles;
-        },
-        [this](const db::MemTable &styles) {
-            FDM_Master1 = styles;
-            ClearGridSort(cxGrid1);
-        });
+}
+
+ListQuery TFrm_PR_PrintCfgList::Query() const
+{
+    ListQuery query{QStringLiteral("pr_printcfg"), QStringLiteral("*"), QStringLiteral("defaultstyle desc,curno asc"),
+                    QStringLiteral("printcfgid")};
+    // The file goes with its row: its name is read from the stored row, not from the grid.
+    query.deleteRow = [](qint64 printcfgid) {
+        const QVariant printFile = db::Connection(DataConnDefName)
+                                       .scalar(QStringLiteral("select PrintFile from pr_printcfg where printcfgid=?1"),
+                                               {printcfgid});
+        return DeleteStyleWithFile(printcfgid, printFile.toString());
+    };
+    return query;
+}
+
+bool TFrm_PR_PrintCfgList::MayDelete()
+{
+    return Allowed(QStringLiteral("0101505"), QStringLiteral("删除"));
 }
 
 int TFrm_PR_PrintCfgList::CurrentStyleRow() const
@@ -272,22 +239,7 @@ void TFrm_PR_PrintCfgList::BitBtn9Click()
 
 void TFrm_PR_PrintCfgList::BitBtn7Click()
 {
-    if (!Allowed(QStringLiteral("0101505"), QStringLiteral("删除")) || CurrentStyleRow() < 0)
-        return;
-    const QList<int> rows = cxGrid1->tickedRows();
-    if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？")))
-        return;
-    RunRowAction(
-        this, {WaitDeletingText, QStringLiteral("T_21091"), QStringLiteral("删除失败！"), cxGrid1}, cxGrid1, FDM_Master1,
-        rows,
-        {QStringLiteral("printcfgid"),
-         [](const RowValues &row) {
-             return DeleteStyleWithFile(row.value(QStringLiteral("printcfgid")).toLongLong(),
-                                        row.value(QStringLiteral("PrintFile")).toString());
-         }},
-        [this](const RowActionResult &result) {
-            RemoveRowsByKey(cxGrid1, FDM_Master1, QStringLiteral("printcfgid"), result.doneKeys);
-        });
+    DeleteSelectedRows();
 }
 
 void TFrm_PR_PrintCfgList::BitBtn5Click()

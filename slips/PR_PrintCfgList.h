@@ -1,26 +1,21 @@
 #pragma once
 
-#include "core/kit/RunJob.h"
-#include "platform/db/MemTable.h"
+#include "core/kit/ListDialog.h"
 
-#include <QDialog>
 #include <QString>
 
 class QPushButton;
-class QTreeWidget;
-namespace grid {
-class DataGrid;
-}
 
 // "打印配置": the print styles of one slip kind at a time, each a pr_printcfg row with its template
 // file in Print. From here the operator creates styles (from the kind's default template or an
 // imported file), changes their details, previews, exports, puts back the default template and
 // deletes styles with their files.
 //
-// A modal dialog opened from the main window, so it is no list window of the kit: it has neither
-// paging nor search, and its grid shows a fixed set of columns. Its load and delete run as jobs of
-// the kit; the file commands are short and run on the GUI thread.
-class TFrm_PR_PrintCfgList : public QDialog
+// A list dialog of the kit with fixed columns, every row at once, no search and no grid menu; its
+// tree holds the two slip kinds and its commands stand as a column at the right. The delete is the
+// kit's, removing each style together with its file; the file commands are short and run on the GUI
+// thread.
+class TFrm_PR_PrintCfgList : public ListDialog
 {
     Q_OBJECT
 public:
@@ -30,10 +25,6 @@ public:
     // The condition of the last list load.
     QString StyleWhere;
 
-    db::MemTable FDM_Master1;
-
-    QTreeWidget *TreeView1;
-    grid::DataGrid *cxGrid1;
     QPushButton *BitBtn1;   // 编辑样式
     QPushButton *BitBtn2;   // 新增样式
     QPushButton *BitBtn8;   // 修改抬头
@@ -44,8 +35,8 @@ public:
     QPushButton *BitBtn5;   // 预览样式
     QPushButton *BitBtn3;   // 退出(&C)
 
-    void LoadStyleList();
-    void TreeView1Click();
+    // The kind picked in the tree: 0 with lines, 1 without.
+    void TreeView1Click(int kind);
     void BitBtn1Click();
     void BitBtn2Click();
     void BitBtn8Click();
@@ -55,10 +46,12 @@ public:
     void BitBtn7Click();
     void BitBtn5Click();
 
+protected:
+    ListQuery Query() const override;
+    QString ListCondition() const override { return StyleWhere; }
+    bool MayDelete() override;
+
 private:
-    void FormShow();
-    // A switch of the kind while the previous kind's list still loads: only the newest list counts.
-    JobSequence m_loads;
     // The grid's current row, -1 when the list is empty.
     int CurrentStyleRow() const;
     QString CurrentStyleText(const char *field) const;

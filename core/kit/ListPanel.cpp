@@ -99,14 +99,14 @@ ListPanel::ListPanel(const QString &caption, const QString &gridName, const QStr
     layout->addLayout(statusRow);
 
     AutoResfreshPop1 = new QMenu(this);
-    m_refreshAction = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartPageLoad);
-    m_refreshAction->setShortcut(QKeySequence(Qt::Key_F5));
-    m_refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(m_refreshAction);
+    RefreshAction = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartPageLoad);
+    RefreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    RefreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(RefreshAction);
     AutoResfreshPop1->addSeparator();
-    AutoResfreshPop1->addAction(QStringLiteral("导出数据"), this, &ListPanel::ExportRows);
+    ExportAction = AutoResfreshPop1->addAction(QStringLiteral("导出数据"), this, &ListPanel::ExportRows);
     AutoResfreshPop1->addSeparator();
-    m_configureAction = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"), this, &ListPanel::ConfigureGrid);
+    ConfigureAction = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"), this, &ListPanel::ConfigureGrid);
     AttachGridPopupMenu(cxGrid1, AutoResfreshPop1);
 
     connect(pager, &Pager::loadRequested, this, &ListPanel::StartPageLoad);
@@ -122,6 +122,8 @@ ListPanel::ListPanel(const QString &caption, const QString &gridName, const QStr
     OnFormShow(this, [this] {
         ComboBox1->setCurrentIndex(0);
         DropSearch();
+        if (m_entryPicked)
+            PickEntry(0);
         StartGridSetup();
     });
 }
@@ -149,7 +151,7 @@ QString AnyContainsSearchText(const QStringList &columns)
 void ListPanel::UseFixedColumns(const QList<grid::GridColumn> &columns)
 {
     m_fixedColumns = columns;
-    m_configureAction->setVisible(false);
+    ConfigureAction->setVisible(false);
 }
 
 void ListPanel::UseAllRows()
@@ -165,12 +167,37 @@ void ListPanel::UseCategoryTree(const CategoryTree &tree)
 {
     m_tree = tree;
     CreateTree();
+    AddTreePopup();
 }
 
 void ListPanel::UseNameTree(const NameTree &tree)
 {
     m_nameTree = tree;
     CreateTree();
+    AddTreePopup();
+}
+
+void ListPanel::UseEntryTree(const QStringList &entries, std::function<void(int entry)> picked)
+{
+    m_entryPicked = std::move(picked);
+    CreateTree();
+    TreeView1->setRootIsDecorated(false);
+    for (const QString &entry : entries)
+        TreeView1->addTopLevelItem(new QTreeWidgetItem({entry}));
+}
+
+int ListPanel::CurrentEntry() const
+{
+    return m_entryPicked ? TreeView1->indexOfTopLevelItem(TreeView1->currentItem()) : -1;
+}
+
+void ListPanel::PickEntry(int entry)
+{
+    {
+        const QSignalBlocker quiet(TreeView1);
+        TreeView1->setCurrentItem(TreeView1->topLevelItem(entry));
+    }
+    m_entryPicked(entry);
 }
 
 void ListPanel::CreateTree()
@@ -179,9 +206,21 @@ void ListPanel::CreateTree()
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setMaximumWidth(220);
-    TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
     Body->insertWidget(0, TreeView1);
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] { ResetAndReload(); });
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this] {
+        if (m_entryPicked) {
+            const int entry = CurrentEntry();
+            if (entry < 0)
+                return;
+            m_entryPicked(entry);
+        }
+        ResetAndReload();
+    });
+}
+
+void ListPanel::AddTreePopup()
+{
+    TreeView1->setToolTip(QStringLiteral("单击右键更多操作......"));
     TreePop1 = new QMenu(this);
     TreePop1->addAction(QStringLiteral("刷新"), this, &ListPanel::StartTreeLoad);
     TreePop1->addAction(QStringLiteral("展开"), TreeView1, &QTreeWidget::expandAll);
@@ -191,8 +230,9 @@ void ListPanel::CreateTree()
 
 TypeNodeData ListPanel::CurrentCategory() const
 {
-    TypeNodeData node = TreeView1 ? TypeNodeOf(TreeView1->currentItem()) : TypeNodeData();
-    if (!TreeView1 || !TreeView1->currentItem())
+    const bool nodes = m_tree || m_nameTree;
+    TypeNodeData node = nodes ? TypeNodeOf(TreeView1->currentItem()) : TypeNodeData();
+    if (!nodes || !TreeView1->currentItem())
         node.id = -1;
     return node;
 }
@@ -292,7 +332,7 @@ void ListPanel::HideSearch()
 void ListPanel::DropGridMenu()
 {
     cxGrid1->setContextMenuPolicy(Qt::NoContextMenu);
-    removeAction(m_refreshAction);
+    removeAction(RefreshAction);
 }
 
 QToolButton *ListPanel::CommandButton(const char *objectName, const QString &text)
@@ -326,7 +366,7 @@ void ListPanel::StartGridSetup()
                 cxGrid1->setColumns(*m_fixedColumns);
             else
                 BuildGridColumns(cxGrid1, setup.layout.rows, &FDM_Master1, ColumnOptions());
-            if (TreeView1)
+            if (m_tree || m_nameTree)
                 FillTree(setup.treeRows);
             StartPageLoad();
         });
@@ -340,11 +380,12 @@ void ListPanel::StartPageLoad()
         condition += QStringLiteral(" and ") + m_stateField + QStringLiteral("=0");
     else if (RadioButton3 && RadioButton3->isChecked())
         condition += QStringLiteral(" and ") + m_stateField + QStringLiteral("=1");
-    // ?1 the search text's pattern (bound even when the condition does not use it, so that ?2 has
-    // its place), ?2 the tree node's level code or name.
+    // ?1 the search text's pattern (bound even when the condition does not use it, so that the
+    // later values have their places), ?2 the tree node's level code or name, then the list's own.
     QVariantList params;
     if (m_searchCondition != NoSearch)
         params.append(m_searchPattern);
+    QVariant treeValue;
     // The node and its sub-categories: level codes grow by two characters per level, so a
     // sub-category's code starts with its parent's.
     const TypeNodeData node = CurrentCategory();
@@ -352,11 +393,16 @@ void ListPanel::StartPageLoad()
         condition = u'(' + condition + QStringLiteral(") and ") + m_tree->rowField + QStringLiteral(" in (select ")
                     + m_tree->typeKey + QStringLiteral(" from ") + m_tree->typeTable
                     + QStringLiteral(" where substr(levelcode,1,length(?2))=?2)");
-        params = {m_searchPattern, node.levelcode};
+        treeValue = node.levelcode;
     } else if (m_nameTree && node.id != -1) {
         condition = u'(' + condition + QStringLiteral(") and ") + m_nameTree->rowField + QStringLiteral("=?2");
-        params = {m_searchPattern, node.name};
+        treeValue = node.name;
     }
+    const QVariantList own = ListValues();
+    if (!own.isEmpty())
+        params = QVariantList{m_searchPattern, treeValue} + own;
+    else if (treeValue.isValid())
+        params = {m_searchPattern, treeValue};
     const int mode = m_allRows ? 0 : pager->pageMode();
     const int page = pager->page();
     JobOptions options{WaitLoadingText, QStringLiteral("T_13002"), {}, cxGrid1, true};

@@ -71,7 +71,9 @@ struct RecordCommands {
 };
 
 // The search conditions of a list: "column like ?1 escape '\'", and the same for any of columns
-// in brackets; ?1 is the typed text's pattern that the list binds.
+// in brackets; ?1 is the typed text's pattern that the list binds. The values a load binds: ?1 the
+// search text's pattern, ?2 the tree node's level code or name, ?3, ?4, ... the list's own values
+// (ListValues).
 QString ContainsSearchText(const QString &column);
 QString AnyContainsSearchText(const QStringList &columns);
 
@@ -103,8 +105,13 @@ public:
     // The row holding the grid; the category tree goes at its left.
     QHBoxLayout *Body;
     QMenu *AutoResfreshPop1;
-    // The category or name tree, nullptr until UseCategoryTree or UseNameTree, and its popup
-    // "刷新", "展开", "收拢".
+    // Its commands "刷新" (F5), "导出数据" and "表格列配置"; a list whose menu has no such command
+    // hides it.
+    QAction *RefreshAction;
+    QAction *ExportAction;
+    QAction *ConfigureAction;
+    // The category, name or entry tree, nullptr until UseCategoryTree, UseNameTree or UseEntryTree,
+    // and the popup "刷新", "展开", "收拢" of a category or name tree.
     QTreeWidget *TreeView1 = nullptr;
     QMenu *TreePop1 = nullptr;
     // The command buttons of the row above the grid, nullptr until UseRecordCommands. A list with
@@ -133,6 +140,12 @@ public:
     // A flat name tree at the left, loaded with the layout; picking a name reloads the list with the
     // rows of that name ("全部" lists every row). Called in the derived constructor.
     void UseNameTree(const NameTree &tree);
+    // A tree of fixed entries at the left (the dictionary's kinds, the print styles' slip kinds), the
+    // first picked at each show: a pick calls picked with the entry's index, then reloads the list,
+    // which reads its choice in Query or ListCondition. Called in the derived constructor.
+    void UseEntryTree(const QStringList &entries, std::function<void(int entry)> picked);
+    // The index of the picked entry, -1 without an entry tree.
+    int CurrentEntry() const;
     // The picked node (id -1 for "全部" or no tree): the default category of a new record; in a name
     // tree its name is the default department.
     TypeNodeData CurrentCategory() const;
@@ -180,6 +193,10 @@ protected:
     // The full condition of the next load, built on the GUI thread: the search condition plus the
     // list's own filters (the tree's node is added to it).
     virtual QString ListCondition() const { return m_searchCondition; }
+    // The list's own values of ListCondition, bound as ?3, ?4, ... in this order (the price history's
+    // payee and item). Only values the condition names: a value past the highest ?N of the
+    // condition is refused by the database.
+    virtual QVariantList ListValues() const { return {}; }
     // The right checks of "删除" and "导出数据": a refused command shows the refusal and returns false.
     // With record commands, their rights.
     virtual bool MayDelete();
@@ -191,6 +208,9 @@ private:
     // The search dropped, paged mode from page 1, without a load.
     void DropSearch();
     void CreateTree();
+    void AddTreePopup();
+    // The entry index picked quietly and handed to the list.
+    void PickEntry(int entry);
     // The tree refilled from the loaded categories or names with "全部" picked, quietly.
     void FillTree(const db::MemTable &rows);
     void EditRecord();
@@ -202,10 +222,9 @@ private:
     std::optional<CategoryTree> m_tree;
     std::optional<NameTree> m_nameTree;
     std::optional<RecordCommands> m_commands;
+    std::function<void(int entry)> m_entryPicked;
     QString m_stateField;
-    QAction *m_refreshAction;
     bool m_allRows = false;
-    QAction *m_configureAction;
     // A page load overtaken by a newer one drops its rows, so a slow old search never replaces the
     // list of a newer one.
     JobSequence m_loads;

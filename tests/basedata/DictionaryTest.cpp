@@ -32,7 +32,7 @@ protected:
     {
         list.show();
         ASSERT_TRUE(workersDone());
-        list.DictTree->setCurrentItem(list.DictTree->topLevelItem(kind));
+        list.TreeView1->setCurrentItem(list.TreeView1->topLevelItem(kind));
         list.TreeView1Click();
         ASSERT_TRUE(workersDone());
     }

@@ -55,6 +55,40 @@ protected:
     }
 };
 
+// Departments up to a limit of its own, bound as ?3 beside the search's ?1; its tree of two fixed
+// entries picks the names that end in a digit 1 or 2.
+class LimitedDepartments : public ListDialog
+{
+public:
+    explicit LimitedDepartments(int limit)
+        : ListDialog(QStringLiteral("部门"), QString(), {QStringLiteral("按名称查询")})
+        , m_limit(limit)
+    {
+        UseFixedColumns({{QStringLiteral("name"), QStringLiteral("部门"), 120}});
+        UseAllRows();
+        UseEntryTree({QStringLiteral("尾数1"), QStringLiteral("尾数2")}, [this](int entry) { picked << entry; });
+    }
+
+    QList<int> picked;
+
+protected:
+    ListQuery Query() const override
+    {
+        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
+                QStringLiteral("departmentid")};
+    }
+    std::optional<QString> SearchCondition(int) const override { return ContainsSearchText(QStringLiteral("a.name")); }
+    QString ListCondition() const override
+    {
+        return ListDialog::ListCondition() + QStringLiteral(" and a.departmentid<=?3 and a.departmentid%10=")
+               + QString::number(CurrentEntry() + 1);
+    }
+    QVariantList ListValues() const override { return {m_limit}; }
+
+private:
+    int m_limit;
+};
+
 QStringList Names(const ListPanel &list)
 {
     QStringList names;
@@ -193,4 +227,40 @@ TEST_F(ListDialogTest, ARowActionRunsFromTheLastTickedRowAndListsTheRefusedRowsI
                                   QStringLiteral("部门2"), QStringLiteral("部门1")}));
     EXPECT_EQ(shownFailures, (QStringList{QStringLiteral("序号5：已停用！"), QStringLiteral("序号2：已停用！")}));
     EXPECT_EQ(done, (QVariantList{4, 3, 1}));
+}
+
+TEST_F(ListDialogTest, AnEntryTreePicksTheListsOwnChoiceAndOwnValuesFollowTheSearchPattern)
+{
+    LimitedDepartments list(40);
+    list.show();
+    ASSERT_TRUE(workersDone());
+    ASSERT_NE(list.TreeView1, nullptr);
+    EXPECT_EQ(list.TreeView1->topLevelItemCount(), 2);
+    EXPECT_EQ(list.CurrentEntry(), 0) << "the first entry is picked at show";
+    EXPECT_EQ(list.CurrentCategory().id, -1) << "an entry is no category";
+    EXPECT_EQ(list.picked, QList<int>{0});
+    EXPECT_EQ(Names(list), (QStringList{QStringLiteral("部门1"), QStringLiteral("部门11"), QStringLiteral("部门21"),
+                                        QStringLiteral("部门31")}));
+
+    list.TreeView1->setCurrentItem(list.TreeView1->topLevelItem(1));
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(list.picked, (QList<int>{0, 1}));
+    EXPECT_EQ(Names(list), (QStringList{QStringLiteral("部门2"), QStringLiteral("部门12"), QStringLiteral("部门22"),
+                                        QStringLiteral("部门32")}));
+
+    // The typed text is bound as ?1, the list's limit still as ?3; a quote stays text.
+    list.Edit1->setText(QStringLiteral("部门3"));
+    QTest::keyClick(list.Edit1, Qt::Key_Return);
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(Names(list), QStringList{QStringLiteral("部门32")});
+    list.Edit1->setText(QStringLiteral("部门'"));
+    QTest::keyClick(list.Edit1, Qt::Key_Return);
+    ASSERT_TRUE(workersDone());
+    EXPECT_TRUE(Names(list).isEmpty());
+
+    list.hide();
+    list.show();
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(list.CurrentEntry(), 0) << "each show starts at the first entry";
+    EXPECT_EQ(Names(list).size(), 4);
 }
