@@ -1,23 +1,15 @@
 #include "slips/Clt_HistoryPrice1.h"
 
-#include "core/data/DataHelpers.h"
 #include "core/data/SlipLineAmounts.h"
-#include "core/grid/GridConfig.h"
-#include "core/grid/GridExport.h"
 #include "core/grid/GridKit.h"
-#include "core/kit/RunJob.h"
-#include "core/shell/FlatButton.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QToolButton>
 
 namespace {
 
@@ -41,109 +33,77 @@ QString HistoryFields()
 } // namespace
 
 TFrm_Clt_HistoryPrice1::TFrm_Clt_HistoryPrice1(QWidget *owner)
-    : QDialog(owner)
+    : ListDialog(QStringLiteral("历史价格"), HistoryGridName, {}, owner)
 {
-    setWindowTitle(QStringLiteral("历史价格"));
+    UseAllRows();
+    HideSearch();
+    ExportAction->setVisible(false);
+    cxGrid1->setFooterVisible(true);
+    cxGrid1->setCellPaintHook(HighlightNumericCell);
+
     CheckBox1 = new QCheckBox(this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     LB_Msg = new QLabel(this);
     LB_Msg->setObjectName(QStringLiteral("LB_Msg"));
     LB_Msg->setAlignment(Qt::AlignCenter);
     LB_Msg->setWordWrap(true);
-    SpeedButton2 = FlatButton(QStringLiteral("导出"), this);
-    SpBtClose = FlatButton(QStringLiteral("退出"), this);
-    auto *topBar = new QHBoxLayout;
-    topBar->addWidget(CheckBox1);
-    topBar->addWidget(LB_Msg, 1);
-    topBar->addWidget(SpeedButton2);
-    topBar->addWidget(SpBtClose);
+    // The export goes without a right check.
+    SpeedButton2 = CommandButton("SpeedButton2", QStringLiteral("导出"));
+    SpBtClose = CommandButton("SpBtClose", QStringLiteral("退出"));
+    ToolBar->insertWidget(0, CheckBox1);
+    ToolBar->insertWidget(1, LB_Msg, 1);
+    ToolBar->addWidget(SpeedButton2);
+    ToolBar->addWidget(SpBtClose);
 
-    cxGrid1 = new grid::DataGrid(this);
-    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
-    InitGridView(cxGrid1);
-    cxGrid1->setTable(&FDM_Master1);
-    cxGrid1->setCheckBoxesVisible(true);
-    cxGrid1->setFooterVisible(true);
-    cxGrid1->setCellPaintHook(HighlightNumericCell);
-    cxGrid1->setToolTip(QStringLiteral("单击右键更多操作......"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(topBar);
-    layout->addWidget(cxGrid1, 1);
-
-    AutoResfreshPop1 = new QMenu(this);
-    Refresh1 = AutoResfreshPop1->addAction(QStringLiteral("刷新"), this, &TFrm_Clt_HistoryPrice1::LoadPriceHistory);
-    Refresh1->setShortcut(QKeySequence(Qt::Key_F5));
-    Refresh1->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    addAction(Refresh1);
-    AutoResfreshPop1->addSeparator();
-    N5 = AutoResfreshPop1->addAction(QStringLiteral("表格列配置"), this, [this] {
-        if (OpenGridConfig(HistoryGridName) == 1)
-            ConfigureHistoryGrid();
-    });
-    AttachGridPopupMenu(cxGrid1, AutoResfreshPop1);
-
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] {
-        if (HistoryReady)
-            LoadPriceHistory();
-    });
-    connect(SpeedButton2, &QPushButton::clicked, this, [this] { ExportGridToFile(this, cxGrid1); });
-    connect(SpBtClose, &QPushButton::clicked, this, &QWidget::close);
-    SetupGridDialog(this);
+    connect(CheckBox1, &QCheckBox::toggled, this, &ListPanel::ResetAndReload);
+    connect(SpeedButton2, &QToolButton::clicked, this, &ListPanel::ExportRows);
+    connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
     OnFormShow(this, [this] { FormShow(); });
 }
 
 void TFrm_Clt_HistoryPrice1::FormShow()
 {
-    CheckBox1->setChecked(PayeeName.isEmpty());
+    {
+        // The box is set before the first load: setting it loads nothing.
+        const QSignalBlocker quiet(CheckBox1);
+        CheckBox1->setChecked(PayeeName.isEmpty());
+    }
     CheckBox1->setText(QStringLiteral("显示全部收款单位"));
     if (SourceLines && SourceLines->currentRow() >= 0)
         LB_Msg->setText(SourceLines->fieldValue(QStringLiteral("tablecode")).toString() + u' '
                         + SourceLines->fieldValue(QStringLiteral("name")).toString() + u' '
                         + SourceLines->fieldValue(QStringLiteral("goodsmodal")).toString());
-    ConfigureHistoryGrid();
 }
 
-void TFrm_Clt_HistoryPrice1::ConfigureHistoryGrid()
+ListQuery TFrm_Clt_HistoryPrice1::Query() const
 {
-    RunJob(
-        this, {WaitGridCfgText, QStringLiteral("T_21131"), {}, cxGrid1}, [] { return LoadGridConfig(HistoryGridName, 1); },
-        [this](GridLayout layout) {
-            GridBuildOptions options;
-            options.countRow = 0;
-            // Only the voided state has a picture here; a print count is shown as it is.
-            options.customizeColumn = [](grid::GridColumn &column, const db::MemTable &) {
-                if (column.field == u"printqty")
-                    column.imageItems.clear();
-            };
-            BuildGridColumns(cxGrid1, layout.rows, &FDM_Master1, options);
-            LoadPriceHistory();
-        });
+    return {QStringLiteral("ss_saledetail a left join ss_sale b on a.saleid=b.saleid"), HistoryFields(),
+            QStringLiteral("b.billdate desc,a.tablecode asc"), QStringLiteral("saledetailid")};
 }
 
-void TFrm_Clt_HistoryPrice1::LoadPriceHistory()
+QString TFrm_Clt_HistoryPrice1::ListCondition() const
 {
-    QString condition = QStringLiteral(" 1=1");
-    QVariantList params = {ItemCode};
-    if (CheckBox1->isChecked()) {
-        condition += QStringLiteral(" and a.tablecode=?");
-    } else {
-        condition += QStringLiteral(" and b.kh_name=? and a.tablecode=?");
-        params.prepend(PayeeName);
-    }
-    JobOptions options{WaitLoadingText, QStringLiteral("T_21132"), {}, cxGrid1, true};
-    RunJob(
-        this, options,
-        [condition, params] {
-            db::MemTable rows;
-            LoadTableData(rows, 0, QStringLiteral("ss_saledetail a left join ss_sale b on a.saleid=b.saleid"),
-                          HistoryFields(), QStringLiteral("b.billdate desc,a.tablecode asc"), 1, condition, params);
-            return rows;
-        },
-        [this](const db::MemTable &rows) {
-            FDM_Master1 = rows;
-            ClearGridSort(cxGrid1);
-            HistoryReady = true;
-        });
+    return CheckBox1->isChecked() ? QStringLiteral(" 1=1 and a.tablecode=?3")
+                                  : QStringLiteral(" 1=1 and a.tablecode=?3 and b.kh_name=?4");
+}
+
+QVariantList TFrm_Clt_HistoryPrice1::ListValues() const
+{
+    if (CheckBox1->isChecked())
+        return {ItemCode};
+    return {ItemCode, PayeeName};
+}
+
+GridBuildOptions TFrm_Clt_HistoryPrice1::ColumnOptions() const
+{
+    GridBuildOptions options;
+    options.countRow = 0;
+    // Only the voided state has a picture here; a print count is shown as it is.
+    options.customizeColumn = [](grid::GridColumn &column, const db::MemTable &) {
+        if (column.field == u"printqty")
+            column.imageItems.clear();
+    };
+    return options;
 }
 
 void ShowPriceHistory(QWidget *owner, db::MemTable &lines, const QString &payee)

@@ -1,22 +1,15 @@
 #pragma once
 
-#include "platform/db/MemTable.h"
+#include "core/kit/ListDialog.h"
 
-#include <QDialog>
-
-class QAction;
 class QCheckBox;
 class QLabel;
-class QMenu;
-class QPushButton;
-namespace grid {
-class DataGrid;
-}
 
 // "历史价格": the earlier slip lines of one payment item, newest slip first, paid to the payee of
 // the slip being written, or to every payee with "显示全部收款单位" ticked; voided slips are listed
-// too. It only shows and exports.
-class TFrm_Clt_HistoryPrice1 : public QDialog
+// too. It only shows and exports: a list dialog of the kit on the layout "历史价格主项", every row at
+// once, no search, and a grid menu of "刷新" and "表格列配置" only.
+class TFrm_Clt_HistoryPrice1 : public ListDialog
 {
     Q_OBJECT
 public:
@@ -30,20 +23,13 @@ public:
 
     QCheckBox *CheckBox1;  // "显示全部收款单位"
     QLabel *LB_Msg;
-    QPushButton *SpeedButton2;  // "导出"
-    QPushButton *SpBtClose;     // "退出"
-    grid::DataGrid *cxGrid1;
-    QMenu *AutoResfreshPop1;
-    QAction *Refresh1;  // "刷新" (F5)
-    QAction *N5;        // "表格列配置"
+    QToolButton *SpeedButton2;  // "导出"
 
-    // The lines of the last load.
-    db::MemTable FDM_Master1;
-    // False until the first load has ended: ticking the box while the window opens loads nothing.
-    bool HistoryReady = false;
-
-    void LoadPriceHistory();
-    void ConfigureHistoryGrid();
+protected:
+    ListQuery Query() const override;
+    QString ListCondition() const override;
+    QVariantList ListValues() const override;
+    GridBuildOptions ColumnOptions() const override;
 
 private:
     void FormShow();

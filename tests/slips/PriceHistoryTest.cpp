@@ -105,6 +105,11 @@ TEST_F(PriceHistoryTest, APayeesEarlierPricesComeNewestFirstAndAllPayeesWithTheB
             EXPECT_EQ(history->LB_Msg->text(), QStringLiteral("XM0001 螺丝 M6"));
             EXPECT_EQ(history->CheckBox1->text(), QStringLiteral("显示全部收款单位"));
             EXPECT_FALSE(history->CheckBox1->isChecked());
+            QStringList commands;
+            for (QAction *action : history->AutoResfreshPop1->actions())
+                if (action->isVisible() && !action->isSeparator())
+                    commands << action->text();
+            EXPECT_EQ(commands, (QStringList{QStringLiteral("刷新"), QStringLiteral("表格列配置")}));
             ownPayee = Listed(history);
             EXPECT_EQ(history->cxGrid1->footerText(0), QStringLiteral("合计"));
             EXPECT_EQ(history->cxGrid1->footerText(history->cxGrid1->columnOfField(QStringLiteral("amt"))),
