@@ -81,9 +81,10 @@ QString AnyContainsSearchText(const QStringList &columns);
 // its own table FDM_Master1 with the operator's column layout (or fixed columns), the paging buttons
 // and panels, a search box with its field choice, the grid's popup menu "刷新" (F5), "导出数据",
 // "表格列配置", check-box multi-select, an optional category tree at the left whose node narrows
-// the list to the node and its sub-categories (or a flat tree of names), the state buttons, the
-// record commands with their rights, and a delete of the ticked rows that lists the rows it could
-// not delete. Windows derive from ListWindow (an MDI child) or ListDialog (modal); see there.
+// the list to the node and its sub-categories (or a flat tree of names, or of fixed entries), the
+// state buttons, the record commands with their rights, and a delete of the ticked rows that lists
+// the rows it could not delete. Windows derive from ListWindow (an MDI child) or ListDialog (modal);
+// see there.
 class ListPanel : public QWidget
 {
     Q_OBJECT
