@@ -224,7 +224,7 @@ JobOptions TFrm_Clt_LoginUser::LoginJob(const QString &waitText, const QString &
 void TFrm_Clt_LoginUser::StartPreparation()
 {
     if (Mode != 1) {
-        LoadRememberedLogin();
+        StartRememberedLoginLoad();
         return;
     }
     // Running on a half-known schema would only fail later and worse: the program ends unless the
@@ -242,13 +242,13 @@ void TFrm_Clt_LoginUser::StartPreparation()
             return;
         }
         *upgraded = true;
-        LoadRememberedLogin();
+        StartRememberedLoginLoad();
     });
 }
 
-void TFrm_Clt_LoginUser::LoadRememberedLogin()
+void TFrm_Clt_LoginUser::StartRememberedLoginLoad()
 {
-    RunJob(this, LoginJob(WaitLoadingText, QStringLiteral("A_10007")), ::LoadRememberedLogin,
+    RunJob(this, LoginJob(WaitLoadingText, QStringLiteral("A_10007")), LoadRememberedLogin,
            [this](const RememberedLogin &remembered) {
                ShowRememberedLogin(remembered.name, remembered.pwd, remembered.staffId);
                if (RememberedName.isEmpty())

@@ -66,7 +66,7 @@ protected:
 private:
     void FormShow();
     void StartPreparation();
-    void LoadRememberedLogin();
+    void StartRememberedLoginLoad();
     void ShowRememberedLogin(const QString &name, const QString &pwd, int staffId);
     void BitBtn1Click();
     void BitBtn2Click();
