@@ -20,7 +20,6 @@
 #include "core/work/WorkerBody.h"
 #include "platform/ui/Worker.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/SteadyClock.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Ribbon.h"

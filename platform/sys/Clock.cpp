@@ -2,11 +2,13 @@
 
 #include <QMutex>
 #include <QMutexLocker>
+#include <chrono>
 
 namespace {
 QMutex clockMutex;
 bool fixedActive = false;
 QDateTime fixedMoment;
+qint64 fixedSteadyMs = 0;
 } // namespace
 
 QDateTime Now()
@@ -24,24 +26,42 @@ QDate Today()
     return Now().date();
 }
 
-FixedClock::FixedClock(const QDateTime &moment)
+qint64 SteadyMs()
+{
+    {
+        QMutexLocker lock(&clockMutex);
+        if (fixedActive)
+            return fixedSteadyMs;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+FixedClock::FixedClock(const QDateTime &moment, qint64 steadyMs)
 {
     QMutexLocker lock(&clockMutex);
-    m_hadPrevious = fixedActive;
-    m_previous = fixedMoment;
+    m_previous = {fixedActive, fixedMoment, fixedSteadyMs};
     fixedActive = true;
     fixedMoment = moment;
+    fixedSteadyMs = steadyMs;
 }
 
 FixedClock::~FixedClock()
 {
     QMutexLocker lock(&clockMutex);
-    fixedActive = m_hadPrevious;
-    fixedMoment = m_previous;
+    fixedActive = m_previous.active;
+    fixedMoment = m_previous.moment;
+    fixedSteadyMs = m_previous.steadyMs;
 }
 
 void FixedClock::set(const QDateTime &moment)
 {
     QMutexLocker lock(&clockMutex);
     fixedMoment = moment;
+}
+
+void FixedClock::setSteadyMs(qint64 ms)
+{
+    QMutexLocker lock(&clockMutex);
+    fixedSteadyMs = ms;
 }

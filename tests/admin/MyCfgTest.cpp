@@ -1,7 +1,7 @@
 #include "AdminFixture.h"
 
 #include "admin/Clt_MyCfg.h"
-#include "platform/sys/SteadyClock.h"
+#include "platform/sys/Clock.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -35,7 +35,7 @@ TEST_F(MyCfgWindow, SavedIdleMinutesLockTheSessionWithoutANewLogin)
     operatorObrien();
     // Idle time runs on the steady clock; the keys typed into the dialog are the last input.
     const qint64 typedAt = 5000000;
-    FixedSteadyClock steady(typedAt);
+    clock.setSteadyMs(typedAt);
     QString shownMinutes;
     bool previewShown = false;
     ASSERT_TRUE(runDialogCommand<TFrm_Clt_MyCfg>(QStringLiteral("我的设置"), [&](TFrm_Clt_MyCfg *dialog) {
@@ -56,10 +56,10 @@ TEST_F(MyCfgWindow, SavedIdleMinutesLockTheSessionWithoutANewLogin)
     EXPECT_TRUE(session.PrintAfterSaveFlag);
 
     // The idle lock's next run uses the new minutes.
-    steady.set(typedAt + 4 * 60000);
+    clock.setSteadyMs(typedAt + 4 * 60000);
     mainWindow().LockTMTimer();
     EXPECT_TRUE(loginModes.isEmpty());
-    steady.set(typedAt + 6 * 60000);
+    clock.setSteadyMs(typedAt + 6 * 60000);
     mainWindow().LockTMTimer();
     EXPECT_EQ(loginModes, QList<int>{3});
 }

@@ -3,7 +3,7 @@
 #include "core/start/Clt_DM2.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/ProgramIcon.h"
-#include "platform/sys/SteadyClock.h"
+#include "platform/sys/Clock.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -183,7 +183,7 @@ TEST_F(ShellWindow, TheIdleLockComesAfterTheOperatorsMinutesWithoutInput)
     TFrm_Main &main = shown();
     const QDateTime start = Now();
     const qint64 steadyStart = 5000000;
-    FixedSteadyClock steady(steadyStart);
+    clock.setSteadyMs(steadyStart);
     auto input = [&main] {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
         QApplication::sendEvent(main.tabStrip(), &key);
@@ -193,11 +193,11 @@ TEST_F(ShellWindow, TheIdleLockComesAfterTheOperatorsMinutesWithoutInput)
         session.IdleLockMinutes = c.minutes;
         PublishSession(session);
         loginModes.clear();
-        steady.set(steadyStart);
+        clock.setSteadyMs(steadyStart);
         input();
         EXPECT_EQ(main.lastInputMs(), steadyStart);
 
-        steady.set(steadyStart + c.idleSeconds * 1000LL);
+        clock.setSteadyMs(steadyStart + c.idleSeconds * 1000LL);
         main.LockTMTimer();
         ASSERT_TRUE(workersDone());
         EXPECT_EQ(loginModes.size(), c.locks ? 1 : 0) << c.minutes << " min, " << c.idleSeconds << " s";
@@ -211,14 +211,14 @@ TEST_F(ShellWindow, TheIdleLockComesAfterTheOperatorsMinutesWithoutInput)
     for (const qint64 jump : {qint64(86400), qint64(-86400)}) {
         loginModes.clear();
         clock.set(start);
-        steady.set(steadyStart);
+        clock.setSteadyMs(steadyStart);
         input();
         clock.set(start.addSecs(jump));
-        steady.set(steadyStart + 10000);
+        clock.setSteadyMs(steadyStart + 10000);
         main.LockTMTimer();
         ASSERT_TRUE(workersDone());
         EXPECT_TRUE(loginModes.isEmpty()) << "jump " << jump;
-        steady.set(steadyStart + 60000);
+        clock.setSteadyMs(steadyStart + 60000);
         main.LockTMTimer();
         ASSERT_TRUE(workersDone());
         EXPECT_EQ(loginModes, QList<int>{3}) << "jump " << jump;

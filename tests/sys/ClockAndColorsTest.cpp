@@ -29,6 +29,28 @@ TEST(Clock, FixedClockOverridesNowForEveryThreadAndNests)
     EXPECT_LE(qAbs(Now().secsTo(QDateTime::currentDateTime())), 1);
 }
 
+TEST(Clock, FixedClockFixesTheSteadyReadingApartFromTheMoment)
+{
+    const QDateTime moment(QDate(2023, 7, 27), QTime(10, 15, 2));
+    {
+        FixedClock fixed(moment, 5000);
+        EXPECT_EQ(SteadyMs(), 5000);
+        fixed.set(moment.addDays(-1));
+        EXPECT_EQ(SteadyMs(), 5000) << "a correction of the date does not move the steady reading";
+        fixed.setSteadyMs(65000);
+        EXPECT_EQ(SteadyMs(), 65000);
+        EXPECT_EQ(Now(), moment.addDays(-1));
+        {
+            FixedClock inner(moment);
+            EXPECT_EQ(SteadyMs(), 0);
+        }
+        EXPECT_EQ(SteadyMs(), 65000);
+    }
+    const qint64 first = SteadyMs();
+    QThread::msleep(5);
+    EXPECT_GT(SteadyMs(), first) << "the real steady clock runs again";
+}
+
 TEST(Colors, BgrValuesBecomeRgbColours)
 {
     EXPECT_EQ(ColorFromBgr(0x0000FFu), QColor(255, 0, 0));
