@@ -14,7 +14,6 @@
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/IniFile.h"
-#include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Worker.h"
 
@@ -141,26 +140,6 @@ void AskCompanyInfoAtStartup()
     if (auto *dialog = qobject_cast<QDialog *>(form))
         dialog->exec();
     delete form;
-}
-
-QString HelpFilePath()
-{
-    const QDir folder(AppPath);
-    for (const QString &name : {QStringLiteral("使用说明.CHM"), QStringLiteral("使用说明.doc")}) {
-        const QString path = folder.filePath(name);
-        if (QFile::exists(path))
-            return path;
-    }
-    return QString();
-}
-
-void OpenHelpFile()
-{
-    const QString path = HelpFilePath();
-    if (path.isEmpty())
-        ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
-    else
-        OpenWithShell(path);
 }
 
 // The core's own dialogs that the ribbon opens by name, beside those the subsystems register.

@@ -19,7 +19,3 @@ bool CheckDatabaseEngine();
 // After an administrator's login, while the oldest company row still carries the shipped name, asks
 // for the company information (when the administration subsystem registered its form).
 void AskCompanyInfoAtStartup();
-// The user manual of the program folder (the CHM before the document), or the empty text.
-QString HelpFilePath();
-// Opens the user manual, or says that it is missing.
-void OpenHelpFile();

@@ -1,6 +1,7 @@
 #include "core/start/Clt_DM2.h"
 #include "core/start/DataFiles.h"
 #include "core/start/Globals.h"
+#include "core/shell/HelpFile.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/start/SingleInstance.h"
 #include "core/start/ZEB131Clt.h"

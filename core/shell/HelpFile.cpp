@@ -1,0 +1,28 @@
+#include "core/shell/HelpFile.h"
+
+#include "core/start/Globals.h"
+#include "platform/sys/Shell.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+
+QString HelpFilePath()
+{
+    const QDir folder(AppPath);
+    for (const QString &name : {QStringLiteral("使用说明.CHM"), QStringLiteral("使用说明.doc")}) {
+        const QString path = folder.filePath(name);
+        if (QFile::exists(path))
+            return path;
+    }
+    return QString();
+}
+
+void OpenHelpFile()
+{
+    const QString path = HelpFilePath();
+    if (path.isEmpty())
+        ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
+    else
+        OpenWithShell(path);
+}
