@@ -13,7 +13,7 @@
 #include "admin/ToolServices.h"
 #include "core/shell/Main.h"
 #include "core/shell/ModuleRegistry.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 void RegisterAdminForms()
 {

@@ -2,7 +2,7 @@
 
 #include "core/common/ErrorLog.h"
 #include "core/shell/MailHeader.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/net/FtpClient.h"
 #include "platform/net/MailClient.h"
 #include "platform/sys/Clock.h"

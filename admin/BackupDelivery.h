@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/start/BackupSettings.h"
+#include "core/session/BackupSettings.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "admin/BackupFiles.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "core/grid/FixedColumn.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/RowAction.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 

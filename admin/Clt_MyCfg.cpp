@@ -3,7 +3,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/MessageBoxes.h"
 

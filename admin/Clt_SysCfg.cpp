@@ -7,7 +7,7 @@
 #include "core/grid/GridKit.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"

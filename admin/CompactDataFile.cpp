@@ -1,8 +1,8 @@
 #include "admin/CompactDataFile.h"
 
 #include "core/common/ErrorLog.h"
-#include "core/start/Clt_DM2.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/Clt_DM2.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "admin/DownloadUpdater.h"
 
 #include "core/shell/VersionCheck.h"
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "platform/net/HttpClient.h"
 
 #include <QCryptographicHash>

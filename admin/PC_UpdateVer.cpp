@@ -7,8 +7,8 @@
 #include "core/shell/Main.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/VersionCheck.h"
-#include "core/start/Clt_DM2.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/Clt_DM2.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 

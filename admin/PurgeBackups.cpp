@@ -2,7 +2,7 @@
 
 #include "admin/BackupFiles.h"
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"

@@ -2,8 +2,8 @@
 
 #include "admin/BackupFiles.h"
 #include "core/common/FolderHelpers.h"
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/sys/SaveFile.h"

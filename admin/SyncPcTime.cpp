@@ -1,6 +1,6 @@
 #include "admin/SyncPcTime.h"
 
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "platform/net/SntpClient.h"
 #include "platform/sys/IniFile.h"
 #include "platform/sys/SystemClock.h"

@@ -16,7 +16,7 @@
 #include "core/shell/FlatButton.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 

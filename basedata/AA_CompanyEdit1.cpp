@@ -5,7 +5,7 @@
 #include "basedata/PayeeSave.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"

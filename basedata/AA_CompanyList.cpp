@@ -4,7 +4,7 @@
 #include "basedata/CatalogBatch.h"
 #include "basedata/PayeeSave.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QAction>

@@ -7,7 +7,7 @@
 #include "core/grid/GridKit.h"
 #include "core/kit/InitialsFollowName.h"
 #include "core/lookup/AA_OneQuery.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/ActivityIndicator.h"

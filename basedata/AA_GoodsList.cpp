@@ -4,7 +4,7 @@
 #include "core/grid/GridKit.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/SaveFile.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"

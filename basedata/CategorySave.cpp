@@ -3,7 +3,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/data/BillCode.h"
 #include "core/data/NameCode.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 

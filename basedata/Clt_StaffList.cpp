@@ -5,7 +5,7 @@
 #include "core/kit/RunJob.h"
 #include "core/shell/Clt_UserChangePWD.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>

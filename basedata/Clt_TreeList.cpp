@@ -8,7 +8,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/shell/FlatButton.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 

@@ -1,6 +1,6 @@
 #include "basedata/UsedRowDelete.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/common/ErrorLog.h"
 #include "platform/db/Connection.h"
 

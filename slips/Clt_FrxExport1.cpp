@@ -4,7 +4,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/MessageBoxes.h"
 

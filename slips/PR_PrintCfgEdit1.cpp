@@ -6,7 +6,7 @@
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"

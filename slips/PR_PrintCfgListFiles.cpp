@@ -3,7 +3,7 @@
 #include "slips/PrintBill.h"
 #include "core/common/ErrorLog.h"
 #include "core/data/DataHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/sys/SaveFile.h"
 

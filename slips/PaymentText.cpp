@@ -2,7 +2,7 @@
 
 #include "slips/SlipSave.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/FloatFormat.h"
 

@@ -5,7 +5,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/print/PrintFields.h"
 #include "core/print/ReportModule.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/report/PreviewWindow.h"

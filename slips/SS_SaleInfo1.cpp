@@ -11,7 +11,7 @@
 #include "core/grid/GridKit.h"
 #include "core/kit/LineGrid.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"

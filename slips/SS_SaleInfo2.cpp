@@ -8,7 +8,7 @@
 #include "core/grid/GridKit.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/ui/MessageBoxes.h"

@@ -11,7 +11,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"

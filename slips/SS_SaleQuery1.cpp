@@ -17,7 +17,7 @@
 #include "core/shell/Main.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"

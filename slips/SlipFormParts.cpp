@@ -5,7 +5,7 @@
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/lookup/LookupBoxes.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
 #include "platform/ui/ActivityIndicator.h"

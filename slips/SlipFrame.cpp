@@ -10,7 +10,7 @@
 #include "core/kit/LineGrid.h"
 #include "core/lookup/LookupBoxes.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"

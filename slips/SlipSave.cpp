@@ -3,7 +3,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/AmountText.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/DateTexts.h"
 #include "platform/sys/FloatFormat.h"
 

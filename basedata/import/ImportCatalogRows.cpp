@@ -4,7 +4,7 @@
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/FloatFormat.h"
 

@@ -6,7 +6,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/data/SaveEngine.h"
 #include "core/data/SlipLineAmounts.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/FloatFormat.h"
 
 namespace {

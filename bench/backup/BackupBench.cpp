@@ -6,7 +6,7 @@
 #include "admin/RestoreBackup.h"
 #include "bench/support/BenchProgramFolder.h"
 #include "bench/support/GuiBenchMain.h"
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "platform/sys/Clock.h"
 
 #include <QApplication>

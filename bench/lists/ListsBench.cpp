@@ -9,7 +9,7 @@
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"

@@ -1,8 +1,8 @@
 #include "MillionSlips.h"
 
 #include "core/common/TextHelpers.h"
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 #define SQLITE_HAS_CODEC 1

@@ -2,7 +2,7 @@
 // slip table. Each case works on fresh data files in a temporary program folder.
 #include "bench/support/BenchProgramFolder.h"
 #include "core/data/BillCode.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/data/SaveEngine.h"
 #include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"

@@ -7,7 +7,7 @@
 #include "slips/SlipFrame.h"
 #include "slips/SlipSave.h"
 #include "core/data/AmountText.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/common/TextHelpers.h"
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 #include <QTemporaryDir>

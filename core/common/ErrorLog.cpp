@@ -1,6 +1,6 @@
 #include "core/common/ErrorLog.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
 

@@ -1,6 +1,6 @@
 #include "core/common/FolderHelpers.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/SaveFile.h"
 
 #include <QDir>

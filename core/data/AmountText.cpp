@@ -1,6 +1,6 @@
 #include "core/data/AmountText.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "core/data/BillCode.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"

@@ -4,7 +4,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/common/DateHelpers.h"
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 #include <exception>

@@ -6,7 +6,7 @@
 #include "core/data/HeldStatements.h"
 #include "core/data/NameCode.h"
 #include "core/data/SaveEngine.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 #include <exception>

@@ -2,7 +2,7 @@
 
 #include "core/data/BillCode.h"
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/data/NameCode.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"

@@ -8,7 +8,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/data/HeldStatements.h"
 #include "core/data/RowWriter.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/DateTexts.h"

@@ -2,7 +2,7 @@
 
 #include "core/data/DataHelpers.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/grid/FixedColumn.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"

@@ -3,7 +3,7 @@
 #include "core/grid/Clt_GridCfg.h"
 #include "core/data/DataHelpers.h"
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/shell/Rights.h"
 #include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"

@@ -1,6 +1,6 @@
 #include "core/grid/GridKit.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/DisplayFormat.h"
 #include "platform/sys/Clock.h"

@@ -11,7 +11,7 @@
 #include "core/kit/RunJob.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
 

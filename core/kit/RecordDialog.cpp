@@ -6,7 +6,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAbstractButton>

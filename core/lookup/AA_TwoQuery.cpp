@@ -1,7 +1,7 @@
 #include "core/lookup/AA_TwoQuery.h"
 
 #include "core/grid/GridKit.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 

@@ -7,7 +7,7 @@
 #include "core/shell/FlatButton.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WorkerBody.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"

@@ -1,6 +1,6 @@
 #include "core/shell/About.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Shell.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <QString>
 #include <QVariant>

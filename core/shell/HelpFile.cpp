@@ -1,6 +1,6 @@
 #include "core/shell/HelpFile.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/common/ErrorLog.h"
 #include "core/data/DataHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/MemTable.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "core/shell/Rights.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QWidget>

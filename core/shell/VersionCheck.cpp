@@ -1,7 +1,7 @@
 #include "core/shell/VersionCheck.h"
 
 #include "core/common/ErrorLog.h"
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "platform/net/HttpClient.h"
 #include "platform/sys/Shell.h"
 

@@ -1,7 +1,7 @@
 #include "core/shell/XT_Welcome.h"
 
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/SaveFile.h"
 #include "platform/sys/Shell.h"
 

@@ -6,7 +6,7 @@
 
 #include "admin/AdminForms.h"
 #include "core/shell/Main.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"

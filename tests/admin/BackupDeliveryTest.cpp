@@ -1,5 +1,5 @@
 #include "admin/BackupDelivery.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "tests/admin/BackupTestSupport.h"
 #include "tests/admin/DeliveryServers.h"

@@ -1,7 +1,7 @@
 #include "tests/admin/BackupTestSupport.h"
 
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
 #include "tests/support/ExternalTool.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <QString>

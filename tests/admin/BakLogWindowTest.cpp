@@ -1,5 +1,5 @@
 #include "admin/Clt_BakLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"

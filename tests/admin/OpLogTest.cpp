@@ -1,6 +1,6 @@
 #include "admin/Clt_OpLog.h"
 #include "core/shell/FormHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"

@@ -1,5 +1,5 @@
 #include "admin/PurgeBackups.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
 #include "tests/admin/BackupTestSupport.h"

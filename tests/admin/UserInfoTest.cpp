@@ -1,7 +1,7 @@
 #include "AdminFixture.h"
 
 #include "admin/Clt_UserInfo.h"
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "core/start/ZEB131Clt.h"
 #include "tests/support/TypeText.h"
 

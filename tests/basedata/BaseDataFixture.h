@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogScript.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "basedata/BaseDataForms.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/Clt_ShowBillInfo.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"

@@ -1,7 +1,7 @@
 #include "BaseDataFixture.h"
 
 #include "basedata/PayeeSave.h"
-#include "core/start/UpgradeDatabase.h"
+#include "core/datamodule/UpgradeDatabase.h"
 #include "platform/db/MemTable.h"
 
 namespace {

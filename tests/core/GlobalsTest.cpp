@@ -1,4 +1,4 @@
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/data/SaveEngine.h"
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "core/common/TextHelpers.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"

@@ -1,5 +1,5 @@
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "tests/support/DataFileAccess.h"
 #include "tests/support/TempProgramFolder.h"

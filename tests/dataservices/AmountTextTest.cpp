@@ -1,5 +1,5 @@
 #include "core/data/AmountText.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/grid/GridKit.h"
 #include "platform/db/MemTable.h"
 #include "platform/sys/Colors.h"

@@ -1,7 +1,7 @@
 #include "GridCfgFixture.h"
 
-#include "core/start/DataFiles.h"
-#include "core/start/Globals.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/session/Globals.h"
 #include "core/grid/GridConfig.h"
 #include "platform/db/Connection.h"
 

@@ -1,4 +1,4 @@
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/grid/GridConfig.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TempProgramFolder.h"

@@ -1,5 +1,5 @@
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "tests/support/ErrorLogText.h"
 

@@ -1,5 +1,5 @@
 #include "core/common/FolderHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "tests/support/Unprivileged.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/ui/Worker.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "tests/support/DataFileAccess.h"
 #include "core/kit/RunJob.h"
 #include "core/shell/Main.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"

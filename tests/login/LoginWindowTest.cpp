@@ -4,7 +4,7 @@
 #include "core/shell/Clt_LoginUser.h"
 #include "core/shell/Clt_LoginUserPassword.h"
 #include "core/shell/Clt_UserChangePWD.h"
-#include "core/start/DataFiles.h"
+#include "core/datamodule/DataFiles.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TypeText.h"

@@ -1,7 +1,7 @@
 #include "LoginFixture.h"
 
-#include "core/start/DataFiles.h"
-#include "core/start/UpgradeDatabase.h"
+#include "core/datamodule/DataFiles.h"
+#include "core/datamodule/UpgradeDatabase.h"
 #include "tests/support/ErrorLogText.h"
 
 #include <QFile>

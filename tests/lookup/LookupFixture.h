@@ -3,7 +3,7 @@
 #include "core/lookup/AA_OneQuery.h"
 #include "tests/support/DataFileAccess.h"
 #include "core/lookup/AA_TwoQuery.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/PopupEdit.h"

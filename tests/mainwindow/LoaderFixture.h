@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "tests/support/DataFileAccess.h"
 #include "platform/db/Connection.h"
 #include "tests/support/TempProgramFolder.h"

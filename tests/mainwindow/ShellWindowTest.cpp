@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 #include "core/shell/Main.h"
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/ProgramIcon.h"
 #include "platform/sys/Clock.h"

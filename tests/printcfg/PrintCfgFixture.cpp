@@ -1,7 +1,7 @@
 #include "PrintCfgFixture.h"
 
 #include "core/start/DefaultTemplates.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"

@@ -4,7 +4,7 @@
 #include "slips/PrintBill.h"
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/db/Connection.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/shell/ModuleRegistry.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/report/PreviewWindow.h"

@@ -1,4 +1,4 @@
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 #include "core/print/ReportModule.h"
 #include "tests/support/TempProgramFolder.h"
 

@@ -3,7 +3,7 @@
 #include "core/grid/GridConfig.h"
 #include "core/kit/Pager.h"
 #include "core/shell/ModuleRegistry.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/Clt_ShowBillInfo.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"

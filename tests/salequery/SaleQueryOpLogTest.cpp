@@ -1,7 +1,7 @@
 #include "SaleQueryFixture.h"
 
 #include "admin/Clt_OpLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"

@@ -10,7 +10,7 @@
 #include "tests/support/ExternalTool.h"
 #include "core/kit/Pager.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"

@@ -4,7 +4,7 @@
 #include "core/kit/Pager.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/Rights.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
 

@@ -4,7 +4,7 @@
 #include "slips/SS_SaleInfo1.h"
 #include "core/data/SlipLineAmounts.h"
 #include "core/kit/Pager.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"

@@ -3,7 +3,7 @@
 #include "slips/Clt_HistoryPrice1.h"
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"

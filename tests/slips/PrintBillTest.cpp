@@ -2,7 +2,7 @@
 #include "tests/reportout/OutputCheck.h"
 #include "slips/PrintBill.h"
 #include "core/start/DefaultTemplates.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/report/Export.h"
 #include "platform/ui/DialogScript.h"

@@ -6,7 +6,7 @@
 #include "slips/SlipSave.h"
 #include "core/data/AmountText.h"
 #include "core/start/DefaultTemplates.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Worker.h"
 

@@ -11,7 +11,7 @@
 #include "core/lookup/AA_TwoQuery.h"
 #include "core/shell/Main.h"
 #include "core/shell/MainCommands.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/work/WaitLoading1.h"
 #include "platform/db/Connection.h"
 #include "platform/grid/DataGrid.h"

@@ -3,7 +3,7 @@
 #include "slips/SlipSave.h"
 #include "core/data/AmountText.h"
 #include "core/data/DataHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <cmath>
 

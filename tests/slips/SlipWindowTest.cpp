@@ -7,7 +7,7 @@
 #include "core/shell/ModuleRegistry.h"
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "platform/db/Connection.h"
 #include "core/work/WaitLoading1.h"

@@ -1,6 +1,6 @@
 #include "tests/support/DataFileAccess.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TempProgramFolder.h"

@@ -1,6 +1,6 @@
 #include "tests/support/ErrorLogText.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Gate.h"
 #include "tests/support/DataFileAccess.h"
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/shell/Main.h"
 #include "core/work/WaitLoading1.h"
 #include "core/work/WorkerBody.h"

@@ -1,6 +1,6 @@
-#include "core/start/DataFiles.h"
+#include "core/datamodule/DataFiles.h"
 
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "core/start/BackupSettings.h"
+#include "core/session/BackupSettings.h"
 
 #include "platform/sys/IniFile.h"
 

@@ -1,9 +1,9 @@
-#include "core/start/Clt_DM2.h"
+#include "core/datamodule/Clt_DM2.h"
 
-#include "core/start/DataFiles.h"
+#include "core/datamodule/DataFiles.h"
 #include "core/common/ErrorLog.h"
 #include "core/common/FolderHelpers.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "core/print/ReportModule.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"

@@ -1,7 +1,7 @@
-#include "core/start/UpgradeDatabase.h"
+#include "core/datamodule/UpgradeDatabase.h"
 
 #include "core/common/ErrorLog.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
 #include <QList>
