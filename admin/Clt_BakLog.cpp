@@ -64,7 +64,10 @@ TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget *owner)
 
 ListQuery TFrm_Clt_BakLog::Query() const
 {
-    return {QStringLiteral("xt_baklog"), QStringLiteral("*"), QStringLiteral("baklogid desc"), QStringLiteral("baklogid")};
+    return {.from = QStringLiteral("xt_baklog"),
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("baklogid desc"),
+            .keyField = QStringLiteral("baklogid")};
 }
 
 QString TFrm_Clt_BakLog::ListCondition() const

@@ -30,7 +30,10 @@ TFrm_Clt_OpLog::TFrm_Clt_OpLog(QWidget *owner)
 
 ListQuery TFrm_Clt_OpLog::Query() const
 {
-    return {QStringLiteral("xt_log"), QStringLiteral("*"), QStringLiteral("logid asc"), QStringLiteral("logid")};
+    return {.from = QStringLiteral("xt_log"),
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("logid asc"),
+            .keyField = QStringLiteral("logid")};
 }
 
 QString TFrm_Clt_OpLog::ListCondition() const

@@ -59,8 +59,12 @@ TFrm_Clt_SysLog::TFrm_Clt_SysLog(QWidget *parent)
 
 ListQuery TFrm_Clt_SysLog::Query() const
 {
-    return {QStringLiteral("xt_log a"), QStringLiteral("*"), QStringLiteral("logid desc"), QStringLiteral("logid"),
-            QStringLiteral("xt_log"), QStringLiteral("logid")};
+    return {.from = QStringLiteral("xt_log a"),
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("logid desc"),
+            .keyField = QStringLiteral("logid"),
+            .deleteTable = QStringLiteral("xt_log"),
+            .deleteKey = QStringLiteral("logid")};
 }
 
 std::optional<QString> TFrm_Clt_SysLog::SearchCondition(int) const

@@ -73,8 +73,13 @@ void TFrm_AA_BaseList::TreeView1Click()
 
 ListQuery TFrm_AA_BaseList::Query() const
 {
-    return {DictTable,    QStringLiteral("*"), QStringLiteral("defaultflag asc,name asc"), DictKeyField, DictTable,
-            DictKeyField, DeleteRowUnlessUsed(DictTable, DictKeyField)};
+    return {.from = DictTable,
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("defaultflag asc,name asc"),
+            .keyField = DictKeyField,
+            .deleteTable = DictTable,
+            .deleteKey = DictKeyField,
+            .deleteRow = DeleteRowUnlessUsed(DictTable, DictKeyField)};
 }
 
 QString TFrm_AA_BaseList::ListCondition() const

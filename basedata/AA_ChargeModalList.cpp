@@ -91,8 +91,10 @@ TFrm_AA_ChargeModalList::TFrm_AA_ChargeModalList(QWidget *owner)
 
 ListQuery TFrm_AA_ChargeModalList::Query() const
 {
-    return {QStringLiteral("aa_chargemodaldetail a"), QStringLiteral("*"), QStringLiteral("tablecode asc"),
-            QStringLiteral("chargemodaldetailid")};
+    return {.from = QStringLiteral("aa_chargemodaldetail a"),
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("tablecode asc"),
+            .keyField = QStringLiteral("chargemodaldetailid")};
 }
 
 QString TFrm_AA_ChargeModalList::ListCondition() const

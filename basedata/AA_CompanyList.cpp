@@ -58,8 +58,13 @@ TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
 
 ListQuery TFrm_AA_CompanyList::Query() const
 {
-    return {PayeeListFrom, PayeeListFields, QStringLiteral("companyid asc"), QStringLiteral("companyid"),
-            QStringLiteral("aa_company"), QStringLiteral("companyid"), &DeletePayee};
+    return {.from = PayeeListFrom,
+            .fields = PayeeListFields,
+            .order = QStringLiteral("companyid asc"),
+            .keyField = QStringLiteral("companyid"),
+            .deleteTable = QStringLiteral("aa_company"),
+            .deleteKey = QStringLiteral("companyid"),
+            .deleteRow = &DeletePayee};
 }
 
 std::optional<QString> TFrm_AA_CompanyList::SearchCondition(int choice) const

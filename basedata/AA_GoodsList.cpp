@@ -54,8 +54,12 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
 
 ListQuery TFrm_AA_GoodsList::Query() const
 {
-    return {ItemListFrom, ItemListFields, QStringLiteral("a.goodsid asc"),
-            QStringLiteral("goodsid"), QStringLiteral("aa_goods"), QStringLiteral("goodsid")};
+    return {.from = ItemListFrom,
+            .fields = ItemListFields,
+            .order = QStringLiteral("a.goodsid asc"),
+            .keyField = QStringLiteral("goodsid"),
+            .deleteTable = QStringLiteral("aa_goods"),
+            .deleteKey = QStringLiteral("goodsid")};
 }
 
 std::optional<QString> TFrm_AA_GoodsList::SearchCondition(int choice) const

@@ -34,9 +34,13 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
 
 ListQuery TFrm_Clt_DepartmentList::Query() const
 {
-    return {QStringLiteral("aa_department"), QStringLiteral("*"), QStringLiteral("name asc"),
-            QStringLiteral("departmentid"), QStringLiteral("aa_department"), QStringLiteral("departmentid"),
-            DeleteRowUnlessUsed(QStringLiteral("aa_department"), QStringLiteral("departmentid"))};
+    return {.from = QStringLiteral("aa_department"),
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("name asc"),
+            .keyField = QStringLiteral("departmentid"),
+            .deleteTable = QStringLiteral("aa_department"),
+            .deleteKey = QStringLiteral("departmentid"),
+            .deleteRow = DeleteRowUnlessUsed(QStringLiteral("aa_department"), QStringLiteral("departmentid"))};
 }
 
 void TFrm_Clt_DepartmentList::OpenEditor(int editFlag)

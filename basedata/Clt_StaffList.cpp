@@ -60,13 +60,13 @@ TFrm_Clt_StaffList::TFrm_Clt_StaffList(QWidget *parent)
 ListQuery TFrm_Clt_StaffList::Query() const
 {
     const StaffGrantor grantor = CurrentGrantor();
-    return {QStringLiteral("aa_staff a"),
-            StaffFields,
-            QStringLiteral("staffid asc"),
-            QStringLiteral("staffid"),
-            QStringLiteral("aa_staff"),
-            QStringLiteral("staffid"),
-            [grantor](qint64 key) { return DeleteStaff(key, grantor); }};
+    return {.from = QStringLiteral("aa_staff a"),
+            .fields = StaffFields,
+            .order = QStringLiteral("staffid asc"),
+            .keyField = QStringLiteral("staffid"),
+            .deleteTable = QStringLiteral("aa_staff"),
+            .deleteKey = QStringLiteral("staffid"),
+            .deleteRow = [grantor](qint64 key) { return DeleteStaff(key, grantor); }};
 }
 
 std::optional<QString> TFrm_Clt_StaffList::SearchCondition(int choice) const

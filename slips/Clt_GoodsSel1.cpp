@@ -95,7 +95,10 @@ TFrm_Clt_GoodsSel1::TFrm_Clt_GoodsSel1(QWidget *owner)
 
 ListQuery TFrm_Clt_GoodsSel1::Query() const
 {
-    return {ItemListFrom, ItemListFields, QStringLiteral("goodsid asc"), QStringLiteral("goodsid")};
+    return {.from = ItemListFrom,
+            .fields = ItemListFields,
+            .order = QStringLiteral("goodsid asc"),
+            .keyField = QStringLiteral("goodsid")};
 }
 
 std::optional<QString> TFrm_Clt_GoodsSel1::SearchCondition(int) const

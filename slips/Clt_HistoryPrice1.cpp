@@ -77,8 +77,10 @@ void TFrm_Clt_HistoryPrice1::FormShow()
 
 ListQuery TFrm_Clt_HistoryPrice1::Query() const
 {
-    return {QStringLiteral("ss_saledetail a left join ss_sale b on a.saleid=b.saleid"), HistoryFields(),
-            QStringLiteral("b.billdate desc,a.tablecode asc"), QStringLiteral("saledetailid")};
+    return {.from = QStringLiteral("ss_saledetail a left join ss_sale b on a.saleid=b.saleid"),
+            .fields = HistoryFields(),
+            .order = QStringLiteral("b.billdate desc,a.tablecode asc"),
+            .keyField = QStringLiteral("saledetailid")};
 }
 
 QString TFrm_Clt_HistoryPrice1::ListCondition() const

@@ -100,8 +100,10 @@ void TFrm_PR_PrintCfgList::TreeView1Click(int kind)
 
 ListQuery TFrm_PR_PrintCfgList::Query() const
 {
-    ListQuery query{QStringLiteral("pr_printcfg"), QStringLiteral("*"), QStringLiteral("defaultstyle desc,curno asc"),
-                    QStringLiteral("printcfgid")};
+    ListQuery query{.from = QStringLiteral("pr_printcfg"),
+                    .fields = QStringLiteral("*"),
+                    .order = QStringLiteral("defaultstyle desc,curno asc"),
+                    .keyField = QStringLiteral("printcfgid")};
     // The file goes with its row: its name is read from the stored row, not from the grid.
     query.deleteRow = [](qint64 printcfgid) {
         const QVariant printFile = db::Connection(DataConnDefName)

@@ -209,9 +209,12 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
 
 ListQuery TFrm_SS_SaleQuery1::Query() const
 {
-    return {QStringLiteral("ss_sale a"), SelectList({QStringLiteral("saleid"), QStringLiteral("billtype")}, cxGrid1),
-            BillOrder, QStringLiteral("saleid"), QStringLiteral("ss_sale"),
-            QStringLiteral("saleid")};
+    return {.from = QStringLiteral("ss_sale a"),
+            .fields = SelectList({QStringLiteral("saleid"), QStringLiteral("billtype")}, cxGrid1),
+            .order = BillOrder,
+            .keyField = QStringLiteral("saleid"),
+            .deleteTable = QStringLiteral("ss_sale"),
+            .deleteKey = QStringLiteral("saleid")};
 }
 
 std::optional<QString> TFrm_SS_SaleQuery1::SearchCondition(int choice) const

@@ -25,8 +25,12 @@ public:
 protected:
     ListQuery Query() const override
     {
-        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
-                QStringLiteral("departmentid"), QStringLiteral("aa_department"), QStringLiteral("departmentid")};
+        return {.from = QStringLiteral("aa_department a"),
+                .fields = QStringLiteral("a.*"),
+                .order = QStringLiteral("departmentid asc"),
+                .keyField = QStringLiteral("departmentid"),
+                .deleteTable = QStringLiteral("aa_department"),
+                .deleteKey = QStringLiteral("departmentid")};
     }
     std::optional<QString> SearchCondition(int choice) const override
     {

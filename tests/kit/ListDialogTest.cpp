@@ -31,8 +31,10 @@ public:
 protected:
     ListQuery Query() const override
     {
-        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
-                QStringLiteral("departmentid")};
+        return {.from = QStringLiteral("aa_department a"),
+                .fields = QStringLiteral("a.*"),
+                .order = QStringLiteral("departmentid asc"),
+                .keyField = QStringLiteral("departmentid")};
     }
 };
 
@@ -50,8 +52,10 @@ public:
 protected:
     ListQuery Query() const override
     {
-        return {QStringLiteral("aa_company a"), QStringLiteral("a.*"), QStringLiteral("companyid asc"),
-                QStringLiteral("companyid")};
+        return {.from = QStringLiteral("aa_company a"),
+                .fields = QStringLiteral("a.*"),
+                .order = QStringLiteral("companyid asc"),
+                .keyField = QStringLiteral("companyid")};
     }
 };
 
@@ -74,8 +78,10 @@ public:
 protected:
     ListQuery Query() const override
     {
-        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
-                QStringLiteral("departmentid")};
+        return {.from = QStringLiteral("aa_department a"),
+                .fields = QStringLiteral("a.*"),
+                .order = QStringLiteral("departmentid asc"),
+                .keyField = QStringLiteral("departmentid")};
     }
     std::optional<QString> SearchCondition(int) const override { return ContainsSearchText(QStringLiteral("a.name")); }
     QString ListCondition() const override

@@ -51,8 +51,10 @@ public:
 protected:
     ListQuery Query() const override
     {
-        return {QStringLiteral("aa_staff a"), QStringLiteral("a.staffid,a.name"), QStringLiteral("staffid asc"),
-                QStringLiteral("staffid")};
+        return {.from = QStringLiteral("aa_staff a"),
+                .fields = QStringLiteral("a.staffid,a.name"),
+                .order = QStringLiteral("staffid asc"),
+                .keyField = QStringLiteral("staffid")};
     }
 };
 
