@@ -32,15 +32,12 @@ void RemoveArchive(const QString &path)
 TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget *owner)
     : ListDialog(QStringLiteral("备份日志"), QString(), {}, owner)
 {
-    const auto column = [](const QString &field, const QString &caption, int width) {
-        return FixedColumn(field, caption, width, grid::EditorKind::Text, true);
-    };
-    grid::GridColumn key = column(QStringLiteral("baklogid"), QStringLiteral("ID"), 60);
+    grid::GridColumn key = ReadOnlyColumn(QStringLiteral("baklogid"), QStringLiteral("ID"), 60);
     key.visible = false;
-    UseFixedColumns({key, column(QStringLiteral("bakdate"), QStringLiteral("备份时间"), 140),
-                     column(QStringLiteral("accountname"), QStringLiteral("类型"), 90),
-                     column(QStringLiteral("operator"), QStringLiteral("操作员"), 90),
-                     column(QStringLiteral("bakfile"), QStringLiteral("备份文件"), 460)});
+    UseFixedColumns({key, ReadOnlyColumn(QStringLiteral("bakdate"), QStringLiteral("备份时间"), 140),
+                     ReadOnlyColumn(QStringLiteral("accountname"), QStringLiteral("类型"), 90),
+                     ReadOnlyColumn(QStringLiteral("operator"), QStringLiteral("操作员"), 90),
+                     ReadOnlyColumn(QStringLiteral("bakfile"), QStringLiteral("备份文件"), 460)});
     for (QWidget *search : {static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(Edit1), static_cast<QWidget *>(SpeedButton3)})
         search->hide();
 

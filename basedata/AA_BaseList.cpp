@@ -2,6 +2,7 @@
 
 #include "basedata/AA_BaseEdit1.h"
 #include "basedata/UsedRowDelete.h"
+#include "core/grid/FixedColumn.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 
@@ -36,15 +37,10 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
     : ListDialog(QStringLiteral("系统字典"), QString(), {}, owner)
 {
     UseAllRows();
-    grid::GridColumn name{QStringLiteral("name"), QStringLiteral("名称"), 168};
-    grid::GridColumn initials{QStringLiteral("namecode"), QStringLiteral("助记码"), 120};
-    initials.readOnly = true;
-    grid::GridColumn isDefault{QStringLiteral("defaultflag"), QStringLiteral("默认标志"), 90};
-    isDefault.editor = grid::EditorKind::CheckBox;
-    grid::GridColumn stopped{QStringLiteral("useflag"), QStringLiteral("停用标志"), 90};
-    stopped.editor = grid::EditorKind::CheckBox;
-    stopped.readOnly = true;
-    UseFixedColumns({name, initials, isDefault, stopped});
+    UseFixedColumns({FixedColumn(QStringLiteral("name"), QStringLiteral("名称"), 168),
+                     ReadOnlyColumn(QStringLiteral("namecode"), QStringLiteral("助记码"), 120),
+                     FixedColumn(QStringLiteral("defaultflag"), QStringLiteral("默认标志"), 90, grid::EditorKind::CheckBox),
+                     ReadOnlyColumn(QStringLiteral("useflag"), QStringLiteral("停用标志"), 90, grid::EditorKind::CheckBox)});
     HideSearch();
     UseRecordCommands({QStringLiteral("0100103"), QStringLiteral("0100104"), QStringLiteral("0100105"),
                        QStringLiteral("0100106"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});

@@ -2,6 +2,7 @@
 
 #include "basedata/Clt_DepartmentEdit1.h"
 #include "basedata/UsedRowDelete.h"
+#include "core/grid/FixedColumn.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 
@@ -18,15 +19,12 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
     : ListDialog(QStringLiteral("部门目录"), QString(), {}, owner)
 {
     UseAllRows();
-    grid::GridColumn stopped{QStringLiteral("useflag"), QStringLiteral("停用标志"), 80};
-    stopped.editor = grid::EditorKind::CheckBox;
-    stopped.readOnly = true;
     UseFixedColumns({{QStringLiteral("name"), QStringLiteral("名称"), 150},
                      {QStringLiteral("namecode"), QStringLiteral("助记码"), 80},
                      {QStringLiteral("controller"), QStringLiteral("负责人"), 80},
                      {QStringLiteral("billmark"), QStringLiteral("单据代号"), 80},
                      {QStringLiteral("remark"), QStringLiteral("备注"), 160},
-                     stopped});
+                     ReadOnlyColumn(QStringLiteral("useflag"), QStringLiteral("停用标志"), 80, grid::EditorKind::CheckBox)});
     HideSearch();
     UseRecordCommands({QStringLiteral("0100203"), QStringLiteral("0100204"), QStringLiteral("0100205"),
                        QStringLiteral("0100206"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});

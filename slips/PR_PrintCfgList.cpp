@@ -29,23 +29,17 @@ bool Allowed(const QString &code, const QString &operation)
     return CheckRight(code, RightRefusalText(RefusalPathStaff, QStringLiteral("打印配置"), operation));
 }
 
-grid::GridColumn Column(const QString &field, const QString &caption, int width,
-                        grid::EditorKind editor = grid::EditorKind::Default)
-{
-    return FixedColumn(field, caption, width, editor, true);
-}
-
 } // namespace
 
 TFrm_PR_PrintCfgList::TFrm_PR_PrintCfgList(QWidget *owner)
     : ListDialog(QStringLiteral("打印配置"), QString(), {}, owner)
 {
     setObjectName(QStringLiteral("Frm_PR_PrintCfgList"));
-    UseFixedColumns({Column(QStringLiteral("stylename"), QStringLiteral("样式名称"), 160),
-                     Column(QStringLiteral("MydefineName"), QStringLiteral("自定义抬头"), 160),
-                     Column(QStringLiteral("remark"), QStringLiteral("说明"), 260),
-                     Column(QStringLiteral("defaultstyle"), QStringLiteral("默认"), 80, grid::EditorKind::CheckBox),
-                     Column(QStringLiteral("PrintFile"), QStringLiteral("打印文件名称"), 130)});
+    UseFixedColumns({ReadOnlyColumn(QStringLiteral("stylename"), QStringLiteral("样式名称"), 160),
+                     ReadOnlyColumn(QStringLiteral("MydefineName"), QStringLiteral("自定义抬头"), 160),
+                     ReadOnlyColumn(QStringLiteral("remark"), QStringLiteral("说明"), 260),
+                     ReadOnlyColumn(QStringLiteral("defaultstyle"), QStringLiteral("默认"), 80, grid::EditorKind::CheckBox),
+                     ReadOnlyColumn(QStringLiteral("PrintFile"), QStringLiteral("打印文件名称"), 130)});
     UseAllRows();
     HideSearch();
     DropGridMenu();

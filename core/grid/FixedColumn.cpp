@@ -11,3 +11,8 @@ grid::GridColumn FixedColumn(const QString &field, const QString &caption, int w
     column.readOnly = readOnly;
     return column;
 }
+
+grid::GridColumn ReadOnlyColumn(const QString &field, const QString &caption, int width, grid::EditorKind editor)
+{
+    return FixedColumn(field, caption, width, editor, true);
+}
