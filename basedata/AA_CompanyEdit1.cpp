@@ -35,11 +35,7 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
 {
     setRights(QStringLiteral("0100503"), QStringLiteral("0100504"));
     QWidget *page = BasicPage;
-    Box_Goodstype = new PopupEdit(page);
-    Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
-    Box_Goodstype->setReadOnly(true);
-    Box_Goodstype->setPlaceholderText(QStringLiteral("下拉选择或双击删除"));
-    Box_Goodstype->setDownKeyOpensPopup(true);
+    Box_Goodstype = PickBox(page, "Box_Goodstype", QStringLiteral("下拉选择或双击删除"));
     Edit5 = EditorBox(page, "Edit5", 50);
     Edit6 = EditorBox(page, "Edit6", 50);
     Edit7 = EditorBox(page, "Edit7", 10);

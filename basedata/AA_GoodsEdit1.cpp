@@ -28,16 +28,10 @@ TFrm_AA_GoodsEdit1::TFrm_AA_GoodsEdit1(QWidget *owner)
                     QStringLiteral("规格："), owner)
 {
     QWidget *basic = BasicPage;
-    Box_Goodstype = new PopupEdit(basic);
-    Box_Goodstype->setObjectName(QStringLiteral("Box_Goodstype"));
-    Box_Unit = new PopupEdit(basic);
-    Box_Unit->setObjectName(QStringLiteral("Box_Unit"));
-    for (PopupEdit *box : {Box_Goodstype, Box_Unit}) {
-        box->setReadOnly(true);
-        box->setPlaceholderText(QStringLiteral("下拉选择或双击删除"));
+    Box_Goodstype = PickBox(basic, "Box_Goodstype", QStringLiteral("下拉选择或双击删除"));
+    Box_Unit = PickBox(basic, "Box_Unit", QStringLiteral("下拉选择或双击删除"));
+    for (PopupEdit *box : {Box_Goodstype, Box_Unit})
         box->setToolTip(box->placeholderText());
-        box->setDownKeyOpensPopup(true);
-    }
     Edit10 = new QLineEdit(basic);
     Edit10->setObjectName(QStringLiteral("Edit10"));
     Edit10->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));

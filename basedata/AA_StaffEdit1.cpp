@@ -73,11 +73,7 @@ TFrm_AA_StaffEdit1::TFrm_AA_StaffEdit1(QWidget *owner)
     Edit6 = EditorBox(page, "Edit6", 50);
     Edit7 = EditorBox(page, "Edit7", 50);
     Edit8 = EditorBox(page, "Edit8", 50);
-    Box_Department = new PopupEdit(page);
-    Box_Department->setObjectName(QStringLiteral("Box_Department"));
-    Box_Department->setReadOnly(true);
-    Box_Department->setPlaceholderText(QStringLiteral("下拉选择"));
-    Box_Department->setDownKeyOpensPopup(true);
+    Box_Department = PickBox(page, "Box_Department", QStringLiteral("下拉选择"));
     Edit_D2 = Date(page, "Edit_D2");
     Edit_D3 = Date(page, "Edit_D3");
     Edit9 = EditorBox(page, "Edit9", 50);

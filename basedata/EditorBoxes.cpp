@@ -1,6 +1,7 @@
 #include "basedata/EditorBoxes.h"
 
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/PopupEdit.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -15,6 +16,16 @@ QLineEdit *EditorBox(QWidget *parent, const char *name, int maxLength)
     edit->setObjectName(QLatin1String(name));
     edit->setMaxLength(maxLength);
     return edit;
+}
+
+PopupEdit *PickBox(QWidget *parent, const char *name, const QString &placeholder)
+{
+    auto *box = new PopupEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setReadOnly(true);
+    box->setPlaceholderText(placeholder);
+    box->setDownKeyOpensPopup(true);
+    return box;
 }
 
 QTextEdit *RemarkBox(QWidget *parent)

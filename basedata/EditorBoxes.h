@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+class PopupEdit;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,10 @@ class QTextEdit;
 
 // A named one-line box of at most maxLength characters.
 QLineEdit *EditorBox(QWidget *parent, const char *name, int maxLength);
+
+// A named box whose value is picked from what drops down from it (the Down key opens it too); it
+// takes no typing, and the placeholder says how it is filled.
+PopupEdit *PickBox(QWidget *parent, const char *name, const QString &placeholder);
 
 // The remark box "Memo1": plain text only.
 QTextEdit *RemarkBox(QWidget *parent);
