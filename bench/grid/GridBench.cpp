@@ -3,6 +3,7 @@
 // ratio of what the grid adds. Targets: fill + first paint at most 1.5 times the bare view's (the
 // grid also sums its footers), under 200 bytes per cell.
 
+#include "bench/support/GuiBenchMain.h"
 #include "platform/db/MemTable.h"
 #include "platform/db/MemTableModel.h"
 #include "platform/grid/DataGrid.h"
@@ -101,6 +102,25 @@ QList<grid::GridColumn> gridColumns()
 
 // CPU seconds of the calling thread. Both sides load and paint on this one thread, and its CPU time
 // stays fair to both on a machine that other work keeps busy, where wall time does not.
+// Shows grid over table with the benchmark's columns, laid out once.
+void showGrid(grid::DataGrid &grid, db::MemTable &table)
+{
+    grid.setColumns(gridColumns());
+    grid.resize(1200, 700);
+    grid.setTable(&table);
+    grid.show();
+    QApplication::processEvents();
+}
+
+// Shows the bare table view over model at the grid's size, laid out once.
+void showBareView(QTableView &view, db::MemTableModel &model)
+{
+    view.setModel(&model);
+    view.resize(1200, 700);
+    view.show();
+    QApplication::processEvents();
+}
+
 double threadSeconds()
 {
     timespec now{};
@@ -124,11 +144,7 @@ double fillAndPaintGrid(const db::MemTable &loaded)
     db::MemTable table;
     addFields(table);
     grid::DataGrid grid;
-    grid.setColumns(gridColumns());
-    grid.resize(1200, 700);
-    grid.setTable(&table);
-    grid.show();
-    QApplication::processEvents();
+    showGrid(grid, table);
     const double start = threadSeconds();
     table = loaded;
     grid.repaint();
@@ -145,10 +161,7 @@ double fillAndPaintBare(const db::MemTable &loaded)
     addFields(table);
     db::MemTableModel model(&table);
     QTableView view;
-    view.setModel(&model);
-    view.resize(1200, 700);
-    view.show();
-    QApplication::processEvents();
+    showBareView(view, model);
     const double start = threadSeconds();
     table = loaded;
     view.repaint();
@@ -215,11 +228,7 @@ void BM_DataGridScrollTopToBottom(benchmark::State &state)
     addFields(table);
     table.loadRows(makeRows());
     grid::DataGrid grid;
-    grid.setColumns(gridColumns());
-    grid.resize(1200, 700);
-    grid.setTable(&table);
-    grid.show();
-    QApplication::processEvents();
+    showGrid(grid, table);
     for (auto _ : state)
         scrollThrough(grid, grid.view());
     state.counters["ms_per_step"] = benchmark::Counter(double(state.iterations()) * 501,
@@ -234,10 +243,7 @@ void BM_BareTableViewScrollTopToBottom(benchmark::State &state)
     table.loadRows(makeRows());
     db::MemTableModel model(&table);
     QTableView view;
-    view.setModel(&model);
-    view.resize(1200, 700);
-    view.show();
-    QApplication::processEvents();
+    showBareView(view, model);
     for (auto _ : state)
         scrollThrough(view, &view);
 }
@@ -270,13 +276,8 @@ void printMemory()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    printMemory();
-    printFillRatio();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] {
+        printMemory();
+        printFillRatio();
+    });
 }

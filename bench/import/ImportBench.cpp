@@ -3,12 +3,12 @@
 #include "basedata/import/ImportMapping.h"
 #include "basedata/import/ImportSheetRows.h"
 #include "bench/support/BenchProgramFolder.h"
+#include "bench/support/CoreBenchMain.h"
 #include "core/data/NameCode.h"
 #include "platform/db/Connection.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/WorkbookReader.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,9 +156,5 @@ BENCHMARK(BM_ImportPayeesAgainstBareInserts)->Unit(benchmark::kMillisecond)->Use
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }

@@ -1,6 +1,7 @@
 // The save engine against the bare library doing the same writes, and the bill number on a large
 // slip table. Each case works on fresh data files in a temporary program folder.
 #include "bench/support/BenchProgramFolder.h"
+#include "bench/support/CoreBenchMain.h"
 #include "core/data/BillCode.h"
 #include "core/session/Globals.h"
 #include "core/data/SaveEngine.h"
@@ -9,7 +10,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
 
@@ -284,9 +284,5 @@ BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunCoreBenchmarks(argc, argv);
 }
