@@ -55,14 +55,19 @@ QString MakeArchive(int kind, const QDateTime &moment, const QString &archive, c
 
 QString ArchivePathFor(int kind, const QDateTime &moment, const QString &target, const QString &operatorName)
 {
-    if (kind == ManualBackupKind)
+    if (kind == ManualBackupKind) {
+        if (const QString refused = BackupTargetRefusal(target); !refused.isEmpty())
+            throw std::runtime_error((target + QStringLiteral(": ") + refused).toStdString());
         return target;
+    }
+    const QString name = BackupBaseName(kind, operatorName, moment) + QStringLiteral(".zip");
     QString folder = Clt_DM1->B_path;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // A backup folder inside a work folder would be emptied with it: like a missing folder.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || !BackupTargetRefusal(QDir(folder).filePath(name)).isEmpty()) {
         folder = DefaultBackupFolder();
         QDir().mkpath(folder);
     }
-    return QDir(folder).filePath(BackupBaseName(kind, operatorName, moment) + QStringLiteral(".zip"));
+    return QDir(folder).filePath(name);
 }
 
 void Deliver(const TClt_DM1 &settings)
@@ -136,14 +141,18 @@ void ManualBackup()
         return;
     const QDateTime moment = Now();
     Clt_DM1->ManualBakTime = moment.toString(DateTimeFormat);
-    const QString proposed = QDir(AppPath).filePath(VersionText() + QLatin1Char('_')
-                                                    + FileNameSafeText(CurrentSession().OperatorName)
-                                                    + QStringLiteral("_手动备份_")
-                                                    + moment.toString(QStringLiteral("yyyyMMddhhmmss")) + QStringLiteral(".zip"));
+    // Only a name: the dialog starts outside the program folder.
+    const QString proposed = VersionText() + QLatin1Char('_') + FileNameSafeText(CurrentSession().OperatorName)
+                             + QStringLiteral("_手动备份_") + moment.toString(QStringLiteral("yyyyMMddhhmmss"))
+                             + QStringLiteral(".zip");
     const QString chosen = ChooseSaveFile(nullptr, QStringLiteral("备份文件"), proposed,
                                           QStringLiteral("备份文件 (*.zip *.ZIP)"));
     if (chosen.isEmpty())
         return;
+    if (const QString refused = BackupTargetRefusal(chosen); !refused.isEmpty()) {
+        ShowInfoBox(refused);
+        return;
+    }
     if (QFileInfo::exists(chosen) && !AskYesNo(QStringLiteral("备份文件已存在，是否替换？")))
         return;
     Clt_DM1->ManualBakFile = chosen;

@@ -1,7 +1,10 @@
 #include "admin/BackupFiles.h"
 
+#include "core/datamodule/Clt_DM2.h"
+#include "core/datamodule/DataFiles.h"
 #include "core/session/Globals.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -28,6 +31,52 @@ QString BackupWorkFolder()
 QString DefaultBackupFolder()
 {
     return QDir(AppPath).filePath(QStringLiteral("自动备份数据"));
+}
+
+namespace {
+
+// The path without links: its deepest existing folder resolved, the rest (which does not exist, so
+// holds no link) kept as written.
+QString ResolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!QFileInfo(existing).isDir() || QFileInfo(existing).canonicalFilePath().isEmpty()) {
+        const QFileInfo info(existing);
+        if (info.fileName().isEmpty())
+            return QDir::cleanPath(path);
+        rest.prepend(info.fileName());
+        existing = info.absolutePath();
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    for (const QString &part : rest)
+        resolved = QDir(resolved).filePath(part);
+    return resolved;
+}
+
+bool IsInside(const QString &resolved, const QString &folder)
+{
+    const QString root = ResolvedPath(folder);
+    return resolved == root || resolved.startsWith(root + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString BackupTargetRefusal(const QString &target)
+{
+    const QString resolved = ResolvedPath(target);
+    QStringList own{ConfigIniPath(), QCoreApplication::applicationFilePath()};
+    for (const QString &data : {DataFilePath(AppPath), GridFilePath(AppPath), UpdateFilePath(AppPath)})
+        own << data << data + QStringLiteral("-wal") << data + QStringLiteral("-shm") << data + QStringLiteral("-journal");
+    for (const QString &file : own) {
+        if (ResolvedPath(file) == resolved)
+            return BackupTargetRefusedText;
+    }
+    for (const QString &work : {BackupWorkFolder(), QDir(AppPath).filePath(QStringLiteral("Tmp"))}) {
+        if (IsInside(resolved, work))
+            return BackupTargetRefusedText;
+    }
+    return QString();
 }
 
 QString FileNameSafeText(const QString &text)

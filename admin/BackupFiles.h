@@ -21,6 +21,13 @@ QString BackupWorkFolder();
 // AppPath/自动备份数据: the exit backups when B_path names no existing folder.
 QString DefaultBackupFolder();
 
+// The message that refuses target as a backup archive, or an empty text. The program's own files
+// (the data files with their journals, config.ini, the program) are never replaced by an archive,
+// and its work folders (T_Zip, Tmp) are emptied after each run, so nothing is kept there. Links on
+// the way are resolved, so no other name for these places passes.
+QString BackupTargetRefusal(const QString &target);
+inline const QString BackupTargetRefusedText = QStringLiteral("不能备份到本程序自己的文件或工作文件夹中，请重新选择！");
+
 // The operator's name as a part of a file name: characters a file name cannot hold become "_".
 QString FileNameSafeText(const QString &text);
 

@@ -5,7 +5,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/session/Globals.h"
 #include "platform/report/ReportEngine.h"
-#include "platform/sys/SaveFile.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,20 +29,14 @@ QString DefaultTemplatePath(int kind)
 bool ReadTemplateBytes(const QString &path, QByteArray &bytes)
 {
     bytes.clear();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
         return false;
-    if (file.size() > report::MaxTemplateFileBytes) {
-        LogFileFailure(path + QStringLiteral(": larger than the template size limit"));
-        return false;
-    }
-    bytes = file.read(report::MaxTemplateFileBytes + 1);
-    if (bytes.size() > report::MaxTemplateFileBytes || file.error() != QFile::NoError) {
-        LogFileFailure(path + QStringLiteral(": ") + file.errorString());
-        bytes.clear();
-        return false;
-    }
-    return true;
+    const QString failure = report::ReadTemplateData(path, bytes);
+    if (failure.isEmpty())
+        return true;
+    LogFileFailure(path + QStringLiteral(": ") + failure);
+    return false;
 }
 
 QString CheckTemplateBytes(const QByteArray &bytes, const QString &origin)
@@ -58,7 +52,7 @@ QString CheckTemplateBytes(const QByteArray &bytes, const QString &origin)
 bool WriteTemplateFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const QString failure = SaveFileAtomically(path, bytes);
+    const QString failure = report::SaveTemplateData(path, bytes);
     if (failure.isEmpty())
         return true;
     LogFileFailure(path + QStringLiteral(": ") + failure);

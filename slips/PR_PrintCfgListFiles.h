@@ -15,14 +15,15 @@ inline const QString InvalidStyleFileNameText = QStringLiteral("样式文件名�
 QString DefaultTemplatePath(int kind);
 
 // The bytes of the template file at path; false when it is not a readable file within the size
-// limit.
+// limit. A link is never followed: what is read is the file that was opened under the name.
 bool ReadTemplateBytes(const QString &path, QByteArray &bytes);
 // Empty when the report engine loads bytes as a template, else InvalidTemplateText (the reason in
 // the error log).
 QString CheckTemplateBytes(const QByteArray &bytes, const QString &origin);
 
 // Replaces or creates the file at path with bytes in one step (temporary file, then rename): a
-// failure leaves the old file as it was. False on failure, the cause in the error log.
+// failure leaves the old file as it was, and nothing is written through a link (a link at path is
+// refused). False on failure, the cause in the error log.
 bool WriteTemplateFile(const QString &path, const QByteArray &bytes);
 
 // Deletes the style printcfgid together with its template file printFile: the file is moved aside

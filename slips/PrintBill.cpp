@@ -133,8 +133,9 @@ QString StyleEntryPath(const QString &printFile)
 
 QString StyleFilePath(const QString &printFile)
 {
-    // Opening and saving follow a link wherever it points, and a rename over it still writes its
-    // target: a link is no template of the folder, whoever put it there.
+    // A link is no template of the folder, whoever put it there. This look only spares a message
+    // later: the template is read and written through ReadTemplateData and SaveTemplateData, which
+    // check what they opened, so a link put in its place after this look is refused there too.
     const QString path = StyleEntryPath(printFile);
     return path.isEmpty() || QFileInfo(path).isSymLink() ? QString() : path;
 }

@@ -26,7 +26,8 @@ inline const QString MissingStyleFileText = QStringLiteral("样式文件不存�
 // is empty or leads out of that folder (a path, ".."), which no style may name.
 QString StyleEntryPath(const QString &printFile);
 // The template file of a style to read or write: StyleEntryPath, or an empty text when the entry
-// there is a symbolic link (it could lead anywhere).
+// there is a symbolic link (it could lead anywhere). Read and write it only through the template
+// file functions of the report engine, which never follow a link.
 QString StyleFilePath(const QString &printFile);
 
 // One slip of a prepared print job.

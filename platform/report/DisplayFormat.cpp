@@ -177,6 +177,26 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value)
                 return false;
         return true;
     };
+    // An hour is told on the 12-hour clock when the next letter after it that is not quoted starts
+    // a mark of the half day ("am/pm", "a/p", "ampm"), before any other hour.
+    auto twelveHourClockAfter = [&](int at) {
+        QChar quote;
+        for (int k = at; k < pattern.size(); ++k) {
+            const QChar c = letter(k);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('a')) {
+                return startsAt(k, QLatin1StringView("am/pm")) || startsAt(k, QLatin1StringView("a/p"))
+                       || startsAt(k, QLatin1StringView("ampm"));
+            } else if (c == QLatin1Char('h')) {
+                return false;
+            }
+        }
+        return false;
+    };
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     for (int i = 0; i < pattern.size();) {
         const QChar c = letter(i);
@@ -186,9 +206,20 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value)
             i = end < 0 ? int(pattern.size()) : int(end) + 1;
             continue;
         }
+        // The marks keep the case the pattern writes them in ("am/pm" gives "pm", "A/P" gives "P").
         if (startsAt(i, QLatin1StringView("am/pm"))) {
-            out += time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            out += pattern.mid(time.hour() < 12 ? i : i + 3, 2);
             i += 5;
+            continue;
+        }
+        if (startsAt(i, QLatin1StringView("a/p"))) {
+            out += pattern.at(time.hour() < 12 ? i : i + 2);
+            i += 3;
+            continue;
+        }
+        if (startsAt(i, QLatin1StringView("ampm"))) {
+            out += time.hour() < 12 ? zh.amText() : zh.pmText();
+            i += 4;
             continue;
         }
         const int n = run(i, c);
@@ -219,7 +250,8 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value)
             else
                 out += date.toString(QStringLiteral("yyyy/M/d"));
         } else if (c == QLatin1Char('h')) {
-            out += n >= 2 ? two(time.hour()) : QString::number(time.hour());
+            const int hour = twelveHourClockAfter(i + n) ? (time.hour() + 11) % 12 + 1 : time.hour();
+            out += n >= 2 ? two(hour) : QString::number(hour);
             afterHour = true;
             i += n;
             continue;

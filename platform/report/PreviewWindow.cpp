@@ -214,8 +214,12 @@ void PreviewWindow::print()
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
     dialog.setMinMax(1, pageCount());
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
-                      | QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    // No printing to a file here: its chooser is Qt's stock file dialog, which reads the files it
+    // lists (releasing the database's locks on its data files), and the printer would then write
+    // straight over whatever file was named. Files are written by "导出", through the program's own
+    // dialog and a temporary file.
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCollateCopies
+                      | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() != QDialog::Accepted)
         return;
     printOn(printer);

@@ -3,13 +3,19 @@
 #include "platform/report/ReportTemplateXml.h"
 #include "platform/report/TemplateAttributes.h"
 #include "platform/report/TemplateText.h"
+#include "platform/sys/SaveFile.h"
 
+#include <QDir>
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace report {
 
@@ -396,20 +402,45 @@ QString LoadTemplateFromData(const QByteArray &data, ReportTemplate &out)
     return ReadTemplate(root, out);
 }
 
+QString ReadTemplateData(const QString &path, QByteArray &bytes)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    // The file is opened without following a link and then looked at through the descriptor: what
+    // is checked is what is read, whatever takes the name in between.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return QStringLiteral("模板文件不存在：%1").arg(shown);
+        if (error == ELOOP)
+            return QStringLiteral("无法读取模板文件：%1（该文件是一个链接）").arg(shown);
+        return QStringLiteral("无法读取模板文件：%1（%2）").arg(shown, QString::fromLocal8Bit(std::strerror(error)));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return QStringLiteral("无法读取模板文件：%1（%2）").arg(shown, file.errorString());
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return QStringLiteral("无法读取模板文件：%1（不是普通文件）").arg(shown);
+    const QString tooLarge = QStringLiteral("模板文件过大：%1").arg(shown);
+    if (info.st_size > MaxTemplateFileBytes)
+        return tooLarge;
+    QByteArray read = file.read(MaxTemplateFileBytes + 1);
+    if (file.error() != QFile::NoError)
+        return QStringLiteral("无法读取模板文件：%1（%2）").arg(shown, file.errorString());
+    if (read.size() > MaxTemplateFileBytes)
+        return tooLarge;
+    bytes = std::move(read);
+    return QString();
+}
+
 QString LoadTemplate(const QString &path, ReportTemplate &out)
 {
-    QFile file(path);
-    if (!file.exists())
-        return QStringLiteral("模板文件不存在：%1").arg(QDir::toNativeSeparators(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取模板文件：%1（%2）").arg(QDir::toNativeSeparators(path), file.errorString());
-    const QString tooLarge = QStringLiteral("模板文件过大：%1").arg(QDir::toNativeSeparators(path));
-    if (file.size() > MaxTemplateFileBytes)
-        return tooLarge;
-    const QByteArray bytes = file.read(MaxTemplateFileBytes + 1);
-    if (bytes.size() > MaxTemplateFileBytes)
-        return tooLarge;
-    return LoadTemplateFromData(bytes, out);
+    QByteArray bytes;
+    const QString failure = ReadTemplateData(path, bytes);
+    return failure.isEmpty() ? LoadTemplateFromData(bytes, out) : failure;
 }
 
 QByteArray TemplateToData(const ReportTemplate &t)
@@ -427,19 +458,34 @@ QByteArray TemplateToData(const ReportTemplate &t)
     return out;
 }
 
+QString SaveTemplateData(const QString &path, const QByteArray &data)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString isLink = QStringLiteral("无法写入模板文件：%1（该文件是一个链接）").arg(shown);
+    // A template goes to a file only. The new file takes the name by a rename, which replaces a name
+    // and never writes through a link: a link that appears after the last look is replaced, its
+    // target untouched.
+    if (QFileInfo(path).isSymLink())
+        return isLink;
+    return WriteThroughTemporaryFile(
+        path,
+        [&](const QString &temporary) -> QString {
+            QFile file(temporary);
+            // A new file of its own (never one found under the name); unbuffered, so that a write
+            // the disk refuses is seen.
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+                return QStringLiteral("无法写入模板文件：%1（%2）").arg(shown, file.errorString());
+            if (file.write(data) != data.size() || !file.flush())
+                return QStringLiteral("无法写入模板文件：%1（%2）").arg(shown, file.errorString());
+            file.close();
+            return QFileInfo(path).isSymLink() ? isLink : QString();
+        },
+        QStringLiteral("无法写入模板文件：%1").arg(shown));
+}
+
 QString SaveTemplate(const QString &path, const ReportTemplate &t)
 {
-    // A save would write the link's target, wherever it points: a template goes to a file only.
-    if (QFileInfo(path).isSymLink())
-        return QStringLiteral("无法写入模板文件：%1（该文件是一个链接）").arg(QDir::toNativeSeparators(path));
-    QSaveFile file(path);
-    // Unbuffered, so that a write the disk refuses is seen (commit() misses a failed flush).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return QStringLiteral("无法写入模板文件：%1（%2）").arg(QDir::toNativeSeparators(path), file.errorString());
-    const QByteArray data = TemplateToData(t);
-    if (file.write(data) != data.size() || !file.commit())
-        return QStringLiteral("无法写入模板文件：%1（%2）").arg(QDir::toNativeSeparators(path), file.errorString());
-    return QString();
+    return SaveTemplateData(path, TemplateToData(t));
 }
 
 } // namespace report

@@ -192,13 +192,20 @@ inline const QString kDotMatrixRefusal = QStringLiteral(
 // exhaust memory nor hold a window for long.
 inline constexpr qint64 MaxTemplateFileBytes = 64 * 1024 * 1024;
 
-// Reads a template. Returns an empty text on success, else the reason it could not be read (a file
-// larger than MaxTemplateFileBytes is refused unread); on failure `out` is left as it was.
+// The bytes of the template file at path. Only a file is a template: the name is opened without
+// following a link, and what was opened is checked (a regular file, at most MaxTemplateFileBytes,
+// refused unread when larger). Returns an empty text, else the reason; bytes change only on success.
+[[nodiscard]] QString ReadTemplateData(const QString &path, QByteArray &bytes);
+// Reads a template through ReadTemplateData. Returns an empty text on success, else the reason it
+// could not be read; on failure `out` is left as it was.
 [[nodiscard]] QString LoadTemplate(const QString &path, ReportTemplate &out);
 [[nodiscard]] QString LoadTemplateFromData(const QByteArray &xml, ReportTemplate &out);
 
-// Writes a template in UTF-8 (through a temporary file that replaces the target only when complete).
-// Returns an empty text on success, else the reason.
+// Writes template bytes to path through a new temporary file that takes the name only when complete,
+// by a rename, so nothing is ever written through a link; a link at path is refused. Returns an
+// empty text on success, else the reason.
+[[nodiscard]] QString SaveTemplateData(const QString &path, const QByteArray &data);
+// Writes a template in UTF-8 through SaveTemplateData.
 [[nodiscard]] QString SaveTemplate(const QString &path, const ReportTemplate &templ);
 QByteArray TemplateToData(const ReportTemplate &templ);
 

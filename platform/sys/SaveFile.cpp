@@ -1,5 +1,7 @@
 #include "platform/sys/SaveFile.h"
 
+#include "platform/sys/OpenFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,10 +21,18 @@ QString WriteFailure(const QString &path, qint64 size, const QString &reason)
         return QStringLiteral("无法写入文件“%1”：磁盘已满！").arg(path);
     return QStringLiteral("无法写入文件“%1”：%2").arg(path, reason);
 }
+// A file this process holds open (a data file under SQLite, its journal) is never replaced: the
+// holder would go on with a file that no longer has a name, and its writes would be lost.
+QString HeldOpenFailure(const QString &path)
+{
+    return IsOpenInThisProcess(path) ? QStringLiteral("无法写入文件“%1”：该文件正在被本程序使用！").arg(path) : QString();
+}
 } // namespace
 
 QString SaveFileAtomically(const QString &path, const QByteArray &data, QFileDevice::Permissions newFilePermissions)
 {
+    if (QString held = HeldOpenFailure(path); !held.isEmpty())
+        return held;
     const bool isNew = !QFileInfo::exists(path);
     QSaveFile file(path);
     // Unbuffered: a write the disk refuses fails here. Through the buffer it would fail only in
@@ -52,6 +62,9 @@ QString WriteThroughTemporaryFile(const QString &path, const std::function<QStri
     const QString temporary = target.dir().filePath(
         QStringLiteral(".%1.%2.part").arg(target.fileName(), QUuid::createUuid().toString(QUuid::Id128)));
     QString failure = write(temporary);
+    // Looked at last, just before the rename: the write may have taken long.
+    if (failure.isEmpty() && IsOpenInThisProcess(path))
+        failure = renameFailure;
     if (failure.isEmpty()) {
         // rename() replaces the target in one step; QFile::rename refuses an existing target.
         const bool renamed = replaceExisting ? std::rename(QFile::encodeName(temporary).constData(),

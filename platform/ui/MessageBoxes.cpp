@@ -1,10 +1,13 @@
 #include "platform/ui/MessageBoxes.h"
 
+#include "platform/sys/OpenFiles.h"
 #include "platform/ui/DialogScript.h"
+#include "platform/ui/FileDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -41,6 +44,25 @@ QMessageBox::StandardButton runBox(QMessageBox::Icon icon, const QString &captio
 QWidget *parentOrActive(QWidget *parent)
 {
     return parent ? parent : activeParent();
+}
+
+// A dialog that starts where it is told, or in the user's home folder when it is told no folder (a
+// bare file name or nothing): never in the working folder, which is often the program's own.
+QString StartPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QDir::homePath();
+    return QFileInfo(path).isAbsolute() ? path : QDir::home().filePath(path);
+}
+
+// A file the program itself holds open (its data files under the database) is nobody's to import or
+// to replace: it is refused here, before any caller opens it.
+QString RefuseFileInUse(const QString &path)
+{
+    if (path.isEmpty() || !IsOpenInThisProcess(path))
+        return path;
+    ShowInfoBox(QStringLiteral("文件“%1”正在被本程序使用，不能选择！").arg(QDir::toNativeSeparators(path)));
+    return QString();
 }
 
 } // namespace
@@ -90,23 +112,33 @@ bool AskOkCancel(const QString &text)
 QString ChooseSaveFile(QWidget *parent, const QString &caption, const QString &proposedPath, const QString &filter)
 {
     if (DialogScript *script = DialogScript::installed())
-        return script->answerPath(DialogScript::Kind::SaveFile, caption);
+        return RefuseFileInUse(script->answerPath(DialogScript::Kind::SaveFile, caption));
+    FileDialog dialog(parentOrActive(parent), caption, StartPath(proposedPath), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
     // Whether an existing file may be replaced is the caller's question, asked in the program's own
     // words (or not at all, where a file is simply replaced); the dialog must not ask it first.
-    return QFileDialog::getSaveFileName(parentOrActive(parent), caption, proposedPath, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    return RefuseFileInUse(dialog.choose());
 }
 
 QString ChooseOpenFile(QWidget *parent, const QString &caption, const QString &folder, const QString &filter)
 {
     if (DialogScript *script = DialogScript::installed())
-        return script->answerPath(DialogScript::Kind::OpenFile, caption);
-    return QFileDialog::getOpenFileName(parentOrActive(parent), caption, folder, filter);
+        return RefuseFileInUse(script->answerPath(DialogScript::Kind::OpenFile, caption));
+    FileDialog dialog(parentOrActive(parent), caption, StartPath(folder), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    return RefuseFileInUse(dialog.choose());
 }
 
 QString ChooseFolder(QWidget *parent, const QString &caption, const QString &folder)
 {
     if (DialogScript *script = DialogScript::installed())
         return script->answerPath(DialogScript::Kind::Folder, caption);
-    return QFileDialog::getExistingDirectory(parentOrActive(parent), caption, folder);
+    FileDialog dialog(parentOrActive(parent), caption, StartPath(folder), QString());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    return dialog.choose();
 }

@@ -2,6 +2,7 @@
 #include "admin/BackupFiles.h"
 #include "admin/RestoreBackup.h"
 #include "core/datamodule/Clt_DM2.h"
+#include "core/datamodule/DataFiles.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
@@ -175,4 +176,65 @@ TEST_F(BackupTest, ManualBackupReplacesAnExistingTargetOnlyAfterTheQuestion)
     EXPECT_EQ(script.lastText(), QStringLiteral("备份成功！"));
     EXPECT_EQ(ZipEntriesSeenByPython(archive).size(), 1);
     EXPECT_EQ(liveCount(QStringLiteral("xt_baklog where accountname='手动备份'")), 1);
+}
+
+TEST_F(BackupTest, ABackupNeverLandsOnTheProgramsOwnFilesOrInItsWorkFolders)
+{
+    addSlips(2);
+    writeFile(ConfigIniPath(), "[Bak_Cfg]\r\nB_flag0=1\r\n");
+    const QString dataFile = DataFilePath(AppPath);
+    const QString workArchive = QDir(BackupWorkFolder()).filePath(QStringLiteral("备份.zip"));
+    QTemporaryDir elsewhere;
+    const QString linkToWork = QDir(elsewhere.path()).filePath(QStringLiteral("工作"));
+    ASSERT_TRUE(QDir().mkpath(BackupWorkFolder()));
+    ASSERT_TRUE(QFile::link(BackupWorkFolder(), linkToWork));
+    const QString inUse = QStringLiteral("文件“%1”正在被本程序使用，不能选择！").arg(dataFile);
+    const struct {
+        const char *what;
+        QString target;
+        QString refusal;
+    } cases[] = {
+        // The data file is held open by the database: the file dialog itself refuses it.
+        {"data file", dataFile, inUse},
+        {"settings file", ConfigIniPath(), BackupTargetRefusedText},
+        {"work folder", workArchive, BackupTargetRefusedText},
+        {"work folder through a link", QDir(linkToWork).filePath(QStringLiteral("备份.zip")), BackupTargetRefusedText},
+        {"temporary folder", appFile(QStringLiteral("Tmp/备份.zip")), BackupTargetRefusedText},
+    };
+    for (const auto &c : cases) {
+        DialogScript script;
+        script.answerFile(c.target);
+        script.answerYes();
+        script.answerOk();
+        ManualBackup();
+        EXPECT_EQ(RunningWorkerCount(), 0) << c.what;
+        EXPECT_EQ(script.texts(), (QStringList{QStringLiteral("备份文件"), c.refusal})) << c.what;
+    }
+    // The run itself refuses such a target as well, whoever asks for it: a failure, never a success
+    // without an archive.
+    for (const QString &target : {dataFile, dataFile + QStringLiteral("-wal"), workArchive})
+        EXPECT_EQ(RunBackup(ManualBackupKind, Now(), target), QStringLiteral("备份失败！")) << target.toStdString();
+
+    EXPECT_EQ(liveCount(QStringLiteral("xt_baklog")), 0);
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 2);
+    db::Connection connection(DataConnDefName);
+    EXPECT_EQ(connection.scalar(QStringLiteral("pragma integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty());
+    QFile config(ConfigIniPath());
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll(), QByteArray("[Bak_Cfg]\r\nB_flag0=1\r\n"));
+}
+
+TEST_F(BackupTest, AnExitBackupFolderInsideTheWorkFolderIsPassedOverForTheDefaultOne)
+{
+    FixedClock clock(Moment);
+    module->B_print0 = 0;
+    module->B_path = BackupWorkFolder() + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(BackupWorkFolder()));
+    BackupOnExit();
+    const QString archive = appFile(QStringLiteral("自动备份数据/13.1_张三_退出备份_20240105173000.zip"));
+    EXPECT_EQ(ZipEntriesSeenByPython(archive).size(), 1);
+    EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty());
+    db::Connection connection(DataConnDefName);
+    EXPECT_EQ(connection.scalar(QStringLiteral("select bakfile from xt_baklog")).toString(), archive);
 }

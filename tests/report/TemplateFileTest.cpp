@@ -10,9 +10,20 @@
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
 using namespace report;
 
 namespace {
+
+QByteArray Read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
 
 QByteArray PngBytes()
 {
@@ -229,4 +240,63 @@ TEST(TemplateFile, SaveToAnUnwritablePlaceFailsAndKeepsNothingHalfWritten)
     ReportTemplate t;
     ASSERT_EQ(LoadTemplateFromData(EveryObjectTemplate(), t), QString());
     EXPECT_FALSE(SaveTemplate(QStringLiteral("/nonexistent-folder/x.fr3"), t).isEmpty());
+}
+
+TEST(TemplateFile, ALinkIsNeitherReadNorWrittenThroughEvenWhenSwappedInWhileSaving)
+{
+    QTemporaryDir dir;
+    const QString outside = dir.filePath(QStringLiteral("outside.txt"));
+    const QByteArray outsideBytes("<TfrxReport Name=\"outside\"/>");
+    const auto writeFile = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    writeFile(outside, outsideBytes);
+    const QString path = dir.filePath(QStringLiteral("style.fr3"));
+    ASSERT_TRUE(QFile::link(outside, path));
+    QByteArray bytes("unchanged");
+    EXPECT_TRUE(ReadTemplateData(path, bytes).contains(QStringLiteral("链接")));
+    EXPECT_EQ(bytes, QByteArray("unchanged"));
+    ReportTemplate t;
+    EXPECT_TRUE(LoadTemplate(path, t).contains(QStringLiteral("链接")));
+    EXPECT_TRUE(SaveTemplateData(path, QByteArray("<TfrxReport/>")).contains(QStringLiteral("链接")));
+    EXPECT_EQ(Read(outside), outsideBytes);
+
+    // Another process puts a link and a file under the name in turn, each in one step, while the
+    // template is saved and read again and again: whatever it catches, the link's target is never
+    // written, and what is read is never the target's content.
+    const QByteArray saved("<TfrxReport Name=\"saved\"/>");
+    const QByteArray own("<TfrxReport Name=\"own\"/>");
+    std::atomic<bool> stop = false;
+    std::thread swapper([&] {
+        const QByteArray name = QFile::encodeName(path);
+        const QByteArray link = QFile::encodeName(dir.filePath(QStringLiteral("link.tmp")));
+        const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("file.tmp")));
+        while (!stop) {
+            ::unlink(link.constData());
+            if (::symlink(QFile::encodeName(outside).constData(), link.constData()) == 0)
+                ::rename(link.constData(), name.constData());
+            if (FILE *f = std::fopen(file.constData(), "wb")) {
+                std::fwrite(own.constData(), 1, size_t(own.size()), f);
+                std::fclose(f);
+                ::rename(file.constData(), name.constData());
+            }
+        }
+    });
+    int savedCount = 0;
+    int readCount = 0;
+    for (int round = 0; round < 3000; ++round) {
+        if (SaveTemplateData(path, saved).isEmpty())
+            ++savedCount;
+        QByteArray read;
+        if (ReadTemplateData(path, read).isEmpty()) {
+            ++readCount;
+            EXPECT_NE(read, outsideBytes);
+        }
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(Read(outside), outsideBytes);
+    EXPECT_GT(savedCount + readCount, 0);
 }

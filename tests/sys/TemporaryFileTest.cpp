@@ -54,3 +54,33 @@ TEST(WriteThroughTemporaryFile, TheTargetChangesOnlyWhenTheWholeFileWasWritten)
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << c.what;
     }
 }
+
+TEST(WriteThroughTemporaryFile, AFileThisProcessHoldsOpenIsNeverReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TP_datacfg13.1.db"));
+    QFile held(path);
+    ASSERT_TRUE(held.open(QIODevice::ReadWrite));
+    held.write("live");
+    held.flush();
+    // Another name for the same file is the same file.
+    const QString link = dir.filePath(QStringLiteral("link.db"));
+    ASSERT_TRUE(QFile::link(path, link));
+    for (const QString &target : {path, link}) {
+        EXPECT_FALSE(SaveFileAtomically(target, "replacement").isEmpty());
+        EXPECT_EQ(WriteThroughTemporaryFile(
+                      target,
+                      [](const QString &temporary) {
+                          QFile file(temporary);
+                          return file.open(QIODevice::WriteOnly) && file.write("zip") == 3 ? QString()
+                                                                                          : QStringLiteral("write");
+                      },
+                      QStringLiteral("held")),
+                  QStringLiteral("held"));
+    }
+    EXPECT_EQ(Read(path), QByteArray("live"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    held.close();
+    EXPECT_EQ(SaveFileAtomically(path, "replacement"), QString());
+    EXPECT_EQ(Read(path), QByteArray("replacement"));
+}
