@@ -70,17 +70,22 @@ QString SendBackupMail(int mode, const BackupSettings &settings, const QString &
     server.port = settings.E_port;
     server.username = settings.E_username;
     server.password = settings.E_password;
+    server.connectTimeoutMs = BackupMailTimeoutMs;
+    server.readTimeoutMs = BackupMailTimeoutMs;
     const QString failure = net::SendMail(server, message);
     return failure.isEmpty() ? QString() : Failed(QStringLiteral("E_10000"), failure);
 }
 
-QString SendBackupFtp(int mode, const BackupSettings &settings, const QString &bakFilePath)
+QString SendBackupFtp(int mode, const BackupSettings &settings, const QString &bakFilePath, int timeoutMs)
 {
     net::FtpServer server;
     server.host = settings.F_host;
     server.port = settings.F_port;
     server.username = settings.F_username;
     server.password = settings.F_password;
+    // No connection attempt may outlast the wait for a reply either.
+    server.connectTimeoutMs = timeoutMs;
+    server.readTimeoutMs = timeoutMs;
 
     net::FtpUpload upload;
     upload.folder = settings.F_folder;

@@ -25,7 +25,7 @@ net::HttpGetRequest UpdaterRequest(qint64 announcedSize)
     };
     request.connectTimeoutMs = 5000;
     request.responseTimeoutMs = 600000;
-    // An updater has no fixed size limit; a size the server announced is one.
+    // An updater has no fixed size limit; the size the server announced is one.
     request.maxBodyBytes = announcedSize;
     return request;
 }
@@ -51,10 +51,12 @@ QString CheckDownload(const net::HttpDownloadResult &download, const QString &pa
 {
     if (download.status != 200)
         return Failure(QStringLiteral("HTTP %1").arg(download.status));
-    if (info.UpdaterSize > 0 && download.bytes != info.UpdaterSize)
+    if (download.bytes != info.UpdaterSize)
         return Failure(QStringLiteral("文件大小不符（%1/%2字节）").arg(download.bytes).arg(info.UpdaterSize));
-    if (!info.UpdaterSha256.isEmpty() && FileSha256(path) != info.UpdaterSha256)
+    if (FileSha256(path) != info.UpdaterSha256)
         return Failure(QStringLiteral("文件校验失败"));
+    if (!IsRunnableUpdater(path))
+        return Failure(QStringLiteral("下载的文件不是本系统可运行的升级程序"));
     return QString();
 }
 
@@ -65,6 +67,9 @@ QString DownloadUpdater(const std::function<void(qint64 total, qint64 received)>
     if (QFile::exists(UpdaterPath) && !QFile::remove(UpdaterPath))
         return Failure(QStringLiteral("无法删除旧的升级程序"));
     const UpdateInfo info = LastUpdateInfo();
+    // Only a file the version answer vouches for may ever be started.
+    if (info.UpdaterSize <= 0 || info.UpdaterSha256.isEmpty())
+        return Failure(QStringLiteral("版本信息未给出升级程序的大小和SHA-256校验值"));
     const QString partial = UpdaterPath + QStringLiteral(".part");
 
     net::DownloadCallbacks callbacks;

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString OpenFailure = QStringLiteral("验证备份文件失败！详细信息：");
@@ -36,14 +38,36 @@ QString RestoreTemplate(const QString &source)
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QString RestoreDataFile(const QString &source)
+// What identifies a file's content without reading it: any write changes the change time, which
+// no one but the system sets.
+QString FileStamp(const QString &path)
 {
-    const QString checked = CheckBackupDataFile(source);
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(qulonglong(info.st_dev))
+        .arg(qulonglong(info.st_ino))
+        .arg(qlonglong(info.st_size))
+        .arg(qlonglong(info.st_mtim.tv_sec))
+        .arg(qlonglong(info.st_mtim.tv_nsec))
+        .arg(qlonglong(info.st_ctim.tv_sec))
+        .arg(qlonglong(info.st_ctim.tv_nsec));
+}
+
+QString RestoreDataFile(const RestoreEntry &entry)
+{
+    const QString source = entry.fullPath;
+    const bool unchanged = !entry.checkedStamp.isEmpty() && FileStamp(source) == entry.checkedStamp;
+    const QString checked = unchanged ? QString() : CheckBackupDataFile(source);
     if (!checked.isEmpty())
         return checked;
     const QString live = DataFilePath(AppPath);
     const QString key = DatabasePassword();
     const QString safety = RestoreSafetyCopyPath();
+    const db::Replacement replacement = db::ReplaceDatabaseFile(live, source, safety, key);
+    if (replacement.replaced || !replacement.error.isEmpty())
+        return replacement.error;
     RemoveDataFile(safety);
     const QString kept = db::CopyDatabaseFile(live, safety, key);
     if (!kept.isEmpty())
@@ -93,7 +117,7 @@ OpenedBackup OpenBackupFile(const QString &path)
             opened.error = OpenFailure + copied;
             return opened;
         }
-        opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), target};
+        opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), target, QString()};
     } else if (extension == QLatin1String("zip")) {
         const archive::UnzipResult unzipped = archive::UnzipToFolder(path, work);
         if (!unzipped.isZip) {
@@ -110,16 +134,16 @@ OpenedBackup OpenBackupFile(const QString &path)
             const QString suffix = QFileInfo(name).suffix().toLower();
             const QString full = QDir(work).filePath(name);
             if (suffix == QLatin1String("bak"))
-                opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), full};
+                opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), full, QString()};
             else if (suffix == QLatin1String("fr3"))
-                opened.entries << RestoreEntry{name, QStringLiteral("打印样式"), QStringLiteral("1"), full};
+                opened.entries << RestoreEntry{name, QStringLiteral("打印样式"), QStringLiteral("1"), full, QString()};
         }
     } else {
         opened.error = QStringLiteral("无效的备份文件！");
         return opened;
     }
 
-    for (const RestoreEntry &entry : std::as_const(opened.entries)) {
+    for (RestoreEntry &entry : opened.entries) {
         if (entry.kindFlag != QLatin1String("0"))
             continue;
         const QString checked = CheckBackupDataFile(entry.fullPath);
@@ -129,6 +153,7 @@ OpenedBackup OpenBackupFile(const QString &path)
             EmptyFolder(work);
             return opened;
         }
+        entry.checkedStamp = FileStamp(entry.fullPath);
     }
     return opened;
 }
@@ -139,7 +164,7 @@ QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
     if (!QDir().mkpath(templates))
         return RestoreFailure + QStringLiteral("Cannot create %1").arg(templates);
     for (const RestoreEntry &entry : chosen) {
-        const QString failure = entry.kindFlag == QLatin1String("0") ? RestoreDataFile(entry.fullPath)
+        const QString failure = entry.kindFlag == QLatin1String("0") ? RestoreDataFile(entry)
                                                                      : RestoreTemplate(entry.fullPath);
         if (!failure.isEmpty())
             return RestoreFailure + failure;

@@ -7,12 +7,15 @@
 // data file and print templates back. Both run on a worker and touch no window.
 
 // One file found in a backup: its name (inside the archive, with its folder), "数据文件" or
-// "打印样式", the kind flag ("0" data file, "1" print template) and its unpacked path.
+// "打印样式", the kind flag ("0" data file, "1" print template) and its unpacked path. A data file
+// that passed its checks carries what identified the unpacked file then (device, inode, size,
+// modification and change times): while the file still shows it, its content is the one checked.
 struct RestoreEntry {
     QString fileName;
     QString description;
     QString kindFlag;
     QString fullPath;
+    QString checkedStamp;
 };
 
 struct OpenedBackup {
@@ -29,10 +32,12 @@ OpenedBackup OpenBackupFile(const QString &path);
 // program's schema version; else the reason.
 QString CheckBackupDataFile(const QString &path);
 
-// Puts the chosen files back, in list order: a data file over the live data file (checked first;
-// every pooled connection is closed, a safety copy of the current data is kept beside it, and the
-// data goes in through the backup functions, so a failure leaves the current data as it was), a
-// template into AppPath/Print under its own file name. Empty on success, else
+// Puts the chosen files back, in list order: a data file over the live data file (checked first,
+// unless it is unchanged since OpenBackupFile checked it; a safety copy of the current data is kept
+// beside it; a failure leaves the current data as it was), a template into AppPath/Print under its
+// own file name. When nothing holds the live file open, the live file itself becomes the safety
+// copy and the unpacked file takes its place, both by renames; otherwise the current data is copied
+// aside and the new data goes in through the backup functions. Empty on success, else
 // "恢复备份文件失败！详细信息：" and the reason.
 QString RestoreBackupFiles(const QList<RestoreEntry> &chosen);
 

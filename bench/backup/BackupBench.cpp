@@ -1,6 +1,6 @@
 // A backup of a 200 MB data file (copy through the backup functions, check, zip, log row) against
 // the bare backup-function copy plus a bare libzip deflate of that copy; a restore of it (unpack,
-// checks, safety copy, write through the backup functions) against the bare unzip plus copy.
+// checks, safety copy, the checked data put in place) against the bare unzip plus copy.
 #include "admin/BackupEngine.h"
 #include "admin/BackupFiles.h"
 #include "admin/RestoreBackup.h"

@@ -267,7 +267,7 @@ void TFrm_Clt_LoginUser::ShowRememberedLogin(const QString &name, const QString 
     Box_LoginUser->setText(RememberedName);
     Box_LoginUser->setTag(staffId);
     // An older file remembers the password itself; it is offered as typed and replaced at this login.
-    m_placeholderShown = IsPasswordDigest(pwd);
+    m_placeholderShown = IsRememberedToken(pwd);
     MaskEdit1->setText(m_placeholderShown ? RememberedPlaceholder : pwd);
     CheckBox1->setChecked(true);
 }
@@ -291,8 +291,8 @@ void TFrm_Clt_LoginUser::BitBtn1Click()
     request.name = Box_LoginUser->text();
     request.staffId = Box_LoginUser->tag();
     request.password = MaskEdit1->text();
-    request.useRememberedDigest = m_placeholderShown && MaskEdit1->text() == RememberedPlaceholder;
-    request.rememberedDigest = RememberedPassword;
+    request.useRememberedToken = m_placeholderShown && MaskEdit1->text() == RememberedPlaceholder;
+    request.rememberedToken = RememberedPassword;
     const bool remember = Mode != 3;
     const bool rememberTicked = CheckBox1->isChecked();
     RunJob(
@@ -302,7 +302,8 @@ void TFrm_Clt_LoginUser::BitBtn1Click()
             if (result.error.isEmpty()) {
                 PublishSession(result.session);
                 if (remember)
-                    SaveRememberedLogin(rememberTicked, request.name, result.storedPassword);
+                    SaveRememberedLogin(rememberTicked, request.name, result.session.OperatorStaffId,
+                                        result.storedPassword);
             }
             return result.error;
         },

@@ -32,13 +32,12 @@ QList<StaffRow> Candidates(db::Connection &connection, const LoginRequest &reque
 
 PasswordCheck Matches(const StaffRow &row, const LoginRequest &request)
 {
-    if (!request.useRememberedDigest)
+    if (!request.useRememberedToken)
         return CheckPassword(row.loginpwd, request.password);
     if (row.loginpwd.isNull())
         return PasswordCheck::Accepted;
-    return !request.rememberedDigest.isEmpty() && row.loginpwd.toString() == request.rememberedDigest
-        ? PasswordCheck::Accepted
-        : PasswordCheck::Rejected;
+    return CheckRememberedToken(request.rememberedToken, row.staffId, row.loginpwd) ? PasswordCheck::Accepted
+                                                                                     : PasswordCheck::Rejected;
 }
 
 SessionInfo ReadSession(db::Connection &connection, int staffId)
@@ -129,17 +128,19 @@ RememberedLogin LoadRememberedLogin()
             "select staffid,loginpwd from aa_staff where name=?1 and loginflag=1 and useflag=0 order by staffid"));
         staff.bind(1, remembered.name);
         QList<int> ids;
+        const bool token = IsRememberedToken(remembered.pwd);
         while (staff.next()) {
             ids << staff.value(0).toInt();
-            if (!remembered.pwd.isEmpty() && staff.value(1).toString() == remembered.pwd) {
+            if (token && CheckRememberedToken(remembered.pwd, ids.last(), staff.value(1))) {
                 remembered.staffId = ids.last();
                 return remembered;
             }
         }
         if (ids.size() == 1)
             remembered.staffId = ids.first();
-        // A password changed or reset since then: the name stays remembered, the password is typed.
-        if (IsPasswordDigest(remembered.pwd))
+        // A password changed or reset since then, or a digest an older file remembered: the name
+        // stays remembered, the password is typed.
+        if (token || LooksLikePasswordDigest(remembered.pwd))
             remembered.pwd.clear();
     } catch (const std::exception &e) {
         WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(e.what()));
@@ -148,10 +149,10 @@ RememberedLogin LoadRememberedLogin()
     return remembered;
 }
 
-QString SaveRememberedLogin(bool remember, const QString &name, const QVariant &storedPassword)
+QString SaveRememberedLogin(bool remember, const QString &name, int staffId, const QVariant &storedPassword)
 {
     const QString rememberedName = remember ? name : QString();
-    const QString rememberedPwd = remember && !storedPassword.isNull() ? storedPassword.toString() : QString();
+    const QString rememberedPwd = remember ? MakeRememberedToken(staffId, storedPassword) : QString();
     try {
         db::Connection connection(DataConnDefName);
         db::Transaction transaction(connection);

@@ -12,10 +12,10 @@ struct LoginRequest {
     QString name;           // the operator box's text
     int staffId = 0;        // the chosen staff row (the box's tag); 0: match by name
     QString password;       // what was typed
-    // The password box still shows the remembered placeholder: the staff row must hold exactly
-    // rememberedDigest (or no password at all).
-    bool useRememberedDigest = false;
-    QString rememberedDigest;
+    // The password box still shows the remembered placeholder: rememberedToken must have been made
+    // for this staff row with the digest it holds now (or the row has no password at all).
+    bool useRememberedToken = false;
+    QString rememberedToken;
 };
 
 struct LoginResult {
@@ -32,12 +32,15 @@ LoginResult CheckLogin(const LoginRequest &request);
 
 struct RememberedLogin {
     QString name;
-    QString pwd;      // the operator's digest, an older file's plain text, or empty
+    // The remembered token (see MakeRememberedToken) while it still opens the login, an older
+    // file's plain-text password, or empty. A digest that an older file remembered is dropped.
+    QString pwd;
     int staffId = 0;  // the staff row the name stands for, 0 when that is not clear
 };
 // The remembered login (first row of xt_userloginpwd by name); empty when there is none or on a
 // failure (logged).
 RememberedLogin LoadRememberedLogin();
-// Stores the remembered login (name and the operator's stored digest), or blanks it; writes the
-// row when it is missing. Empty text, or the failure (logged).
-QString SaveRememberedLogin(bool remember, const QString &name, const QVariant &storedPassword);
+// Stores the remembered login (the name and a fresh token for the operator staffId, whose loginpwd
+// is storedPassword), or blanks it; writes the row when it is missing. Empty text, or the failure
+// (logged).
+QString SaveRememberedLogin(bool remember, const QString &name, int staffId, const QVariant &storedPassword);

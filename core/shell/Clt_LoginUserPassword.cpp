@@ -1,12 +1,15 @@
 #include "core/shell/Clt_LoginUserPassword.h"
 
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QStringList>
 
 namespace {
 const QString Scheme = QStringLiteral("pbkdf2-sha256");
+const QString TokenScheme = QStringLiteral("token");
+constexpr int TokenBytes = 16;
 constexpr int SaltBytes = 16;
 constexpr int DigestBytes = 32;
 // A stored text is data of the file: a count far above ours is refused before any work, since a login
@@ -59,13 +62,29 @@ ParsedDigest Parse(const QString &stored)
     parsed.iterations = parts.at(1).toInt(&number);
     const auto salt = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto digest = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    // Only the exact text a digest is written as: a cut padding or any other change is damage.
     if (!number || parsed.iterations < 1 || parsed.iterations > MaxIterations || !salt || !digest
-        || salt.decoded.isEmpty() || digest.decoded.size() != DigestBytes)
+        || salt.decoded.isEmpty() || digest.decoded.size() != DigestBytes
+        || salt.decoded.toBase64() != parts.at(2).toLatin1() || digest.decoded.toBase64() != parts.at(3).toLatin1())
         return parsed;
     parsed.salt = salt.decoded;
     parsed.digest = digest.decoded;
     parsed.ok = true;
     return parsed;
+}
+
+QByteArray RandomBytes(int count)
+{
+    QByteArray bytes(count, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(bytes.data()), count / 4);
+    return bytes;
+}
+
+QByteArray TokenMac(int staffId, const QByteArray &random, const QString &digest)
+{
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, digest.toUtf8());
+    mac.addData(QByteArray::number(staffId) + '$' + random);
+    return mac.result();
 }
 
 bool SameBytes(const QByteArray &a, const QByteArray &b)
@@ -81,8 +100,7 @@ bool SameBytes(const QByteArray &a, const QByteArray &b)
 
 QString MakePasswordDigest(const QString &password)
 {
-    QByteArray salt(SaltBytes, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), SaltBytes / 4);
+    const QByteArray salt = RandomBytes(SaltBytes);
     return QStringList{Scheme, QString::number(PasswordDigestIterations), QString::fromLatin1(salt.toBase64()),
                        QString::fromLatin1(Derive(password, salt, PasswordDigestIterations).toBase64())}
         .join(QLatin1Char('$'));
@@ -91,6 +109,11 @@ QString MakePasswordDigest(const QString &password)
 bool IsPasswordDigest(const QString &stored)
 {
     return Parse(stored).ok;
+}
+
+bool LooksLikePasswordDigest(const QString &stored)
+{
+    return !stored.isEmpty() && (stored.startsWith(Scheme) || Scheme.startsWith(stored));
 }
 
 PasswordCheck CheckPassword(const QVariant &stored, const QString &password)
@@ -102,8 +125,39 @@ PasswordCheck CheckPassword(const QVariant &stored, const QString &password)
     if (parsed.ok)
         return SameBytes(Derive(password, parsed.salt, parsed.iterations), parsed.digest) ? PasswordCheck::Accepted
                                                                                           : PasswordCheck::Rejected;
-    // A digest damaged in the file is no plain-text password: nothing typed matches it.
-    if (text.startsWith(Scheme + QLatin1Char('$')))
+    // A digest damaged or cut short in the file is no plain-text password: nothing typed matches it.
+    if (LooksLikePasswordDigest(text))
         return PasswordCheck::Rejected;
     return text == password ? PasswordCheck::AcceptedPlainText : PasswordCheck::Rejected;
+}
+
+QString MakeRememberedToken(int staffId, const QVariant &storedPassword)
+{
+    const QString digest = storedPassword.toString();
+    if (storedPassword.isNull() || !IsPasswordDigest(digest))
+        return QString();
+    const QByteArray random = RandomBytes(TokenBytes);
+    return QStringList{TokenScheme, QString::number(staffId), QString::fromLatin1(random.toBase64()),
+                       QString::fromLatin1(TokenMac(staffId, random, digest).toBase64())}
+        .join(QLatin1Char('$'));
+}
+
+bool IsRememberedToken(const QString &text)
+{
+    return text.startsWith(TokenScheme + QLatin1Char('$'));
+}
+
+bool CheckRememberedToken(const QString &token, int staffId, const QVariant &storedPassword)
+{
+    const QString digest = storedPassword.toString();
+    if (storedPassword.isNull() || !IsPasswordDigest(digest))
+        return false;
+    const QStringList parts = token.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != TokenScheme || parts.at(1) != QString::number(staffId))
+        return false;
+    const auto random = QByteArray::fromBase64Encoding(parts.at(2).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto mac = QByteArray::fromBase64Encoding(parts.at(3).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!random || !mac || random.decoded.size() != TokenBytes)
+        return false;
+    return SameBytes(TokenMac(staffId, random.decoded, digest), mac.decoded);
 }

@@ -6,6 +6,7 @@
 #include "platform/sys/Shell.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -66,7 +67,39 @@ qint64 ReadByteCount(const QJsonValue &value)
 {
     constexpr double Largest = 1e15;
     const double number = value.isString() ? value.toString().trimmed().toDouble() : value.toDouble();
-    return number > 0 && number < Largest ? qint64(number) : 0;
+    return number > 0 && number < Largest && number == double(qint64(number)) ? qint64(number) : 0;
+}
+
+// A SHA-256 as 64 hex digits in lower case; empty for anything else.
+QString ReadSha256(const QJsonValue &value)
+{
+    const QString text = value.toString().trimmed().toLower();
+    if (text.size() != 64)
+        return QString();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!(u >= u'0' && u <= u'9') && !(u >= u'a' && u <= u'f'))
+            return QString();
+    }
+    return text;
+}
+
+// The start of an ELF header: ident (magic, class, byte order, version) and e_type, e_machine.
+constexpr qint64 ElfHeadBytes = 20;
+
+QByteArray ElfHead(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(ElfHeadBytes);
+}
+
+int ElfHalf(const QByteArray &head, int at)
+{
+    const auto low = quint8(head.at(head.at(5) == 2 ? at + 1 : at));
+    const auto high = quint8(head.at(head.at(5) == 2 ? at : at + 1));
+    return high << 8 | low;
 }
 
 } // namespace
@@ -115,15 +148,32 @@ int CheckNewVersion()
     }
     info.UpdateTitle = object.value(QStringLiteral("title")).toString();
     info.UpdateContent = object.value(QStringLiteral("content")).toString();
-    info.UpdaterSha256 = object.value(QStringLiteral("sha256")).toString().trimmed().toLower();
+    info.UpdaterSha256 = ReadSha256(object.value(QStringLiteral("sha256")));
     info.UpdaterSize = ReadByteCount(object.value(QStringLiteral("size")));
     PublishUpdateInfo(info);
     return code > UpdateVersionCode ? 2 : 1;
 }
 
+bool IsRunnableUpdater(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile())
+        return false;
+    // What this program itself is made of is what the system runs.
+    static const QByteArray own = ElfHead(QStringLiteral("/proc/self/exe"));
+    const QByteArray head = ElfHead(path);
+    if (own.size() != ElfHeadBytes || head.size() != ElfHeadBytes || !head.startsWith("\x7f" "ELF"))
+        return false;
+    constexpr int Executable = 2;
+    constexpr int SharedObject = 3;  // how position-independent programs are marked
+    const int type = ElfHalf(head, 16);
+    return head.left(7) == own.left(7) && (type == Executable || type == SharedObject)
+           && ElfHalf(head, 18) == ElfHalf(own, 18);
+}
+
 bool RunUpgrader()
 {
-    if (UpdateAbortFlag != 0 || !QFile::exists(UpdaterPath))
+    if (UpdateAbortFlag != 0 || !IsRunnableUpdater(UpdaterPath))
         return false;
     return StartDetachedProgram(UpdaterPath, {});
 }

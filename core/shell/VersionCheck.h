@@ -14,8 +14,9 @@ struct UpdateInfo {
     QString UpdateVersionText;
     QString UpdateTitle;
     QString UpdateContent;
-    // What the server says of the updater file, when it says it ("sha256": hex digest, "size": bytes);
-    // a download that does not match is not kept.
+    // What the server says of the updater file ("sha256": 64 hex digits, "size": bytes); empty and 0
+    // when the answer does not name them or names no sensible value. Without both no updater is
+    // fetched; a download that does not match them is not kept.
     QString UpdaterSha256;
     qint64 UpdaterSize = 0;
 };
@@ -27,6 +28,10 @@ UpdateInfo LastUpdateInfo();
 // site "U_10000". Any thread.
 int CheckNewVersion();
 
-// Starts the downloaded updater when UpdaterPath exists and UpdateAbortFlag is 0; else nothing.
-// Returns whether it was started.
+// Whether the file at path is a program this system runs: a regular file (no link) holding an ELF
+// executable of the running program's class, byte order and machine.
+bool IsRunnableUpdater(const QString &path);
+
+// Starts the downloaded updater when UpdaterPath exists, is a runnable program (IsRunnableUpdater)
+// and UpdateAbortFlag is 0; else nothing. Returns whether it was started.
 bool RunUpgrader();

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <memory>
 
 namespace db {
@@ -105,8 +106,73 @@ QVariant firstValue(sqlite3 *db, const QString &sql, const QString &path)
     return value;
 }
 
+const QStringList JournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+bool RenameFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool AnyJournal(const QString &path)
+{
+    for (const QString &suffix : JournalSuffixes) {
+        if (QFileInfo::exists(path + suffix))
+            return true;
+    }
+    return false;
+}
+
+// Brings live up to date from its log and closes; true when nothing else holds it open afterwards.
+// A file that cannot be settled so is left to the copy through the backup functions.
+bool SettleAlone(const QString &live, const QString &key)
+{
+    try {
+        Handle db = openKeyed(live, key, false);
+        detail::verifyReadable(db.get(), live);
+        if (firstValue(db.get(), QStringLiteral("pragma journal_mode"), live).toString().toLower() != QLatin1String("wal"))
+            return false;
+        run(db.get(), "pragma wal_checkpoint(TRUNCATE)", QStringLiteral("Cannot checkpoint data file %1").arg(live));
+    } catch (const Error &) {
+        return false;
+    }
+    return !AnyJournal(live);
+}
 
 } // namespace
+
+Replacement ReplaceDatabaseFile(const QString &live, const QString &replacement, const QString &safety, const QString &key)
+{
+    Replacement result;
+    CloseIdleConnections();
+    if (!QFileInfo(replacement).isFile() || AnyJournal(replacement) || !SettleAlone(live, key))
+        return result;
+    for (const QString &suffix : QStringList{QString()} + JournalSuffixes)
+        QFile::remove(safety + suffix);
+    if (QFileInfo::exists(safety) || !RenameFile(live, safety))
+        return result;
+    QFile::setPermissions(replacement, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A connection opened meanwhile belongs to the old file: its journals must not pair with the new one.
+    for (const QString &suffix : JournalSuffixes)
+        QFile::remove(live + suffix);
+    if (!RenameFile(replacement, live)) {
+        if (!RenameFile(safety, live))
+            result.error = QStringLiteral("Cannot put %1 back in place of %2").arg(safety, live);
+        return result;
+    }
+    CloseIdleConnections();
+    try {
+        ReadDatabaseValue(live, key, QStringLiteral("select count(*) from sqlite_master"));
+    } catch (const Error &error) {
+        RenameFile(live, replacement);
+        for (const QString &suffix : JournalSuffixes)
+            QFile::remove(live + suffix);
+        result.error = RenameFile(safety, live) ? error.message()
+                                                : QStringLiteral("Cannot put %1 back in place of %2").arg(safety, live);
+        return result;
+    }
+    result.replaced = true;
+    return result;
+}
 
 QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key, const QStringList &countedTables)
 {

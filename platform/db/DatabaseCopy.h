@@ -19,6 +19,21 @@ namespace db {
 [[nodiscard]] QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key,
                                        const QStringList &countedTables = {});
 
+// Puts the data file replacement (keyed with key, already checked by the caller) in the place of
+// the data file live by renames, no byte copied: live, brought up to date from its write-ahead log,
+// becomes safety (an earlier safety file and its journals go first), then replacement becomes
+// live, which must then open with key. This is only safe while nothing holds live open, so it is
+// only done when no connection is left on it after the pool's idle ones were closed, in this
+// process or another: the last connection to close removes "-wal" and "-shm", a connection still
+// open keeps them.
+struct Replacement {
+    bool replaced = false;  // the renames are done
+    QString error;          // not replaced: empty when live is untouched and in use (or on another
+                            // file system), else the failure; live holds its old data either way
+};
+[[nodiscard]] Replacement ReplaceDatabaseFile(const QString &live, const QString &replacement, const QString &safety,
+                                              const QString &key);
+
 // Opens path with key and runs integrity_check; with valueSql, then reads the first column of its
 // first row into value (null without a row). Returns an empty text when the file is sound, else
 // the reason (missing, wrong key, not a data file, damaged, valueSql failed).

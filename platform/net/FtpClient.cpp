@@ -101,7 +101,7 @@ public:
         return curl_easy_perform(m_curl.get());
     }
 
-    const char *errorText() const { return m_error; }
+    QString failure(CURLcode code) const { return CurlErrorText(code, m_error); }
 
 private:
     void prepare(const QByteArray &url)
@@ -116,7 +116,11 @@ private:
         curl_easy_setopt(h, CURLOPT_TRANSFERTEXT, 0L);  // binary
         curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(m_server.connectTimeoutMs));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (m_server.readTimeoutMs + 999) / 1000)));
+        // A server that goes silent before a reply is given up after the same time as a stalled
+        // transfer (libcurl's own wait for a reply is two minutes).
+        const long seconds = long(std::max(1, (m_server.readTimeoutMs + 999) / 1000));
+        curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
+        curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_error);
         m_error[0] = 0;
@@ -162,11 +166,12 @@ QString UploadFile(const FtpServer &server, const FtpUpload &upload)
     if (!session.valid())
         return QStringLiteral("libcurl could not create a request");
 
-    // The log-in and the feature list; the next transfers reuse this connection.
+    // The log-in and the feature list; the next transfers reuse this connection. A server that does
+    // not know FEAT refuses it (500) and simply lists nothing.
     QByteArray features;
-    CURLcode code = session.command({"FEAT"}, &features);
+    CURLcode code = session.command({"*FEAT"}, &features);
     if (code != CURLE_OK)
-        return CurlErrorText(code, session.errorText());
+        return session.failure(code);
     bool utf8 = false;
     for (const QByteArray &line : features.split('\n')) {
         if (line.trimmed().toUpper() == "UTF8")
@@ -176,7 +181,7 @@ QString UploadFile(const FtpServer &server, const FtpUpload &upload)
         QByteArray reply;
         code = session.command({"*OPTS UTF8 ON"}, &reply);
         if (code != CURLE_OK)
-            return CurlErrorText(code, session.errorText());
+            return session.failure(code);
         if (lastReplyCode(reply) != 200) {
             QByteArray ignored;
             session.command({"*OPTS UTF-8 NLST"}, &ignored);
@@ -202,7 +207,7 @@ QString UploadFile(const FtpServer &server, const FtpUpload &upload)
         return QString();
     if (source.failed)
         return QStringLiteral("Cannot read %1: %2").arg(upload.localPath, file.errorString());
-    return CurlErrorText(code, session.errorText());
+    return session.failure(code);
 }
 
 } // namespace net

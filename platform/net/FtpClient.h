@@ -11,8 +11,8 @@ struct FtpServer {
     int port = 21;
     QString username;
     QString password;
-    int connectTimeoutMs = 0;   // 0: libcurl's own limit
-    // Longest wait for any progress once connected.
+    int connectTimeoutMs = 60000;
+    // Longest wait for any reply of the server or any progress of a transfer once connected.
     int readTimeoutMs = 60000;
 };
 
@@ -26,7 +26,8 @@ struct FtpUpload {
 };
 
 // Logs in (TLS when the server offers it), switches names to UTF-8 when the server lists the
-// feature "UTF8" ("OPTS UTF8 ON", or "OPTS UTF-8 NLST" when that is refused), changes to the folder
+// feature "UTF8" ("OPTS UTF8 ON", or "OPTS UTF-8 NLST" when that is refused; a server that does not
+// know "FEAT" gets neither), changes to the folder
 // and stores the file in passive binary mode. Returns an empty text when the file arrived, else the
 // reason (refused login or folder, lost connection, time-out). Safe on any thread.
 QString UploadFile(const FtpServer &server, const FtpUpload &upload);

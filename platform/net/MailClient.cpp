@@ -192,7 +192,11 @@ QString SendMail(const SmtpServer &server, const MailMessage &message)
     curl_easy_setopt(h, CURLOPT_READDATA, &stream);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(server.connectTimeoutMs));
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(std::max(1, (server.readTimeoutMs + 999) / 1000)));
+    // The read time-out also bounds each wait for a reply, above all the one after the message
+    // (libcurl's own wait is two minutes).
+    const long seconds = long(std::max(1, (server.readTimeoutMs + 999) / 1000));
+    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, seconds);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, seconds);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 

@@ -1,4 +1,6 @@
 #include "admin/BackupDelivery.h"
+#include "admin/BackupEngine.h"
+#include "admin/BackupFiles.h"
 #include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "tests/admin/BackupTestSupport.h"
@@ -8,6 +10,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,4 +180,87 @@ TEST_F(BackupTest, FtpUploadArrivesByteForByteAndRefusalsAreFailures)
     missing.F_folder = QStringLiteral("没有的目录");
     EXPECT_TRUE(SendBackupFtp(0, missing).startsWith(QStringLiteral("验证失败！详细信息：")));
     EXPECT_EQ(ErrorLogText().count(QStringLiteral("[E_10001]")), 2);
+}
+
+TEST_F(BackupTest, FtpNamesGoInUtf8OnlyWhenTheServerListsIt)
+{
+    const QString name = QStringLiteral("13.1_张三_退出备份_20240105173000.zip");
+    const QString archive = appFile(QStringLiteral("自动备份数据/") + name);
+    writeFile(archive, QByteArray(70000, 'z'));
+    for (const bool knowsFeat : {true, false}) {
+        QTemporaryDir home;
+        const QString log = QDir(home.path()).filePath(QStringLiteral("commands.txt"));
+        ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("备份")));
+        LoopbackFtpServer server(home.path(), QStringLiteral("ftpuser"), QStringLiteral("pw"), knowsFeat, log);
+        ASSERT_GT(server.port(), 0) << server.failure().toStdString();
+        BackupSettings settings;
+        settings.F_host = QStringLiteral("127.0.0.1");
+        settings.F_port = server.port();
+        settings.F_username = QStringLiteral("ftpuser");
+        settings.F_password = QStringLiteral("pw");
+        settings.F_folder = QStringLiteral("备份");
+        EXPECT_EQ(SendBackupFtp(1, settings, archive), QString()) << knowsFeat;
+        EXPECT_EQ(ReadAll(QDir(home.path()).filePath(QStringLiteral("备份/") + name)), QByteArray(70000, 'z')) << knowsFeat;
+        const QString commands = QString::fromUtf8(ReadAll(log));
+        EXPECT_TRUE(commands.contains(QStringLiteral("FEAT\n"))) << commands.toStdString();
+        EXPECT_EQ(commands.contains(QStringLiteral("OPTS UTF8 ON")), knowsFeat) << commands.toStdString();
+        // This server refuses OPTS UTF8 ON (501): the older form follows, unexamined.
+        EXPECT_EQ(commands.contains(QStringLiteral("OPTS UTF-8 NLST")), knowsFeat) << commands.toStdString();
+    }
+    EXPECT_FALSE(ErrorLogText().contains(QStringLiteral("[E_10001]")));
+}
+
+TEST_F(BackupTest, AStalledServerIsGivenUpWithinItsTimeOut)
+{
+    const QString archive = appFile(QStringLiteral("自动备份数据/13.1_张三_退出备份_20240105173000.zip"));
+    writeFile(archive, QByteArray(300000, 'a'));
+    // A mail server that takes the whole mail and never confirms it: the mail's time-out is 5 s.
+    StallingSmtpServer smtp;
+    ASSERT_GT(smtp.port(), 0) << smtp.failure().toStdString();
+    QElapsedTimer mailTimer;
+    mailTimer.start();
+    const QString mailed = SendBackupMail(1, MailSettings(smtp.port(), QStringLiteral("backup@example.com"),
+                                                          QStringLiteral("pw"), QStringLiteral("boss@example.com")),
+                                          archive, QStringLiteral("13.1.zip"));
+    const qint64 mailMs = mailTimer.elapsed();
+    EXPECT_TRUE(mailed.startsWith(QStringLiteral("验证失败！详细信息："))) << mailed.toStdString();
+    EXPECT_GE(mailMs, BackupMailTimeoutMs - 500) << "the server had its time";
+    // The unanswered end of the mail, then the unanswered goodbye: each waits at most the time-out,
+    // never libcurl's two minutes.
+    EXPECT_LT(mailMs, 2 * BackupMailTimeoutMs + 4000) << mailed.toStdString();
+
+    // An FTP server that greets and goes silent, with the FTP time-out shortened to 2 s.
+    StallingFtpServer ftp;
+    ASSERT_GT(ftp.port(), 0) << ftp.failure().toStdString();
+    BackupSettings settings;
+    settings.F_host = QStringLiteral("127.0.0.1");
+    settings.F_port = ftp.port();
+    settings.F_username = QStringLiteral("ftpuser");
+    settings.F_password = QStringLiteral("pw");
+    settings.F_folder = QStringLiteral("备份");
+    QElapsedTimer ftpTimer;
+    ftpTimer.start();
+    const QString uploaded = SendBackupFtp(1, settings, archive, 2000);
+    const qint64 ftpMs = ftpTimer.elapsed();
+    EXPECT_TRUE(uploaded.startsWith(QStringLiteral("验证失败！详细信息："))) << uploaded.toStdString();
+    EXPECT_LT(ftpMs, 2 * 2000 + 4000) << uploaded.toStdString();
+
+    EXPECT_TRUE(QFileInfo::exists(archive)) << "a failed delivery keeps the archive";
+    EXPECT_EQ(ErrorLogText().count(QStringLiteral("[E_10000]")), 1);
+    EXPECT_EQ(ErrorLogText().count(QStringLiteral("[E_10001]")), 1);
+
+    // Through the engine: the backup stands, logged, and the failed mail only goes to the error log.
+    module->E_flag = 1;
+    module->E_host = QStringLiteral("127.0.0.1");
+    module->E_port = smtp.port();
+    module->E_username = QStringLiteral("backup@example.com");
+    module->E_password = QStringLiteral("pw");
+    module->E_rcvname = QStringLiteral("boss@example.com");
+    QTemporaryDir target;
+    const QString made = QDir(target.path()).filePath(QStringLiteral("手动.zip"));
+    const int logged = liveCount(QStringLiteral("xt_baklog"));
+    EXPECT_EQ(RunBackup(ManualBackupKind, Now(), made), QStringLiteral("备份成功！"));
+    EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_EQ(liveCount(QStringLiteral("xt_baklog")), logged + 1);
+    EXPECT_EQ(ErrorLogText().count(QStringLiteral("[E_10000]")), 2);
 }

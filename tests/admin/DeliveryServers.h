@@ -12,9 +12,27 @@ public:
     LoopbackSmtpServer(const QString &folder, const QString &user, const QString &password);
 };
 
-// A loopback FTP server (pyftpdlib) with one account whose home folder is home.
+// A loopback SMTP server that takes a whole mail and then never answers its end: a server that
+// stalls after DATA.
+class StallingSmtpServer : public PythonServer
+{
+public:
+    StallingSmtpServer();
+};
+
+// A loopback FTP server (pyftpdlib) with one account whose home folder is home. knowsFeat false:
+// the server answers FEAT with 500 as an older server does. With commandLog, every command the
+// server received is appended to that file, one a line.
 class LoopbackFtpServer : public PythonServer
 {
 public:
-    LoopbackFtpServer(const QString &home, const QString &user, const QString &password);
+    LoopbackFtpServer(const QString &home, const QString &user, const QString &password, bool knowsFeat = true,
+                      const QString &commandLog = QString());
+};
+
+// A loopback FTP server that greets and then answers nothing.
+class StallingFtpServer : public PythonServer
+{
+public:
+    StallingFtpServer();
 };

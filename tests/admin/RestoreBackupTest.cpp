@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 
 QByteArray ReadAll(const QString &path)
@@ -128,4 +130,59 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
     ASSERT_EQ(bare.entries.size(), 1);
     EXPECT_EQ(bare.entries[0].fileName, QStringLiteral("GOOD.BAK"));
     EXPECT_EQ(bare.entries[0].description, QStringLiteral("数据文件"));
+}
+
+TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
+{
+    addSlips(3);
+    QTemporaryDir target;
+    const QString archive = QDir(target.path()).filePath(QStringLiteral("备份.zip"));
+    ASSERT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+    const QString live = DataFilePath(AppPath);
+
+    const struct {
+        const char *what;
+        bool liveHeldOpen;
+        bool changedAfterCheck;
+    } cases[] = {
+        // The live file becomes the safety copy and the checked file takes its place.
+        {"nothing holds the live file", false, false},
+        // A connection keeps the live file: the data goes in through the backup functions instead.
+        {"a connection holds the live file", true, false},
+        // Checked when opened, damaged before the restore: checked again and refused.
+        {"the unpacked file changed after its check", false, true},
+    };
+    for (const auto &c : cases) {
+        addSlips(5 - liveCount(QStringLiteral("ss_sale")));
+        ASSERT_EQ(liveCount(QStringLiteral("ss_sale")), 5) << c.what;
+        const OpenedBackup opened = OpenBackupFile(archive);
+        ASSERT_EQ(opened.error, QString()) << c.what;
+        ASSERT_EQ(opened.entries.size(), 1) << c.what;
+        const QString unpacked = opened.entries.first().fullPath;
+        if (c.changedAfterCheck) {
+            QFile file(unpacked);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << c.what;
+            file.seek(file.size() / 2);
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        std::optional<db::Connection> held;
+        if (c.liveHeldOpen)
+            held.emplace(DataConnDefName);
+
+        const QString result = RestoreBackupFiles(opened.entries);
+        if (c.changedAfterCheck) {
+            EXPECT_TRUE(result.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << c.what;
+            EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5) << c.what;
+        } else {
+            EXPECT_EQ(result, QString()) << c.what;
+            EXPECT_EQ(QFileInfo::exists(unpacked), c.liveHeldOpen) << c.what;
+            if (held)
+                EXPECT_EQ(held->scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 3) << c.what;
+            held.reset();
+            EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3) << c.what;
+            EXPECT_EQ(fileCount(RestoreSafetyCopyPath(), QStringLiteral("ss_sale")), 5) << c.what;
+        }
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString()) << c.what;
+        EXPECT_EQ(QFileInfo(live).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << c.what;
+    }
 }

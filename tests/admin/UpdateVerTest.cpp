@@ -28,6 +28,22 @@ namespace {
 const QByteArray VersionPath = "/down/upload/soft/x86/13.1/c/clt.ini";
 const QByteArray UpdaterFilePath = "/down/upload/soft/x86/13.1/c/cltupdate.exe";
 
+// size bytes that start as a program of this system does: the ELF header of the running test.
+QByteArray ProgramOfThisSystem(int size)
+{
+    QFile self(QStringLiteral("/proc/self/exe"));
+    EXPECT_TRUE(self.open(QIODevice::ReadOnly));
+    QByteArray bytes = self.read(64);
+    for (int i = int(bytes.size()); i < size; ++i)
+        bytes.append(char(i * 13 % 256));
+    return bytes;
+}
+
+QByteArray Sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
 class UpdateVerTest : public ::testing::Test
 {
 protected:
@@ -37,8 +53,7 @@ protected:
         VersionInfoUrl = m_server.baseUrl() + QString::fromLatin1(VersionPath);
         UpdaterUrl = m_server.baseUrl() + QString::fromLatin1(UpdaterFilePath);
         UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader"));
-        for (int i = 0; i < 200 * 1024; ++i)
-            m_updater.append(char(i * 13 % 256));
+        m_updater = ProgramOfThisSystem(200 * 1024);
     }
     ~UpdateVerTest() override
     {
@@ -53,12 +68,13 @@ protected:
     {
         m_server.setAnswer(UpdaterFilePath, {200, m_updater, 0, pieceBytes, pieceDelayMs});
     }
-    QByteArray newVersion(const QByteArray &sha256) const
+    QByteArray newVersion(const QByteArray &sha256) const { return newVersion(sha256, QByteArray::number(m_updater.size())); }
+    static QByteArray newVersion(const QByteArray &sha256, const QByteArray &size)
     {
         return R"({"version":"22","title":"2024010101","content":"V22正式版发布！\n增加：\n1. 批量打印\n优化：\n2. 启动更快\n增加：\n详见 https://www.paylumo.example/log","sha256":")"
-               + sha256 + R"(","size":)" + QByteArray::number(m_updater.size()) + "}";
+               + sha256 + R"(","size":)" + size + "}";
     }
-    QByteArray rightSha256() const { return QCryptographicHash::hash(m_updater, QCryptographicHash::Sha256).toHex(); }
+    QByteArray rightSha256() const { return Sha256Hex(m_updater); }
 
     void open()
     {
@@ -188,35 +204,73 @@ TEST_F(UpdateVerTest, ADownloadThatMatchesIsKeptExecutableAndEndsTheWindow)
         return true;
     });
     EXPECT_TRUE(RunUpgrader());
-    SetProgramStarter({});
     EXPECT_EQ(started, QStringList{UpdaterPath});
+
+    // What lies there at exit is looked at again: a link or no program of this system is never run.
+    const QString kept = UpdaterPath + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(UpdaterPath, kept));
+    ASSERT_TRUE(QFile::link(kept, UpdaterPath));
+    EXPECT_FALSE(RunUpgrader()) << "a link";
+    QFile::remove(UpdaterPath);
+    QFile script(UpdaterPath);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nrm -rf \"$HOME\"\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    EXPECT_FALSE(RunUpgrader()) << "a script";
+    SetProgramStarter({});
+    EXPECT_EQ(started.size(), 1);
 }
 
 TEST_F(UpdateVerTest, ADownloadThatDoesNotMatchIsNotKept)
 {
+    const QByteArray size = QByteArray::number(m_updater.size());
+    const QByteArray html = "<html><body>404 页面不存在</body></html>";
+    LoopbackHttpServer::Answer updater{200, m_updater};
+    LoopbackHttpServer::Answer cut{200, m_updater.left(m_updater.size() / 2)};
+    cut.withoutLength = true;
+    LoopbackHttpServer::Answer page{200, html};
+    page.contentType = "text/html";
+    const QString failure = QStringLiteral("网络错误或更新文件不存在！");
+    const QString unvouched = failure + QStringLiteral("版本信息未给出升级程序的大小和SHA-256校验值");
     struct Case {
         const char *name;
         QByteArray version;
+        LoopbackHttpServer::Answer served;
         QString message;
+        bool fetched;
     };
     const Case cases[] = {
-        {"wrong checksum", newVersion(QByteArray(64, 'a')), QStringLiteral("网络错误或更新文件不存在！文件校验失败")},
-        {"shorter than announced",
-         R"({"version":"22","title":"t","content":"c","size":)" + QByteArray::number(m_updater.size() + 1) + "}",
-         QStringLiteral("网络错误或更新文件不存在！文件大小不符（204800/204801字节）")},
+        {"no size and no hash", R"({"version":"22","title":"t","content":"c"})", updater, unvouched, false},
+        {"a hash but no size", R"({"version":"22","title":"t","content":"c","sha256":")" + rightSha256() + R"("})",
+         updater, unvouched, false},
+        {"a size but no hash", R"({"version":"22","title":"t","content":"c","size":)" + size + "}", updater, unvouched,
+         false},
+        {"a hash that is no SHA-256", newVersion(rightSha256().left(40)), updater, unvouched, false},
+        {"a size that is no count", newVersion(rightSha256(), "\"many\""), updater, unvouched, false},
+        {"wrong checksum", newVersion(QByteArray(64, 'a')), updater, failure + QStringLiteral("文件校验失败"), true},
+        {"cut short without a length", newVersion(rightSha256()), cut,
+         failure + QStringLiteral("文件大小不符（102400/204800字节）"), true},
+        {"an error page with 200", newVersion(rightSha256()), page,
+         failure + QStringLiteral("文件大小不符（%1/204800字节）").arg(html.size()), true},
+        {"an error page the version file vouches for", newVersion(Sha256Hex(html), QByteArray::number(html.size())),
+         page, failure + QStringLiteral("下载的文件不是本系统可运行的升级程序"), true},
     };
     for (const Case &c : cases) {
         // An updater of an earlier attempt goes before the new one is fetched.
         QFile old(UpdaterPath);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old");
+        old.write(m_updater);
         old.close();
         answerVersion(c.version);
-        serveUpdater();
+        m_server.setAnswer(UpdaterFilePath, c.served);
         open();
+        EXPECT_EQ(m_window->VersionCheckResult, 2) << c.name;
+        const qsizetype asked = m_server.requests().size();
         m_window->BitBtn1->click();
         ASSERT_TRUE(workersDone()) << c.name;
 
+        EXPECT_EQ(m_server.requests().size() > asked, c.fetched) << c.name;
         EXPECT_EQ(m_script.texts(), QStringList{c.message}) << c.name;
         EXPECT_FALSE(QFile::exists(UpdaterPath)) << c.name;
         EXPECT_FALSE(QFile::exists(UpdaterPath + QStringLiteral(".part"))) << c.name;
@@ -228,6 +282,9 @@ TEST_F(UpdateVerTest, ADownloadThatDoesNotMatchIsNotKept)
         m_window->BitBtn2->click();
         EXPECT_FALSE(m_window->isVisible()) << c.name;
         EXPECT_EQ(UpdateAbortFlag.load(), 1) << c.name;
+        UpdateAbortFlag = 0;
+        EXPECT_FALSE(RunUpgrader()) << c.name;
+        UpdateAbortFlag = 1;
         delete m_window.data();
         m_script.clear();
     }

@@ -147,6 +147,29 @@ TEST_F(LoginCheckTest, DamagedDigestsAcceptNoPassword)
     EXPECT_EQ(storedPassword(2).toString(), damaged[0]) << "a refused login changes nothing";
 }
 
+TEST_F(LoginCheckTest, ADigestCutAtAnyLengthAcceptsNothing)
+{
+    // Cut anywhere, before its first "$" too ("pbkdf2-sha2", "pbkdf2-sha256"), a digest is never
+    // taken for a plain-text password, neither its own text nor the password it was made from.
+    const QString real = MakePasswordDigest(QStringLiteral("secret"));
+    for (qsizetype length = 1; length < real.size(); ++length) {
+        const QString cut = real.left(length);
+        EXPECT_TRUE(LooksLikePasswordDigest(cut)) << cut.toStdString();
+        EXPECT_EQ(CheckPassword(cut, cut), PasswordCheck::Rejected) << cut.toStdString();
+        EXPECT_EQ(CheckPassword(cut, QStringLiteral("secret")), PasswordCheck::Rejected) << cut.toStdString();
+        EXPECT_EQ(CheckPassword(cut, QString()), PasswordCheck::Rejected) << cut.toStdString();
+    }
+    EXPECT_EQ(CheckPassword(QStringLiteral("pbkdf2-sha256x"), QStringLiteral("pbkdf2-sha256x")), PasswordCheck::Rejected);
+    // Older plain texts that do not begin like a digest still log in once.
+    for (const QString &plain : {QStringLiteral("sha256"), QStringLiteral("pbkdf3"), QStringLiteral("P")})
+        EXPECT_EQ(CheckPassword(plain, plain), PasswordCheck::AcceptedPlainText) << plain.toStdString();
+    EXPECT_EQ(CheckPassword(QString(), QString()), PasswordCheck::AcceptedPlainText) << "an empty text is an empty password";
+
+    addStaff(2, QStringLiteral("出纳"), QStringLiteral("pbkdf2-sha2"));
+    EXPECT_EQ(Login(QStringLiteral("出纳"), 2, QStringLiteral("pbkdf2-sha2")).error, WrongLogin);
+    EXPECT_EQ(storedPassword(2).toString(), QStringLiteral("pbkdf2-sha2")) << "nothing replaced it by a digest";
+}
+
 TEST_F(LoginCheckTest, PasswordsThatAreNotValidUnicodeKeepTheirOwnDigest)
 {
     const QString lone = QStringLiteral("a") + QChar(char16_t(0xD800));
@@ -184,27 +207,75 @@ TEST_F(LoginCheckTest, ChangeLoginPasswordStoresDigestsAndChecksTheOldOne)
     }
 }
 
-TEST_F(LoginCheckTest, RememberedLoginKeepsTheDigestAndIsWrittenWhenMissing)
+TEST_F(LoginCheckTest, RememberedLoginKeepsATokenThatDiesWithThePassword)
 {
     addStaff(2, QStringLiteral("出纳"), MakePasswordDigest(QStringLiteral("pw")));
     exec(QStringLiteral("delete from xt_userloginpwd"));
-    EXPECT_EQ(SaveRememberedLogin(true, QStringLiteral("出纳"), storedPassword(2)), QString());
+    EXPECT_EQ(SaveRememberedLogin(true, QStringLiteral("出纳"), 2, storedPassword(2)), QString());
+    const QString token = scalar(QStringLiteral("select pwd from xt_userloginpwd")).toString();
+    EXPECT_TRUE(IsRememberedToken(token)) << token.toStdString();
+    EXPECT_FALSE(token.contains(storedPassword(2).toString().section(QLatin1Char('$'), 3)))
+        << "the row keeps no copy of the digest";
     const RememberedLogin remembered = LoadRememberedLogin();
     EXPECT_EQ(remembered.name, QStringLiteral("出纳"));
-    EXPECT_EQ(remembered.pwd, storedPassword(2).toString());
+    EXPECT_EQ(remembered.pwd, token);
     EXPECT_EQ(remembered.staffId, 2);
 
     LoginRequest request;
     request.name = remembered.name;
     request.staffId = remembered.staffId;
-    request.useRememberedDigest = true;
-    request.rememberedDigest = remembered.pwd;
+    request.useRememberedToken = true;
+    request.rememberedToken = remembered.pwd;
     EXPECT_TRUE(CheckLogin(request).error.isEmpty());
-    request.rememberedDigest = MakePasswordDigest(QStringLiteral("pw"));
-    EXPECT_EQ(CheckLogin(request).error, WrongLogin) << "only the stored digest itself counts";
+    EXPECT_EQ(Login(QStringLiteral("出纳"), 2, token).error, WrongLogin) << "typed, the token is no password";
 
-    EXPECT_EQ(SaveRememberedLogin(false, QStringLiteral("出纳"), storedPassword(2)), QString());
+    // Neither the digest itself nor a token of another operator or another digest opens the login.
+    addStaff(3, QStringLiteral("会计"), MakePasswordDigest(QStringLiteral("pw")));
+    const QString refused[] = {
+        storedPassword(2).toString(),
+        MakeRememberedToken(3, storedPassword(3)),
+        MakeRememberedToken(2, MakePasswordDigest(QStringLiteral("pw"))),
+        QString(token).replace(QStringLiteral("token$2$"), QStringLiteral("token$3$")),
+        QString(),
+    };
+    for (const QString &other : refused) {
+        request.rememberedToken = other;
+        EXPECT_EQ(CheckLogin(request).error, WrongLogin) << other.toStdString();
+    }
+
+    // A new password drops it: the name stays, the password is typed again.
+    ASSERT_EQ(ChangeLoginPassword(2, QStringLiteral("pw"), QStringLiteral("neu"), 2), QString());
+    request.rememberedToken = token;
+    EXPECT_EQ(CheckLogin(request).error, WrongLogin);
+    const RememberedLogin afterChange = LoadRememberedLogin();
+    EXPECT_EQ(afterChange.name, QStringLiteral("出纳"));
+    EXPECT_TRUE(afterChange.pwd.isEmpty());
+    EXPECT_EQ(afterChange.staffId, 2);
+
+    EXPECT_EQ(SaveRememberedLogin(false, QStringLiteral("出纳"), 2, storedPassword(2)), QString());
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_userloginpwd where name='' and pwd=''")).toInt(), 1);
+}
+
+TEST_F(LoginCheckTest, AnOlderRememberedDigestNoLongerLogsInByItself)
+{
+    // Rows written before tokens remembered the digest: the name is still offered, the password not.
+    addStaff(2, QStringLiteral("出纳"), MakePasswordDigest(QStringLiteral("pw")));
+    exec(QStringLiteral("update xt_userloginpwd set name=?1,pwd=?2"), {QStringLiteral("出纳"), storedPassword(2)});
+    const RememberedLogin remembered = LoadRememberedLogin();
+    EXPECT_EQ(remembered.name, QStringLiteral("出纳"));
+    EXPECT_TRUE(remembered.pwd.isEmpty());
+    EXPECT_EQ(remembered.staffId, 2);
+    LoginRequest request;
+    request.name = remembered.name;
+    request.staffId = 2;
+    request.useRememberedToken = true;
+    request.rememberedToken = storedPassword(2).toString();
+    EXPECT_EQ(CheckLogin(request).error, WrongLogin);
+    EXPECT_TRUE(Login(QStringLiteral("出纳"), 2, QStringLiteral("pw")).error.isEmpty());
+
+    // An older remembered plain-text password is still offered as typed.
+    exec(QStringLiteral("update xt_userloginpwd set name=?1,pwd=?2"), {QStringLiteral("出纳"), QStringLiteral("pw")});
+    EXPECT_EQ(LoadRememberedLogin().pwd, QStringLiteral("pw"));
 }
 
 } // namespace

@@ -129,7 +129,9 @@ TEST_F(LoginWindowTest, RememberedLoginStoresNoPasswordAndCanBeTurnedOff)
     first->CheckBox1->setChecked(true);
     typePasswordAndLogin(first, QStringLiteral("pw"));
     ASSERT_TRUE(LoginOkFlag);
-    EXPECT_EQ(scalar(QStringLiteral("select pwd from xt_userloginpwd")).toString(), storedPassword(1).toString());
+    const QString token = scalar(QStringLiteral("select pwd from xt_userloginpwd")).toString();
+    EXPECT_TRUE(CheckRememberedToken(token, 1, storedPassword(1))) << token.toStdString();
+    EXPECT_NE(token, storedPassword(1).toString());
 
     TFrm_Clt_LoginUser *second = open(2);
     EXPECT_EQ(second->Box_LoginUser->text(), QStringLiteral("管理员"));
@@ -168,7 +170,8 @@ TEST_F(LoginWindowTest, ARememberedLoginOutlivesAChangeAndAResetOfThePassword)
     EXPECT_TRUE(second->CheckBox1->isChecked());
     typePasswordAndLogin(second, QStringLiteral("neu"));
     EXPECT_TRUE(LoginOkFlag) << script.lastText().toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select pwd from xt_userloginpwd")).toString(), storedPassword(1).toString());
+    EXPECT_TRUE(CheckRememberedToken(scalar(QStringLiteral("select pwd from xt_userloginpwd")).toString(), 1,
+                                     storedPassword(1)));
 
     // Reset to an empty password: the remembered login logs in as it is offered.
     ASSERT_EQ(ChangeLoginPassword(0, QString(), QString(), 1), QString());

@@ -115,19 +115,25 @@ TEST_F(VersionCheckTest, TheUpdaterStartsOnlyWhenDownloadedAndNotCancelled)
         started << program;
         return true;
     });
+    // A program of this system starts as the running test does.
+    QFile self(QStringLiteral("/proc/self/exe"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray program = self.read(4096);
     struct Case {
         const char *name;
-        bool file;
+        QByteArray file;  // null: no file
         int abortFlag;
         bool starts;
     };
-    for (const Case &c : {Case{"no file", false, 0, false}, Case{"cancelled", true, 1, false},
-                          Case{"waiting", true, 0, true}}) {
+    for (const Case &c : {Case{"no file", QByteArray(), 0, false}, Case{"cancelled", program, 1, false},
+                          Case{"waiting", program, 0, true},
+                          Case{"no program of this system", QByteArray("<html>404</html>"), 0, false}}) {
         started.clear();
         QFile::remove(UpdaterPath);
-        if (c.file) {
+        if (!c.file.isNull()) {
             QFile file(UpdaterPath);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.file);
         }
         UpdateAbortFlag = c.abortFlag;
         EXPECT_EQ(RunUpgrader(), c.starts) << c.name;

@@ -126,9 +126,12 @@ void LoopbackHttpServer::Answer1(int client)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
     while (std::chrono::steady_clock::now() < until && !m_stop)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const QByteArray head1 = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + ReasonPhrase(answer.status)
-                             + "\r\nContent-Type: application/json\r\nContent-Length: "
-                             + QByteArray::number(answer.body.size()) + "\r\nConnection: close\r\n\r\n";
+    const QByteArray length = answer.withoutLength
+                                  ? QByteArray()
+                                  : "\r\nContent-Length: " + QByteArray::number(answer.body.size());
+    const QByteArray head1 = (answer.withoutLength ? "HTTP/1.0 " : "HTTP/1.1 ") + QByteArray::number(answer.status) + ' '
+                             + ReasonPhrase(answer.status) + "\r\nContent-Type: " + answer.contentType + length
+                             + "\r\nConnection: close\r\n\r\n";
     if (answer.pieceBytes <= 0) {
         SendAll(client, head1 + answer.body);
         return;

@@ -24,6 +24,10 @@ public:
         // (a slow download).
         int pieceBytes = 0;
         int pieceDelayMs = 0;
+        // An HTTP/1.0 answer without Content-Length: the body ends where the connection closes, so a
+        // cut body looks complete.
+        bool withoutLength = false;
+        QByteArray contentType = "application/json";
     };
 
     LoopbackHttpServer();
