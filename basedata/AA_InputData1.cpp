@@ -302,7 +302,7 @@ void TFrm_AA_InputData1::BitBtn2Click()
         const QString sheetName = Box_Sheet->currentData().toString();
         struct Loaded {
             QString failure;
-            sheet::SheetText sheet;
+            sheet::SheetCells sheet;
         };
         RunJob(this, {WaitLoadingText, QStringLiteral("C_10001"), QStringLiteral("读取工作表失败！")},
                [path, sheetName] {
@@ -357,7 +357,7 @@ void TFrm_AA_InputData1::StartImport()
     ProgressBar1->setValue(0);
     ProgressBar1->show();
     const ImportMapping mapping = m_mapping;
-    const auto sheet = std::make_shared<const sheet::SheetText>(m_sheet);
+    const auto sheet = std::make_shared<const sheet::SheetCells>(m_sheet);
     RunJob(this, {WaitSavingText, QStringLiteral("C_10000"), QStringLiteral("导入失败！")},
            [this, mapping, sheet](const JobProgress &progress) {
                ImportSheetRows(

@@ -65,7 +65,7 @@ private:
 
     int ImportKind = ImportItems;
     ImportMapping m_mapping;
-    sheet::SheetText m_sheet;
+    sheet::SheetCells m_sheet;
     QMenu *PopupMenu1;
 };
 

@@ -11,14 +11,14 @@ packages=(
   libgl-dev
   # data files, network, archives, spreadsheets, pictures
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libzip-dev zlib1g-dev
-  libfreexl-dev libxlsxwriter-dev libjpeg62-turbo-dev libgif-dev
+  libxlsxwriter-dev libjpeg62-turbo-dev libgif-dev
   # fonts the templates and forms name, and an icon theme
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 adwaita-icon-theme
   # coloured icons of the ribbon (the icon theme's fallback) and the desktop calculator it starts
   tango-icon-theme galculator
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xauth
-  poppler-utils python3-openpyxl python3-xlrd python3-xlwt file
+  poppler-utils python3-openpyxl python3-xlrd python3-xlwt python3-xlsxwriter file
   # loopback mail and FTP servers of the backup delivery tests
   python3-aiosmtpd python3-pyftpdlib
   # a private display for scripts/run.sh on a machine without one

@@ -36,7 +36,7 @@ CatalogRowImporter::CatalogRowImporter(const ImportMapping &mapping)
 {
 }
 
-void CatalogRowImporter::importRow(const QStringList &row, int rowNumber, QList<ImportResultLine> &results)
+void CatalogRowImporter::importRow(const SheetRow &row, int rowNumber, QList<ImportResultLine> &results)
 {
     // A row the sheet leaves empty is no catalog row: it would only add a nameless one.
     if (IsBlankRow(row))
@@ -49,7 +49,7 @@ void CatalogRowImporter::importRow(const QStringList &row, int rowNumber, QList<
         results << ImportResultLine{true, QStringLiteral("导入失败！") + place + failure};
 }
 
-QString CatalogRowImporter::importCatalogRow(const QStringList &row)
+QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
 {
     const CatalogKind kind = KindOf(m_mapping.kind);
     QStringList fields;
@@ -59,8 +59,19 @@ QString CatalogRowImporter::importCatalogRow(const QStringList &row)
     for (int keyRow = 0; keyRow < m_mapping.keys.size(); ++keyRow) {
         if (m_mapping.columns.value(keyRow, -1) < 0)
             continue;
-        QString value = MappedText(m_mapping, row, keyRow);
         const QString field = m_mapping.fieldNames.value(keyRow);
+        QString refusal;
+        if (field == QLatin1String("price")) {
+            double price = 0;
+            if (NumberField(m_mapping, row, keyRow, &price, &refusal) == Taken::Refused)
+                return refusal;
+            fields << field;
+            values << PlainNumberText(price);
+            continue;
+        }
+        QString value;
+        if (TextField(m_mapping, row, keyRow, &value, &refusal) == Taken::Refused)
+            return refusal;
         if (field == QLatin1String("tablecode")) {
             code = value;
             if (value.isEmpty()) {
@@ -80,12 +91,6 @@ QString CatalogRowImporter::importCatalogRow(const QStringList &row)
                           QStringLiteral("name=?"), {value});
             fields << field;
             values << QString::number(categories.rowCount() > 0 ? categories.value(0, 0).toLongLong() : 0);
-        } else if (field == QLatin1String("price")) {
-            double price = 0;
-            if (!ReadSheetNumber(value, &price))
-                price = 0;
-            fields << field;
-            values << PlainNumberText(price);
         } else {
             fields << field;
             values << SqlTextLiteral(value);

@@ -88,7 +88,7 @@ QString ImportTemplateName(int kind)
     }
 }
 
-QStringList SheetColumnNames(const sheet::SheetText &sheet)
+QStringList SheetColumnNames(const sheet::SheetCells &sheet)
 {
     QStringList names;
     for (int column = 0; column < sheet.columnCount; ++column) {

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace sheet {
-struct SheetText;
+struct SheetCells;
 }
 
 // What an import takes from a sheet: the system's keys of the import kind, the sheet column chosen
@@ -33,7 +33,7 @@ QString ImportTemplateName(int kind);
 
 // The names of a sheet's columns as its first row shows them; a column without a name is called
 // "F" and its number, as spreadsheet drivers call it.
-QStringList SheetColumnNames(const sheet::SheetText &sheet);
+QStringList SheetColumnNames(const sheet::SheetCells &sheet);
 
 // The mapping of kind with every key matched automatically: the first sheet column whose name is
 // the key, or the key without its leading "*".

@@ -4,6 +4,7 @@
 #include "basedata/import/ImportSlipRows.h"
 #include "core/common/ErrorLog.h"
 #include "platform/sheet/WorkbookReader.h"
+#include "platform/sys/FloatFormat.h"
 
 #include <cmath>
 
@@ -14,7 +15,7 @@ std::unique_ptr<SheetRowImporter> MakeSheetRowImporter(const ImportMapping &mapp
     return std::make_unique<SlipRowImporter>(mapping);
 }
 
-void ImportSheetRows(const ImportMapping &mapping, const sheet::SheetText &sheet,
+void ImportSheetRows(const ImportMapping &mapping, const sheet::SheetCells &sheet,
                      const std::function<void(const ImportResultLine &)> &report,
                      const std::function<void(int rowsDone)> &progress)
 {
@@ -40,27 +41,101 @@ void ImportSheetRows(const ImportMapping &mapping, const sheet::SheetText &sheet
         WriteErrorLog(0, -1, -1, QStringLiteral("C_10000"), failure);
 }
 
-QString MappedText(const ImportMapping &mapping, const QStringList &row, int keyRow)
+namespace {
+
+const sheet::SheetCell &MappedCell(const ImportMapping &mapping, const SheetRow &row, int keyRow, int *column)
 {
-    const int column = mapping.columns.value(keyRow, -1);
-    return column < 0 ? QString() : row.value(column).trimmed();
+    static const sheet::SheetCell empty;
+    *column = mapping.columns.value(keyRow, -1);
+    return *column >= 0 && *column < row.size() ? row.at(*column) : empty;
 }
 
-bool IsBlankRow(const QStringList &row)
+QString Refusal(const ImportMapping &mapping, int keyRow, int column, const QString &why)
 {
-    for (const QString &cell : row) {
-        if (!cell.trimmed().isEmpty())
+    QString key = mapping.keys.value(keyRow);
+    if (key.startsWith(QLatin1Char('*')))
+        key.remove(0, 1);
+    // "付款单模式(0-有明细模式 1-无明细模式)" is named by what stands before its explanation.
+    key = key.section(QLatin1Char('('), 0, 0);
+    return QStringLiteral("列(%1)%2%3").arg(ColumnLetters(column), key, why);
+}
+
+} // namespace
+
+Taken TextField(const ImportMapping &mapping, const SheetRow &row, int keyRow, QString *text, QString *refusal)
+{
+    int column = -1;
+    const sheet::SheetCell &cell = MappedCell(mapping, row, keyRow, &column);
+    text->clear();
+    if (cell.kind == sheet::SheetCell::Kind::Error) {
+        *refusal = Refusal(mapping, keyRow, column, QStringLiteral("是错误值（%1）！").arg(cell.text));
+        return Taken::Refused;
+    }
+    *text = cell.text.trimmed();
+    return text->isEmpty() ? Taken::Empty : Taken::Value;
+}
+
+Taken NumberField(const ImportMapping &mapping, const SheetRow &row, int keyRow, double *number, QString *refusal)
+{
+    int column = -1;
+    const sheet::SheetCell &cell = MappedCell(mapping, row, keyRow, &column);
+    switch (cell.kind) {
+    case sheet::SheetCell::Kind::Empty:
+        return Taken::Empty;
+    case sheet::SheetCell::Kind::Number:
+        *number = cell.number;
+        return Taken::Value;
+    case sheet::SheetCell::Kind::Text: {
+        const QString text = cell.text.trimmed();
+        if (text.isEmpty())
+            return Taken::Empty;
+        bool ok = false;
+        const double value = text.toDouble(&ok);
+        if (ok && std::isfinite(value)) {
+            *number = value;
+            return Taken::Value;
+        }
+        break;
+    }
+    case sheet::SheetCell::Kind::Error:
+        *refusal = Refusal(mapping, keyRow, column, QStringLiteral("是错误值（%1）！").arg(cell.text));
+        return Taken::Refused;
+    default:
+        break;
+    }
+    *refusal = Refusal(mapping, keyRow, column, QStringLiteral("不是数值（%1）！").arg(cell.text));
+    return Taken::Refused;
+}
+
+Taken WholeNumberField(const ImportMapping &mapping, const SheetRow &row, int keyRow, int *number, QString *refusal)
+{
+    double value = 0;
+    const Taken taken = NumberField(mapping, row, keyRow, &value, refusal);
+    if (taken != Taken::Value)
+        return taken;
+    if (value != std::trunc(value) || std::abs(value) > 1e9) {
+        int column = -1;
+        MappedCell(mapping, row, keyRow, &column);
+        *refusal = Refusal(mapping, keyRow, column, QStringLiteral("不是整数（%1）！").arg(PlainNumberText(value)));
+        return Taken::Refused;
+    }
+    *number = int(value);
+    return Taken::Value;
+}
+
+QString ColumnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+bool IsBlankRow(const SheetRow &row)
+{
+    for (const sheet::SheetCell &cell : row) {
+        if (cell.kind != sheet::SheetCell::Kind::Empty && !cell.text.trimmed().isEmpty())
             return false;
     }
-    return true;
-}
-
-bool ReadSheetNumber(const QString &text, double *number)
-{
-    bool ok = false;
-    const double value = QString(text).remove(QLatin1Char(',')).trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return false;
-    *number = value;
     return true;
 }

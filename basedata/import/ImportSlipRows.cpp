@@ -7,6 +7,8 @@
 #include "core/data/SaveEngine.h"
 #include "core/data/SlipLineAmounts.h"
 #include "core/session/Globals.h"
+#include "platform/sheet/WorkbookReader.h"
+#include "platform/sys/DateTexts.h"
 #include "platform/sys/FloatFormat.h"
 
 namespace {
@@ -29,12 +31,6 @@ const QStringList ItemColumnKeys = {QStringLiteral("*项目1"), QStringLiteral("
 constexpr int LineCountRow = 0;
 constexpr int ModeRow = 1;
 
-double NumberOr(const QString &text, double fallback)
-{
-    double number = 0;
-    return ReadSheetNumber(text, &number) ? number : fallback;
-}
-
 } // namespace
 
 SlipRowImporter::SlipRowImporter(const ImportMapping &mapping)
@@ -50,7 +46,38 @@ void SlipRowImporter::setFailure(const QString &failure)
         m_failure = failure;
 }
 
-void SlipRowImporter::startSlip(const QStringList &row)
+void SlipRowImporter::refuse(const QString &refusal)
+{
+    setFailure(QStringLiteral("行(%1)").arg(m_rowNumber) + refusal);
+}
+
+QString SlipRowImporter::text(const SheetRow &row, const QString &key)
+{
+    const int keyRow = int(m_mapping.keys.indexOf(key));
+    QString value;
+    QString refusal;
+    if (keyRow >= 0 && TextField(m_mapping, row, keyRow, &value, &refusal) == Taken::Refused)
+        refuse(refusal);
+    return value;
+}
+
+double SlipRowImporter::number(const SheetRow &row, int keyRow, double fallback)
+{
+    double value = fallback;
+    QString refusal;
+    switch (keyRow < 0 ? Taken::Empty : NumberField(m_mapping, row, keyRow, &value, &refusal)) {
+    case Taken::Value:
+        return value;
+    case Taken::Refused:
+        refuse(refusal);
+        break;
+    default:
+        break;
+    }
+    return fallback;
+}
+
+void SlipRowImporter::startSlip(const SheetRow &row)
 {
     m_failure.clear();
     m_fields.clear();
@@ -59,40 +86,47 @@ void SlipRowImporter::startSlip(const QStringList &row)
     m_payee.clear();
     m_lines.copyStructure(m_structure);
     m_lines.beforePost = [](db::MemTable &line) { ComputeLineAmount(line); };
-    bool ok = false;
-    m_remaining = MappedText(m_mapping, row, LineCountRow).toInt(&ok);
+    QString refusal;
     // A count that is no whole number above 0 would let the slip swallow the rest of the sheet.
-    if (!ok || m_remaining <= 0) {
+    if (WholeNumberField(m_mapping, row, LineCountRow, &m_remaining, &refusal) != Taken::Value || m_remaining <= 0) {
         m_failure = QStringLiteral("明细行数错误！");
         m_remaining = 1;
     }
-    m_mode = MappedText(m_mapping, row, ModeRow).toInt(&ok);
-    m_mode = ok && m_mode != 0 ? 1 : 0;
+    int mode = 0;
+    if (WholeNumberField(m_mapping, row, ModeRow, &mode, &refusal) == Taken::Refused)
+        refuse(refusal);
+    m_mode = mode != 0 ? 1 : 0;
     ++m_slipNumber;
 }
 
-void SlipRowImporter::readHeader(const QStringList &row)
+void SlipRowImporter::readHeader(const SheetRow &row)
 {
     const QString operatorName = CurrentSession().OperatorName;
     for (const auto &[key, column] : HeaderColumns) {
         const int keyRow = int(m_mapping.keys.indexOf(key));
         if (keyRow < 0 || m_mapping.columns.value(keyRow, -1) < 0)
             continue;
-        QString value = MappedText(m_mapping, row, keyRow);
+        if (column == QLatin1String("billdate")) {
+            const sheet::SheetCell &cell = row.value(m_mapping.columns.at(keyRow));
+            QString date;
+            if (cell.kind == sheet::SheetCell::Kind::Date) {
+                date = cell.dateTime().date().toString(DateFormat);
+            } else {
+                const QString value = text(row, key);
+                date = value.isEmpty() ? TodayText() : VariantToDateText(0, value);
+                if (date.isEmpty())
+                    setFailure(QStringLiteral("开单日期错误！"));
+            }
+            m_fields << column;
+            m_values << SqlTextLiteral(date);
+            continue;
+        }
+        QString value = text(row, key);
         if (column.isEmpty()) {  // the bill number
             m_billCode = value;
             continue;
         }
-        if (column == QLatin1String("billdate")) {
-            if (value.isEmpty()) {
-                value = TodayText();
-            } else {
-                const QString date = VariantToDateText(0, value);
-                if (date.isEmpty())
-                    setFailure(QStringLiteral("开单日期错误！"));
-                value = date;
-            }
-        } else if ((column == QLatin1String("op_name") || column == QLatin1String("skr_name")) && value.isEmpty()) {
+        if ((column == QLatin1String("op_name") || column == QLatin1String("skr_name")) && value.isEmpty()) {
             value = operatorName;
         } else if (column == QLatin1String("kh_name")) {
             if (CurrentSettings().UpperCasePayeeNameFlag)
@@ -136,8 +170,9 @@ void SlipRowImporter::addLine(Line line)
     m_lines.post();
 }
 
-void SlipRowImporter::importRow(const QStringList &row, int, QList<ImportResultLine> &results)
+void SlipRowImporter::importRow(const SheetRow &row, int rowNumber, QList<ImportResultLine> &results)
 {
+    m_rowNumber = rowNumber;
     const bool headerRow = m_remaining == 0;
     if (headerRow) {
         // An empty row between slips belongs to none.
@@ -147,37 +182,34 @@ void SlipRowImporter::importRow(const QStringList &row, int, QList<ImportResultL
         readHeader(row);
     }
     const QString defaultPayWay = CurrentBillDefaults().DefaultPayMethod;
-    const auto text = [&](const QString &key) {
-        const int keyRow = int(m_mapping.keys.indexOf(key));
-        return keyRow < 0 ? QString() : MappedText(m_mapping, row, keyRow);
-    };
+    const auto keyRow = [&](const QString &key) { return int(m_mapping.keys.indexOf(key)); };
     const auto mapped = [&](const QString &key) { return m_mapping.columnOf(key) >= 0; };
     if (m_mapping.kind == ImportSlipLines) {
         Line line;
-        line.code = text(QStringLiteral("*项目编号"));
-        line.name = text(QStringLiteral("*项目名称"));
-        line.spec = text(QStringLiteral("规格"));
-        line.unit = text(QStringLiteral("单位"));
-        line.qty = NumberOr(text(QStringLiteral("数量")), 1);
-        line.price = NumberOr(text(QStringLiteral("单价")), 0);
-        const double amount = NumberOr(text(QStringLiteral("金额")), 0);
-        line.remark = text(QStringLiteral("说明"));
-        line.payWay = mapped(QStringLiteral("明细付款方式")) ? text(QStringLiteral("明细付款方式")) : defaultPayWay;
+        line.code = text(row, QStringLiteral("*项目编号"));
+        line.name = text(row, QStringLiteral("*项目名称"));
+        line.spec = text(row, QStringLiteral("规格"));
+        line.unit = text(row, QStringLiteral("单位"));
+        line.qty = number(row, keyRow(QStringLiteral("数量")), 1);
+        line.price = number(row, keyRow(QStringLiteral("单价")), 0);
+        const double amount = number(row, keyRow(QStringLiteral("金额")), 0);
+        line.remark = text(row, QStringLiteral("说明"));
+        line.payWay = mapped(QStringLiteral("明细付款方式")) ? text(row, QStringLiteral("明细付款方式")) : defaultPayWay;
         for (int i = 0; i < 6; ++i)
-            line.custom[i] = text(QStringLiteral("自定义%1").arg(i + 1));
+            line.custom[i] = text(row, QStringLiteral("自定义%1").arg(i + 1));
         if (!line.code.isEmpty() || !line.name.isEmpty()) {
             if (amount != 0 && line.qty == 1 && line.price == 0)
                 line.price = amount;
             addLine(line);
         }
     } else {
-        const QString remark = text(QStringLiteral("说明"));
+        const QString remark = text(row, QStringLiteral("说明"));
         for (const QString &key : ItemColumnKeys) {
             const int column = m_mapping.columnOf(key);
             if (column < 0)
                 continue;
             const QString name = m_mapping.columnNames.value(column).trimmed();
-            const double amount = NumberOr(row.value(column).trimmed(), 0);
+            const double amount = number(row, keyRow(key), 0);
             if (name.isEmpty() || amount == 0)
                 continue;
             Line line;

@@ -81,7 +81,7 @@ void BM_ReadXlsx100kRows(benchmark::State &state)
     for (auto _ : state) {
         ResetPeakMemory();
         const qint64 before = StatusKilobytes("VmRSS:");
-        sheet::SheetText text;
+        sheet::SheetCells text;
         const QString readFailure = sheet::ReadSheet(path, QStringLiteral("Sheet1"), &text);
         if (!readFailure.isEmpty() || text.rows.size() != SheetRows) {
             state.SkipWithError("the workbook was not read whole");
@@ -94,23 +94,29 @@ void BM_ReadXlsx100kRows(benchmark::State &state)
 }
 BENCHMARK(BM_ReadXlsx100kRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(false);
 
-sheet::SheetText PayeeSheet()
+sheet::SheetCell TextCell(const QString &text)
 {
-    sheet::SheetText text;
-    text.columnCount = 4;
-    text.rows << QStringList{QStringLiteral("单位编号"), QStringLiteral("单位名称"), QStringLiteral("开户银行"),
-                             QStringLiteral("开户账号")};
+    return sheet::SheetCell{sheet::SheetCell::Kind::Text, 0, text};
+}
+
+sheet::SheetCells PayeeSheet()
+{
+    sheet::SheetCells cells;
+    cells.columnCount = 4;
+    cells.rows << QList<sheet::SheetCell>{TextCell(QStringLiteral("单位编号")), TextCell(QStringLiteral("单位名称")),
+                                          TextCell(QStringLiteral("开户银行")), TextCell(QStringLiteral("开户账号"))};
     for (int r = 0; r < PayeeRows; ++r)
-        text.rows << QStringList{QStringLiteral("DW%1").arg(r, 6, 10, QLatin1Char('0')), QStringLiteral("收款单位%1").arg(r),
-                                 QStringLiteral("工商银行"), QStringLiteral("6222%1").arg(r)};
-    return text;
+        cells.rows << QList<sheet::SheetCell>{TextCell(QStringLiteral("DW%1").arg(r, 6, 10, QLatin1Char('0'))),
+                                              TextCell(QStringLiteral("收款单位%1").arg(r)), TextCell(QStringLiteral("工商银行")),
+                                              TextCell(QStringLiteral("6222%1").arg(r))};
+    return cells;
 }
 
 // The import of 10,000 payees and, on fresh data files, the bare inserts of the same rows, each in a
 // transaction of its own; the ratio is the import's time over the bare time.
 void BM_ImportPayeesAgainstBareInserts(benchmark::State &state)
 {
-    const sheet::SheetText sheet = PayeeSheet();
+    const sheet::SheetCells sheet = PayeeSheet();
     for (auto _ : state) {
         double importSeconds = 0;
         double bareSeconds = 0;
@@ -134,11 +140,11 @@ void BM_ImportPayeesAgainstBareInserts(benchmark::State &state)
             clock.start();
             db::Connection connection(DataConnDefName);
             for (int r = 1; r < sheet.rows.size(); ++r) {
-                const QStringList &row = sheet.rows.at(r);
+                const QList<sheet::SheetCell> &row = sheet.rows.at(r);
                 db::Transaction transaction(connection);
                 connection.exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,bank_name,bank_no,"
                                                "startdate,updatetime,updateop) values(?1,?2,?3,?4,?5,?6,?7,?8,?9)"),
-                                {r, row.at(0), row.at(1), GetNameCode(row.at(1)), row.at(2), row.at(3),
+                                {r, row.at(0).text, row.at(1).text, GetNameCode(row.at(1).text), row.at(2).text, row.at(3).text,
                                  QStringLiteral("2024-01-01"), QStringLiteral("2024-01-01 00:00:00"), QStringLiteral("管理员")});
                 transaction.commit();
             }

@@ -10,3 +10,13 @@ namespace sheet {
 QByteArray BuildCompoundFile(const QString &streamName, const QByteArray &stream);
 
 } // namespace sheet
+
+namespace sheet {
+
+// The stream named name (compared without regard to case) in the root storage of a compound
+// document of either sector size. The file is user input: every sector number, chain and size is
+// checked against the file, so a damaged one gives a reason, never a read outside it or a loop.
+// Empty text on success.
+[[nodiscard]] QString ReadCompoundStream(const QByteArray &file, const QString &name, QByteArray *stream);
+
+} // namespace sheet

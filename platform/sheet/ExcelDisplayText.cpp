@@ -4,66 +4,117 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace sheet {
 
 namespace {
 
+// Dates in Excel's calendar: serials from 0 up to the last day of 9999.
+constexpr double LastSerial = 2958466;
+
 // Excel's serial day 1 is 1900-01-01 and it counts a 29 February 1900 that never was; from day 61
-// on, counting from 1899-12-30 gives the right date. The 1904 system counts from 1904-01-01.
-QDateTime SerialToDateTime(double serial, bool date1904)
+// on, counting from 1899-12-30 gives the right date. The 1904 system counts from 1904-01-01, which
+// is day 1462 counted from 1899-12-30.
+double DaysSince18991230(double serial, bool date1904)
 {
-    const qint64 seconds = std::llround(serial * 86400.0);
-    qint64 days = seconds / 86400;
+    if (date1904)
+        return serial + 1462;
+    return serial < 61 ? serial + 1 : serial;
+}
+
+// The day and the time of day; a large sheet has hundreds of thousands of dates, so no QDateTime
+// (and its time zone) is made for each.
+std::pair<QDate, QTime> DaysToDayAndTime(double days)
+{
+    const qint64 seconds = std::llround(days * 86400.0);
+    qint64 whole = seconds / 86400;
     qint64 rest = seconds % 86400;
     if (rest < 0) {
         rest += 86400;
-        --days;
+        --whole;
     }
-    QDate base;
-    if (date1904)
-        base = QDate(1904, 1, 1);
-    else
-        base = days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30);
-    return QDateTime(base.addDays(days), QTime(0, 0).addSecs(int(rest)));
+    return {QDate(1899, 12, 30).addDays(whole), QTime::fromMSecsSinceStartOfDay(int(rest) * 1000)};
+}
+
+// Two digits of n at out.
+void PutTwoDigits(char *out, int n)
+{
+    out[0] = char('0' + n / 10 % 10);
+    out[1] = char('0' + n % 10);
 }
 
 // A large sheet has hundreds of thousands of dates: written directly, not through a format string.
 QString DateText(QDate date)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year(), date.month(), date.day());
-    return QString::fromLatin1(buffer);
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    char out[10];
+    PutTwoDigits(out, year / 100);
+    PutTwoDigits(out + 2, year % 100);
+    out[4] = '-';
+    PutTwoDigits(out + 5, month);
+    out[7] = '-';
+    PutTwoDigits(out + 8, day);
+    return QString::fromLatin1(out, 10);
 }
 
 QString TimeText(QTime time)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", time.hour(), time.minute(), time.second());
-    return QString::fromLatin1(buffer);
+    char out[8];
+    PutTwoDigits(out, time.hour());
+    out[2] = ':';
+    PutTwoDigits(out + 3, time.minute());
+    out[5] = ':';
+    PutTwoDigits(out + 6, time.second());
+    return QString::fromLatin1(out, 8);
 }
 
 // value with decimals digits after the point, rounded half away from zero on its 15 significant
-// digits as FormatFloat rounds; nothing when the number is too large for that.
+// digits as FormatFloat rounds; nothing when the number is too large for that. Made in one buffer:
+// a sheet shows hundreds of thousands of amounts.
 bool FixedText(double value, int decimals, bool grouping, QString *text)
 {
+    if (decimals > 15)
+        return false;
     const double scaled = value * std::pow(10.0, decimals);
     if (!(std::abs(scaled) < 1e15))
         return false;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15g", scaled);
-    const double rounded = std::round(std::strtod(buffer, nullptr));
-    std::snprintf(buffer, sizeof buffer, "%.0f", std::abs(rounded));
-    QString digits = QString::fromLatin1(buffer);
-    if (digits.size() <= decimals)
-        digits = QString(decimals + 1 - digits.size(), QLatin1Char('0')) + digits;
-    QString whole = digits.left(digits.size() - decimals);
-    if (grouping)
-        whole = GroupThousands(whole);
-    *text = (rounded < 0 ? QStringLiteral("-") : QString()) + whole
-            + (decimals > 0 ? QLatin1Char('.') + digits.right(decimals) : QString());
+    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::general, 15);
+    double fifteen = 0;
+    std::from_chars(buffer, printed.ptr, fifteen);
+    const qint64 rounded = std::llround(fifteen);
+    char digits[32];
+    const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, rounded < 0 ? -rounded : rounded).ptr;
+    int count = int(digitsEnd - digits);
+    // Leading zeros so that there is a digit before the point.
+    char padded[48];
+    const int zeros = count <= decimals ? decimals + 1 - count : 0;
+    std::memset(padded, '0', size_t(zeros));
+    std::memcpy(padded + zeros, digits, size_t(count));
+    count += zeros;
+    const int whole = count - decimals;
+    char out[80];
+    int n = 0;
+    if (rounded < 0)
+        out[n++] = '-';
+    for (int i = 0; i < whole; ++i) {
+        if (grouping && i > 0 && (whole - i) % 3 == 0)
+            out[n++] = ',';
+        out[n++] = padded[i];
+    }
+    if (decimals > 0) {
+        out[n++] = '.';
+        std::memcpy(out + n, padded + whole, size_t(decimals));
+        n += decimals;
+    }
+    *text = QString::fromLatin1(out, n);
     return true;
 }
 
@@ -170,20 +221,65 @@ QString NumberFormat::text(double value, bool date1904) const
     case Kind::Time:
     case Kind::DateTime: {
         // Excel shows ##### for a date outside its calendar; the plain number is more use.
-        if (value < 0 || value >= 2958466)
+        if (value < 0 || value >= LastSerial)
             return PlainNumberText(value);
-        const QDateTime moment = SerialToDateTime(value, date1904);
+        const auto [day, time] = DaysToDayAndTime(DaysSince18991230(value, date1904));
         if (m_kind == Kind::Date)
-            return DateText(moment.date());
+            return DateText(day);
         if (m_kind == Kind::Time)
-            return TimeText(moment.time());
-        return DateText(moment.date()) + QLatin1Char(' ') + TimeText(moment.time());
+            return TimeText(time);
+        return DateText(day) + QLatin1Char(' ') + TimeText(time);
     }
     default:
-        // Whole numbers are most cells of a sheet: their digits need no rounding.
-        if (value == std::trunc(value) && std::abs(value) < 1e15)
+        // Whole numbers are most cells of a sheet: their digits need no rounding. Codes and
+        // accounts typed as numbers (16 digits for a bank card) keep every digit.
+        if (value == std::trunc(value) && std::abs(value) < 1e16)
             return QString::number(qint64(value));
         return PlainNumberText(value);
+    }
+}
+
+SheetCell NumberFormat::cell(double value, bool date1904) const
+{
+    SheetCell cell;
+    if (!std::isfinite(value))
+        return cell;
+    cell.text = text(value, date1904);
+    if (isDate() && value >= 0 && value < LastSerial) {
+        cell.kind = SheetCell::Kind::Date;
+        cell.number = DaysSince18991230(value, date1904);
+    } else {
+        cell.kind = SheetCell::Kind::Number;
+        cell.number = value;
+    }
+    return cell;
+}
+
+QDateTime SheetCell::dateTime() const
+{
+    const auto [day, time] = DaysToDayAndTime(number);
+    return QDateTime(day, time);
+}
+
+const SheetCell &SheetCells::cell(int row, int column) const
+{
+    static const SheetCell empty;
+    if (row < 0 || row >= rows.size())
+        return empty;
+    const QList<SheetCell> &cells = rows.at(row);
+    return column >= 0 && column < cells.size() ? cells.at(column) : empty;
+}
+
+QString ErrorText(int code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    default: return QStringLiteral("#N/A");
     }
 }
 

@@ -1,26 +1,45 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-// Reading workbooks the user brings (.xlsx, .xls): every cell as the text the sheet shows it, so
-// that what an import takes is what the user saw. A workbook is user input: whatever it holds, the
-// reader answers with a reason instead of crashing, hanging or taking memory without end.
+// Reading workbooks the user brings (.xlsx, .xls): every cell as the value it stores (a number, a
+// date, a text, a truth value or an error) beside the text the sheet shows for it, so that an
+// import takes what the cell holds and never has to read a number back from its formatted look.
+// Both kinds of file give the same cells for the same sheet. A workbook is user input: whatever it
+// holds, the reader answers with a reason instead of crashing, hanging or taking memory without end.
 namespace sheet {
 
-// The texts of one sheet. Rows may be shorter than columnCount; missing cells are empty. A merged
-// area shows its text once, in its first cell, as the sheet does.
-struct SheetText {
-    QList<QStringList> rows;
+struct SheetCell {
+    enum class Kind : quint8 { Empty, Number, Date, Text, Boolean, Error };
+    Kind kind = Kind::Empty;
+    // Number: the stored number. Date: days since 1899-12-30 with the time of day as a fraction,
+    // whichever date system the workbook counts in. Boolean: 1 or 0.
+    double number = 0;
+    // What the sheet shows: a number under its format (a whole number in General with all its
+    // digits), a date "yyyy-MM-dd", a time "hh:mm:ss" or both, a text as stored, "TRUE" or "FALSE",
+    // an error as "#DIV/0!" and the like.
+    QString text;
+
+    QDateTime dateTime() const;  // Date
+};
+
+// The cells of one sheet. Rows may be shorter than columnCount; missing cells are empty. A merged
+// area holds its value once, in its first cell, as the sheet does.
+struct SheetCells {
+    QList<QList<SheetCell>> rows;
     int columnCount = 0;
 
-    QString text(int row, int column) const;
+    const SheetCell &cell(int row, int column) const;
+    QString text(int row, int column) const { return cell(row, column).text; }
 };
 
 // What a workbook may hold before the reader refuses it.
 inline constexpr int ReadMaxRows = 1000000;
 inline constexpr int ReadMaxColumns = 16384;
+// Cells the rows hold, empty ones between filled ones counted too.
 inline constexpr qint64 ReadMaxCells = 5000000;
 inline constexpr qint64 ReadMaxPartBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx
 // A part that unpacks to more than this many times its packed size (from 16 MB on) is no sheet
@@ -34,7 +53,7 @@ WorkbookKind DetectWorkbookKind(const QString &path);
 
 // Each returns an empty text on success, otherwise the reason (Chinese, for the user).
 [[nodiscard]] QString ReadSheetNames(const QString &path, QStringList *names);
-[[nodiscard]] QString ReadSheet(const QString &path, const QString &sheetName, SheetText *sheet);
+[[nodiscard]] QString ReadSheet(const QString &path, const QString &sheetName, SheetCells *sheet);
 
 // The text a number shows under an Excel format code, with serial dates counted in the 1900 or the
 // 1904 date system. Dates show as "yyyy-MM-dd", times of day as "hh:mm:ss", both together as
@@ -44,6 +63,10 @@ class NumberFormat
 public:
     explicit NumberFormat(const QString &code = QString());
     QString text(double value, bool date1904) const;
+    // A date, a time of day or both: the cell holds a moment, not an amount.
+    bool isDate() const { return m_kind == Kind::Date || m_kind == Kind::Time || m_kind == Kind::DateTime; }
+    // The cell a stored number makes under this format.
+    SheetCell cell(double value, bool date1904) const;
 
 private:
     enum class Kind { General, Number, Text, Date, Time, DateTime } m_kind = Kind::General;
@@ -56,5 +79,7 @@ private:
 QString ExcelDisplayText(double value, const QString &formatCode, bool date1904);
 // The format code of a built-in format number ("" for general and for numbers Excel does not define).
 QString BuiltInFormatCode(int id);
+// The text of an error value by its code in the binary format (0x07: "#DIV/0!"), "#N/A" when unknown.
+QString ErrorText(int code);
 
 } // namespace sheet

@@ -1,5 +1,7 @@
 #include "platform/sheet/XlsxReader.h"
 
+#include "platform/sheet/SheetCellsBuilder.h"
+#include "platform/sheet/SheetXmlScanner.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/sys/DateTexts.h"
 
@@ -10,6 +12,7 @@
 
 #include <zip.h>
 
+#include <charconv>
 #include <memory>
 
 namespace sheet {
@@ -46,6 +49,27 @@ public:
     // The unpacked bytes of one part, refused when it would unpack beyond ReadMaxPartBytes: the
     // declared size is checked first, and reading stops one byte past it, so a part that lies
     // about its size costs no more than it declared.
+    // The part opened for reading, with the size it declares; refused like read() refuses it.
+    QString open(const QString &name, std::unique_ptr<zip_file_t, ZipFileCloser> *file, zip_uint64_t *size) const
+    {
+        const zip_int64_t index = zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
+        if (index < 0)
+            return QStringLiteral("工作簿缺少部件“%1”").arg(name);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(m_archive.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return QStringLiteral("工作簿部件“%1”无法读取").arg(name);
+        const bool bomb = stat.size >= 16 * 1024 * 1024 && (stat.valid & ZIP_STAT_COMP_SIZE)
+                          && stat.size / qMax<zip_uint64_t>(stat.comp_size, 1) > zip_uint64_t(ReadMaxPackRatio);
+        if (stat.size > zip_uint64_t(ReadMaxPartBytes) || bomb)
+            return QStringLiteral("工作簿部件“%1”解压后过大").arg(name);
+        file->reset(zip_fopen_index(m_archive.get(), zip_uint64_t(index), 0));
+        if (!*file)
+            return QStringLiteral("工作簿部件“%1”无法读取").arg(name);
+        *size = stat.size;
+        return QString();
+    }
+
     QString read(const QString &name, QByteArray *data) const
     {
         const zip_int64_t index = zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
@@ -217,16 +241,16 @@ QString ResolveTarget(const QString &target)
 }
 
 // Zero-based column of a reference such as "AB12"; -1 when it starts with no letter.
-int ColumnOfReference(QStringView reference)
+int ColumnOfReference(QByteArrayView reference)
 {
     int column = 0;
     qsizetype i = 0;
     for (; i < reference.size() && i < 4; ++i) {
-        const char16_t c = reference.at(i).unicode();
-        if (c >= u'A' && c <= u'Z')
-            column = column * 26 + (c - u'A' + 1);
-        else if (c >= u'a' && c <= u'z')
-            column = column * 26 + (c - u'a' + 1);
+        const char c = reference.at(i);
+        if (c >= 'A' && c <= 'Z')
+            column = column * 26 + (c - 'A' + 1);
+        else if (c >= 'a' && c <= 'z')
+            column = column * 26 + (c - 'a' + 1);
         else
             break;
     }
@@ -234,14 +258,27 @@ int ColumnOfReference(QStringView reference)
 }
 
 // The row number (from 1) of a reference such as "AB12", 0 when there is none.
-qint64 RowOfReference(QStringView reference)
+qint64 RowOfReference(QByteArrayView reference)
 {
     qsizetype i = 0;
-    while (i < reference.size() && reference.at(i).isLetter())
+    while (i < reference.size() && ((reference.at(i) >= 'A' && reference.at(i) <= 'Z')
+                                    || (reference.at(i) >= 'a' && reference.at(i) <= 'z')))
         ++i;
-    bool ok = false;
-    const qint64 row = reference.mid(i).toLongLong(&ok);
-    return ok ? row : 0;
+    qint64 row = 0;
+    const char *begin = reference.data() + i;
+    const char *end = reference.data() + reference.size();
+    const auto [stop, error] = std::from_chars(begin, end, row);
+    return error == std::errc() && stop == end && begin != end ? row : 0;
+}
+
+// A number as a sheet stores it ("12.5", "1E-3", "-4"); false for anything else.
+bool ReadNumber(QByteArrayView text, double *number)
+{
+    if (text.startsWith('+'))
+        text = text.sliced(1);
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, *number);
+    return error == std::errc() && stop == end && !text.isEmpty();
 }
 
 } // namespace
@@ -338,7 +375,7 @@ QString XlsxWorkbook::open(const QString &path)
     return QString();
 }
 
-QString XlsxWorkbook::readSheet(int index, SheetText *sheet)
+QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
 {
     Parts &parts = *m_parts;
     if (index < 0 || index >= parts.paths.size())
@@ -392,111 +429,171 @@ QString XlsxWorkbook::readSheet(int index, SheetText *sheet)
             return BrokenPart(parts.sharedStringsPath);
     }
 
+    // The sheet part is read as it unpacks: a large sheet is many times larger than its cells.
     const QString sheetPath = parts.paths.at(index);
-    if (QString failure = parts.package.read(sheetPath, &data); !failure.isEmpty())
+    std::unique_ptr<zip_file_t, ZipFileCloser> file;
+    zip_uint64_t declared = 0;
+    if (QString failure = parts.package.open(sheetPath, &file, &declared); !failure.isEmpty())
         return failure;
+    zip_uint64_t unpacked = 0;
+    const auto source = [&](char *buffer, qint64 capacity) -> qint64 {
+        const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(capacity));
+        if (got < 0)
+            return -1;
+        unpacked += zip_uint64_t(got);
+        // A part that unpacks to more, or less, than it declared is damaged.
+        if (unpacked > declared || (got == 0 && unpacked != declared))
+            return -1;
+        return got;
+    };
     const NumberFormat general;
-    SheetText result;
-    PartReader reader(data);
-    data = QByteArray();  // the reader keeps its own reference
-    QXmlStreamReader &xml = reader.xml();
-    const QString tooLarge = QStringLiteral("工作表过大：最多%1行、%2列、%3个单元格")
-                                 .arg(ReadMaxRows).arg(ReadMaxColumns).arg(ReadMaxCells);
+    SheetCellsBuilder result;
+    SheetXmlScanner xml(source, MaxDepth);
+    const QString tooLarge = SheetCellsBuilder::tooLarge();
     qint64 rowNumber = 0;   // from 1
     int column = -1;
-    qint64 cells = 0;
-    QStringList *row = nullptr;
-    while (reader.nextStart()) {
-        const QStringView name = xml.name();
-        if (name == QLatin1String("c")) {
-            const QXmlStreamAttributes attributes = xml.attributes();
-            const QStringView reference = attributes.value(QLatin1String("r"));
+    bool inRow = false;
+    int skipDepth = 0;      // inside an element of no concern to the cells, from this depth on
+    // The cell being read: depths of the open elements that matter, 0 when not inside one.
+    int cellDepth = 0;
+    int valueDepth = 0;     // <v>, or <is> of an inline string
+    int textDepth = 0;      // <t> of an inline string
+    int phoneticDepth = 0;  // <rPh> of an inline string, no part of its text
+    bool inlineString = false;
+    bool hasValue = false;
+    enum class Type { Number, Shared, Text, Error, Boolean, Date } type = Type::Number;
+    int styleIndex = 0;
+    std::string value;
+    for (;;) {
+        const SheetXmlScanner::Event event = xml.next();
+        if (event == SheetXmlScanner::Event::Finished)
+            break;
+        if (event == SheetXmlScanner::Event::Broken)
+            return BrokenPart(sheetPath);
+        if (event == SheetXmlScanner::Event::Text) {
+            if (valueDepth > 0 && !skipDepth && (!inlineString || (textDepth > 0 && phoneticDepth == 0)))
+                xml.appendText(value);
+            continue;
+        }
+        const QByteArrayView name = xml.name();
+        if (event == SheetXmlScanner::Event::End) {
+            const int depth = xml.depth() + 1;
+            if (skipDepth) {
+                if (depth == skipDepth)
+                    skipDepth = 0;
+                continue;
+            }
+            if (depth == textDepth)
+                textDepth = 0;
+            if (depth == phoneticDepth)
+                phoneticDepth = 0;
+            if (depth == valueDepth)
+                valueDepth = 0;
+            if (depth != cellDepth)
+                continue;
+            cellDepth = 0;
+            if (!hasValue)
+                continue;
+            SheetCell cell;
+            if (type == Type::Shared) {
+                qsizetype i = -1;
+                const QByteArrayView digits = QByteArrayView(value).trimmed();
+                std::from_chars(digits.data(), digits.data() + digits.size(), i);
+                cell.kind = SheetCell::Kind::Text;
+                cell.text = i >= 0 && i < shared.size() ? shared.at(i) : QString();
+            } else if (type == Type::Text) {
+                cell.kind = SheetCell::Kind::Text;
+                cell.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+            } else if (type == Type::Error) {
+                cell.kind = SheetCell::Kind::Error;
+                cell.text = QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed();
+            } else if (type == Type::Boolean) {
+                cell.kind = SheetCell::Kind::Boolean;
+                cell.number = QByteArrayView(value).trimmed() == "1" ? 1 : 0;
+                cell.text = cell.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            } else if (type == Type::Date) {
+                const QString text = QString::fromUtf8(value.data(), qsizetype(value.size())).trimmed();
+                const QDateTime moment = QDateTime::fromString(text, Qt::ISODate);
+                if (moment.isValid()) {
+                    cell.kind = SheetCell::Kind::Date;
+                    cell.number = QDate(1899, 12, 30).daysTo(moment.date()) + moment.time().msecsSinceStartOfDay() / 86400000.0;
+                    cell.text = moment.time() == QTime(0, 0) ? moment.date().toString(DateFormat)
+                                                             : moment.toString(DateTimeFormat);
+                } else {
+                    cell.kind = SheetCell::Kind::Text;
+                    cell.text = text;
+                }
+            } else {
+                double number = 0;
+                if (ReadNumber(QByteArrayView(value).trimmed(), &number)) {
+                    cell = (styleIndex > 0 && styleIndex < styles.size() ? styles.at(styleIndex) : general)
+                               .cell(number, parts.date1904);
+                } else {
+                    cell.kind = SheetCell::Kind::Text;
+                    cell.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
+                }
+            }
+            if (rowNumber < 1 || !result.put(rowNumber - 1, column, std::move(cell)))
+                return tooLarge;
+            continue;
+        }
+        // A start.
+        if (skipDepth)
+            continue;
+        const int depth = xml.depth();
+        if (cellDepth > 0) {
+            if (valueDepth > 0) {
+                if (inlineString && phoneticDepth == 0 && name == "rPh")
+                    phoneticDepth = depth;
+                else if (inlineString && phoneticDepth == 0 && name == "t")
+                    textDepth = depth;
+            } else if (depth == cellDepth + 1 && (name == "v" || name == "is")) {
+                valueDepth = depth;
+                inlineString = name == "is";
+                hasValue = true;
+                value.clear();
+            } else {
+                skipDepth = depth;
+            }
+        } else if (name == "c") {
+            const QByteArrayView reference = xml.attribute("r");
             const int referenced = reference.isEmpty() ? -1 : ColumnOfReference(reference);
             column = referenced >= 0 ? referenced : column + 1;
-            if (column >= ReadMaxColumns || ++cells > ReadMaxCells)
-                return tooLarge;
-            if (!row) {  // a cell outside any row element
+            if (!inRow)  // a cell outside any row element
                 rowNumber = qMax<qint64>(rowNumber, RowOfReference(reference));
-                if (rowNumber < 1 || rowNumber > ReadMaxRows)
-                    return tooLarge;
-                result.rows.resize(qsizetype(rowNumber));
-                row = &result.rows[qsizetype(rowNumber - 1)];
-            }
-            const QStringView type = attributes.value(QLatin1String("t"));
-            const int styleIndex = attributes.value(QLatin1String("s")).toInt();
-            QString value;
-            bool hasValue = false;
-            const int depth = reader.depth();
-            while (reader.nextChildOf(depth)) {
-                if (xml.name() == QLatin1String("v") || xml.name() == QLatin1String("is")) {
-                    value = reader.elementText(xml.name() == QLatin1String("is"));
-                    hasValue = true;
-                } else {
-                    reader.skipElement();
-                }
-            }
-            if (reader.failed())
-                break;
-            QString text;
-            if (hasValue) {
-                if (type == QLatin1String("s")) {
-                    bool ok = false;
-                    const qsizetype i = value.toLongLong(&ok);
-                    text = ok && i >= 0 && i < shared.size() ? shared.at(i) : QString();
-                } else if (type == QLatin1String("inlineStr") || type == QLatin1String("str")
-                           || type == QLatin1String("e")) {
-                    text = value;
-                } else if (type == QLatin1String("b")) {
-                    text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                } else if (type == QLatin1String("d")) {
-                    const QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODate);
-                    text = !moment.isValid() ? value
-                           : moment.time() == QTime(0, 0) ? moment.date().toString(DateFormat)
-                                                          : moment.toString(DateTimeFormat);
-                } else {
-                    bool ok = false;
-                    const double number = value.trimmed().toDouble(&ok);
-                    if (!ok)
-                        text = value;
-                    else
-                        text = (styleIndex > 0 && styleIndex < styles.size() ? styles.at(styleIndex) : general)
-                                   .text(number, parts.date1904);
-                }
-            }
-            if (!text.isEmpty()) {
-                if (row->size() <= column)
-                    row->resize(column + 1);
-                (*row)[column] = text;
-                result.columnCount = qMax(result.columnCount, column + 1);
-            }
-        } else if (name == QLatin1String("row")) {
-            const QStringView r = xml.attributes().value(QLatin1String("r"));
-            bool ok = false;
-            const qint64 number = r.toLongLong(&ok);
+            const QByteArrayView t = xml.attribute("t");
+            type = t == "s" ? Type::Shared
+                   : t == "inlineStr" || t == "str" ? Type::Text
+                   : t == "e" ? Type::Error
+                   : t == "b" ? Type::Boolean
+                   : t == "d" ? Type::Date
+                              : Type::Number;
+            styleIndex = 0;
+            const QByteArrayView style = xml.attribute("s");
+            std::from_chars(style.data(), style.data() + style.size(), styleIndex);
+            cellDepth = depth;
+            hasValue = false;
+            value.clear();
+        } else if (name == "row") {
+            const QByteArrayView r = xml.attribute("r");
+            qint64 number = 0;
+            const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), number);
+            const bool ok = error == std::errc() && end == r.data() + r.size() && !r.isEmpty();
             rowNumber = ok && number > rowNumber ? number : rowNumber + 1;
             if (rowNumber > ReadMaxRows)
                 return tooLarge;
-            if (rowNumber == result.rows.size() + 1)
-                result.rows.emplace_back();
-            else
-                result.rows.resize(qsizetype(rowNumber));
-            row = &result.rows.last();
+            inRow = true;
             column = -1;
-        } else if (name == QLatin1String("dimension")) {
-            const QStringView reference = xml.attributes().value(QLatin1String("ref"));
-            const QStringView last = reference.mid(reference.indexOf(QLatin1Char(':')) + 1);
+        } else if (name == "dimension") {
+            const QByteArrayView reference = xml.attribute("ref");
+            const QByteArrayView last = reference.sliced(reference.indexOf(':') + 1);
             if (RowOfReference(last) > ReadMaxRows || ColumnOfReference(last) >= ReadMaxColumns)
                 return tooLarge;
-        } else if (name != QLatin1String("worksheet") && name != QLatin1String("sheetData")) {
-            reader.skipElement();
+        } else if (name != "worksheet" && name != "sheetData") {
+            skipDepth = depth;
         }
     }
-    if (reader.failed())
-        return BrokenPart(sheetPath);
-    // Rows after the last one with text are no part of what the sheet shows.
-    while (!result.rows.isEmpty() && result.rows.constLast().isEmpty())
-        result.rows.removeLast();
-    *sheet = std::move(result);
+    *sheet = result.take();
     return QString();
 }
 

@@ -7,7 +7,7 @@
 
 namespace sheet {
 
-struct SheetText;
+struct SheetCells;
 
 // An .xlsx workbook: its parts are read from the zip package with libzip and parsed with
 // QXmlStreamReader (shared and inline strings, number formats, both date systems).
@@ -19,7 +19,7 @@ public:
 
     QString open(const QString &path);
     QStringList sheetNames() const;
-    QString readSheet(int index, SheetText *sheet);
+    QString readSheet(int index, SheetCells *sheet);
 
 private:
     struct Parts;

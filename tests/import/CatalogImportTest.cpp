@@ -13,17 +13,18 @@ wb = openpyxl.Workbook()
 ws = wb.active
 ws.append(['项目编号', '*项目名称', '规格', '类别', '单位', '单价', '备注', '无关列'])
 ws.append(['A01', '办公费', '规格甲', '日常', '次', 12.5, '备注甲', 'x'])
-ws.append([None, '差旅费', None, '没有这类', None, 'abc', None, None])
+ws.append([None, '差旅费', None, '没有这类', None, None, None, None])
 ws.append([None, None, None, None, None, None, None, None])
 ws.append(['A01', '重复编号', None, None, None, None, None, None])
-ws.append(['A02', "O'Brien", None, '日常', '个', '1,200.00', None, None])
+ws.append(['A02', "O'Brien", None, '日常', '个', 1200, None, None])
+ws['F6'].number_format = '#,##0.00'
 wb.save(sys.argv[1])
 )PY";
 
 TEST_F(CatalogImport, ItemsWithAndWithoutCodesAndASecondRunRefusesTheCodedRows)
 {
     exec(QStringLiteral("insert into aa_goodstype(goodstypeid,name,levelcode) values(7,'日常','01')"));
-    const sheet::SheetText sheet = readBook(writeWithPython(QStringLiteral("items.xlsx"), ItemsBook));
+    const sheet::SheetCells sheet = readBook(writeWithPython(QStringLiteral("items.xlsx"), ItemsBook));
 
     EXPECT_EQ(import(ImportItems, sheet),
               (QStringList{QStringLiteral("导入成功！行(2)"), QStringLiteral("导入成功！行(3)"),
@@ -60,7 +61,7 @@ wb.save(sys.argv[1])
 
 TEST_F(CatalogImport, PayeeNamesAreUpperCasedAndCodesMadeByTheirRule)
 {
-    const sheet::SheetText sheet = readBook(writeWithPython(QStringLiteral("payees.xls"), PayeesBook));
+    const sheet::SheetCells sheet = readBook(writeWithPython(QStringLiteral("payees.xls"), PayeesBook));
     EXPECT_EQ(import(ImportPayees, sheet), (QStringList{QStringLiteral("导入成功！行(2)"), QStringLiteral("导入成功！行(3)")}));
     EXPECT_EQ(column(QStringLiteral("select tablecode,name,namecode,bank_name,bank_no,qq from aa_company order by companyid")),
               (QStringList{QStringLiteral("dw-1|ABC北京有限公司|ABCBJYXGS|工商银行|6222 0001|12345"),

@@ -47,11 +47,11 @@ protected:
         return file;
     }
 
-    sheet::SheetText readBook(const QString &file)
+    sheet::SheetCells readBook(const QString &file)
     {
         QStringList names;
         EXPECT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
-        sheet::SheetText text;
+        sheet::SheetCells text;
         const QString failure = sheet::ReadSheet(file, names.value(0), &text);
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         return text;
@@ -59,7 +59,7 @@ protected:
 
     // Imports the sheet with the automatic matching (plus extra keys set by hand) and returns the
     // result lines, failures marked with "✗ ".
-    QStringList import(int kind, const sheet::SheetText &sheet, const QList<std::pair<QString, int>> &extra = {})
+    QStringList import(int kind, const sheet::SheetCells &sheet, const QList<std::pair<QString, int>> &extra = {})
     {
         ImportMapping mapping = AutoMatchedMapping(kind, SheetColumnNames(sheet));
         for (const auto &[key, column] : extra)

@@ -192,7 +192,7 @@ TEST(ImportTemplates, EveryTemplateMatchesTheKeysOfItsKind)
     QTemporaryDir folder;
     ASSERT_TRUE(WriteImportTemplates(folder.path()).isEmpty());
     for (const int kind : {ImportItems, ImportPayees, ImportSlipLines}) {
-        sheet::SheetText text;
+        sheet::SheetCells text;
         ASSERT_TRUE(sheet::ReadSheet(QDir(folder.path()).filePath(ImportTemplateName(kind)), QStringLiteral("Sheet1"), &text)
                         .isEmpty());
         const ImportMapping mapping = AutoMatchedMapping(kind, SheetColumnNames(text));

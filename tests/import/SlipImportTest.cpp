@@ -51,7 +51,7 @@ TEST_F(SlipImport, LineLayoutImportsTheGoodSlipsAndListsTheOthers)
         {QStringLiteral("2"), QStringLiteral("0"), none, none, QStringLiteral("新单位"), none, none,
          QStringLiteral("打印纸"), none, none, QStringLiteral("3"), none, none},
     };
-    const sheet::SheetText sheet = readBook(writeBook(QStringLiteral("slips.xlsx"), rows));
+    const sheet::SheetCells sheet = readBook(writeBook(QStringLiteral("slips.xlsx"), rows));
     EXPECT_EQ(import(ImportSlipLines, sheet),
               (QStringList{QStringLiteral("导入成功！第(1)笔付款单！"), QStringLiteral("✗ 导入失败！第(2)笔付款单！单据编号重复！"),
                            QStringLiteral("✗ 导入失败！第(3)笔付款单！开单日期错误！"), QStringLiteral("导入成功！第(4)笔付款单！"),
@@ -113,7 +113,7 @@ TEST_F(SlipImport, ItemColumnLayoutNamesItemsAfterTheirColumns)
     settings.UpperCasePayeeNameFlag = true;
     settings.AmountDecimals = 2;
     PublishSettings(settings);
-    const sheet::SheetText sheet = readBook(writeWithPython(QStringLiteral("columns.xls"), ColumnLayoutBook));
+    const sheet::SheetCells sheet = readBook(writeWithPython(QStringLiteral("columns.xls"), ColumnLayoutBook));
     EXPECT_EQ(import(ImportSlipColumns, sheet, {{QStringLiteral("*项目1"), 5}, {QStringLiteral("项目2"), 6}}),
               (QStringList{QStringLiteral("导入成功！第(1)笔付款单！"), QStringLiteral("导入成功！第(2)笔付款单！"),
                            QStringLiteral("导入成功！第(3)笔付款单！")}));

@@ -26,9 +26,9 @@ protected:
         return file;
     }
 
-    sheet::SheetText read(const QString &file, const QString &sheetName)
+    sheet::SheetCells read(const QString &file, const QString &sheetName)
     {
-        sheet::SheetText text;
+        sheet::SheetCells text;
         const QString failure = sheet::ReadSheet(file, sheetName, &text);
         EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
         return text;
@@ -36,6 +36,15 @@ protected:
 
     QTemporaryDir m_dir;
 };
+
+// The texts a row of the sheet shows.
+QStringList Texts(const sheet::SheetCells &sheet, int row)
+{
+    QStringList texts;
+    for (const sheet::SheetCell &cell : sheet.rows.value(row))
+        texts << cell.text;
+    return texts;
+}
 
 sheet::Cell Value(const QVariant &value, const QString &format = {})
 {
@@ -68,14 +77,13 @@ TEST_F(WorkbookReader, ReadsWhatTheProgramsOwnWritersWrite)
         QStringList names;
         ASSERT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
         EXPECT_EQ(names, (QStringList{QStringLiteral("收款单位"), QStringLiteral("第二页")}));
-        const sheet::SheetText text = read(file, QStringLiteral("收款单位"));
+        const sheet::SheetCells text = read(file, QStringLiteral("收款单位"));
         ASSERT_EQ(text.rows.size(), 4);
         EXPECT_EQ(text.columnCount, 4);
-        EXPECT_EQ(text.rows.at(0), (QStringList{QStringLiteral("单位名称"), QStringLiteral("金额"), QStringLiteral("日期"),
+        EXPECT_EQ(Texts(text, 0), (QStringList{QStringLiteral("单位名称"), QStringLiteral("金额"), QStringLiteral("日期"),
                                                 QStringLiteral("备注")}));
         EXPECT_EQ(text.text(1, 0), QStringLiteral("北京某某公司"));
-        // .xls keeps no number format a reader of it can apply; the value itself is what shows.
-        EXPECT_EQ(text.text(1, 1), extension == QLatin1String(".xlsx") ? QStringLiteral("1,234.50") : QStringLiteral("1234.5"));
+        EXPECT_EQ(text.text(1, 1), QStringLiteral("1,234.50"));
         EXPECT_EQ(text.text(1, 2), QStringLiteral("2023-07-27"));
         EXPECT_EQ(text.text(1, 3), QString());
         EXPECT_EQ(text.text(2, 0), QString());
@@ -85,6 +93,32 @@ TEST_F(WorkbookReader, ReadsWhatTheProgramsOwnWritersWrite)
         EXPECT_EQ(text.text(3, 0), QStringLiteral("合并"));
         EXPECT_EQ(text.text(3, 1), QString());
         EXPECT_EQ(text.text(9, 9), QString());
+    }
+}
+
+// Texts long enough that the shared strings run on over several records, a text split between
+// two of them, in Latin and in Chinese, come back whole from both kinds.
+TEST_F(WorkbookReader, LongTextsSplitAcrossRecordsComeBackWhole)
+{
+    sheet::Sheet written;
+    written.name = QStringLiteral("长文本");
+    QStringList texts;
+    for (int i = 0; i < 12; ++i) {
+        const QString text = i % 2 ? QString(2500 + i, QChar(u'字')) : QString(3000 + i, QLatin1Char(char('a' + i)));
+        texts << text;
+        written.rows << QList<sheet::Cell>{Value(text), Value(i * 1.5)};
+    }
+    for (const QString &extension : {QStringLiteral(".xlsx"), QStringLiteral(".xls")}) {
+        SCOPED_TRACE(extension.toStdString());
+        const QString file = path(QStringLiteral("long") + extension);
+        ASSERT_TRUE((extension == QLatin1String(".xls") ? sheet::WriteXls(file, {written}) : sheet::WriteXlsx(file, {written}))
+                        .isEmpty());
+        const sheet::SheetCells cells = read(file, QStringLiteral("长文本"));
+        ASSERT_EQ(cells.rows.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(cells.text(i, 0), texts.at(i)) << i;
+            EXPECT_EQ(cells.cell(i, 1).number, i * 1.5);
+        }
     }
 }
 
@@ -121,8 +155,8 @@ TEST_F(WorkbookReader, ReadsOpenpyxlWorkbooksInBothDateSystems)
         QStringList names;
         ASSERT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
         EXPECT_EQ(names, (QStringList{QStringLiteral("Sheet1"), QStringLiteral("空表")}));
-        const sheet::SheetText text = read(file, QStringLiteral("Sheet1"));
-        EXPECT_EQ(text.rows.value(1), (QStringList{QStringLiteral("A01"), QStringLiteral("2024-02-29"),
+        const sheet::SheetCells text = read(file, QStringLiteral("Sheet1"));
+        EXPECT_EQ(Texts(text, 1), (QStringList{QStringLiteral("A01"), QStringLiteral("2024-02-29"),
                                                    QStringLiteral("2024-03-01 08:30:05"), QStringLiteral("12.50"),
                                                    QStringLiteral("12.5%"), QStringLiteral("TRUE"), QStringLiteral("007")}));
         EXPECT_EQ(text.text(2, 0), QString());
@@ -159,10 +193,10 @@ TEST_F(WorkbookReader, ReadsInlineStringsAndFormulaTexts)
     QStringList names;
     ASSERT_TRUE(sheet::ReadSheetNames(file, &names).isEmpty());
     EXPECT_EQ(names, QStringList{QStringLiteral("数据`表")});
-    const sheet::SheetText text = read(file, QStringLiteral("数据`表"));
-    EXPECT_EQ(text.rows.value(0), (QStringList{QStringLiteral("富 文本"), QStringLiteral("3")}));
-    EXPECT_TRUE(text.rows.value(1).isEmpty());
-    EXPECT_EQ(text.rows.value(2), (QStringList{QString(), QStringLiteral("富 文本x"), QString(), QStringLiteral("#N/A")}));
+    const sheet::SheetCells text = read(file, QStringLiteral("数据`表"));
+    EXPECT_EQ(Texts(text, 0), (QStringList{QStringLiteral("富 文本"), QStringLiteral("3")}));
+    EXPECT_TRUE(Texts(text, 1).isEmpty());
+    EXPECT_EQ(Texts(text, 2), (QStringList{QString(), QStringLiteral("富 文本x"), QString(), QStringLiteral("#N/A")}));
 }
 
 const char *XlwtBook = R"PY(
@@ -183,10 +217,10 @@ TEST_F(WorkbookReader, ReadsXlwtWorkbooksInBothDateSystems)
     makeWithPython(QStringLiteral("w.xls"), XlwtBook);
     for (const char *system : {"1900", "1904"}) {
         SCOPED_TRACE(system);
-        const sheet::SheetText text = read(path(QStringLiteral("w%1.xls").arg(QLatin1String(system))), QStringLiteral("付款单"));
+        const sheet::SheetCells text = read(path(QStringLiteral("w%1.xls").arg(QLatin1String(system))), QStringLiteral("付款单"));
         ASSERT_EQ(text.rows.size(), 4);
-        EXPECT_EQ(text.rows.at(1), (QStringList{QStringLiteral("FK001"), QStringLiteral("2023-07-27"), QStringLiteral("80.25")}));
-        EXPECT_TRUE(text.rows.at(2).isEmpty());
+        EXPECT_EQ(Texts(text, 1), (QStringList{QStringLiteral("FK001"), QStringLiteral("2023-07-27"), QStringLiteral("80.25")}));
+        EXPECT_TRUE(Texts(text, 2).isEmpty());
         EXPECT_EQ(text.text(3, 2), QStringLiteral("7"));
     }
 }
@@ -284,7 +318,7 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
-        sheet::SheetText text;
+        sheet::SheetCells text;
         QString failure;
         QStringList names;
         failure = sheet::ReadSheetNames(path(QLatin1String(c.file)), &names);

@@ -1,0 +1,291 @@
+#include "platform/sheet/SheetXmlScanner.h"
+
+#include <cstring>
+
+namespace sheet {
+
+namespace {
+
+// The part is read in pieces of this size.
+constexpr size_t ChunkBytes = 1 << 20;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+QByteArrayView LocalName(QByteArrayView name)
+{
+    const qsizetype colon = name.lastIndexOf(':');
+    return colon < 0 ? name : name.sliced(colon + 1);
+}
+
+void AppendUtf8(std::string &out, char32_t code)
+{
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        code = 0xFFFD;
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+// Text with its references replaced and its line ends made "\n", as XML reads it.
+void AppendDecoded(std::string &out, QByteArrayView raw, bool cdata)
+{
+    const char *p = raw.data();
+    const char *end = p + raw.size();
+    while (p < end) {
+        const char *special = p;
+        while (special < end && *special != '\r' && (cdata || *special != '&'))
+            ++special;
+        out.append(p, size_t(special - p));
+        if (special == end)
+            return;
+        if (*special == '\r') {
+            out += '\n';
+            p = special + 1;
+            if (p < end && *p == '\n')
+                ++p;
+            continue;
+        }
+        const char *semicolon = special + 1;
+        while (semicolon < end && semicolon - special < 12 && *semicolon != ';')
+            ++semicolon;
+        const QByteArrayView entity(special + 1, semicolon < end && *semicolon == ';' ? semicolon - special - 1 : 0);
+        p = semicolon < end && *semicolon == ';' ? semicolon + 1 : special + 1;
+        if (entity == "lt")
+            out += '<';
+        else if (entity == "gt")
+            out += '>';
+        else if (entity == "amp")
+            out += '&';
+        else if (entity == "quot")
+            out += '"';
+        else if (entity == "apos")
+            out += '\'';
+        else if (entity.startsWith('#')) {
+            bool ok = false;
+            const uint code = entity.startsWith("#x") ? entity.sliced(2).toByteArray().toUInt(&ok, 16)
+                                                      : entity.sliced(1).toByteArray().toUInt(&ok, 10);
+            AppendUtf8(out, ok ? char32_t(code) : char32_t(0xFFFD));
+        } else {  // no reference: the ampersand stands for itself
+            out += '&';
+            p = special + 1;
+        }
+    }
+}
+
+} // namespace
+
+QByteArrayView SheetXmlScanner::attribute(QByteArrayView name) const
+{
+    for (const auto &[key, value] : m_attributes) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+void SheetXmlScanner::appendText(std::string &out) const
+{
+    AppendDecoded(out, m_text, m_cdata);
+}
+
+void SheetXmlScanner::refill()
+{
+    // What is unread moves to the front; a token longer than the room left doubles the room.
+    m_buffer.erase(0, size_t(m_pos));
+    m_pos = 0;
+    const size_t kept = m_buffer.size();
+    const size_t room = qMax<size_t>(ChunkBytes, kept);
+    m_buffer.resize(kept + room);
+    const qint64 got = m_source(m_buffer.data() + kept, qint64(room));
+    m_buffer.resize(kept + size_t(qMax<qint64>(got, 0)));
+    if (got < 0)
+        m_sourceFailed = true;
+    if (got <= 0)
+        m_atEnd = true;
+}
+
+SheetXmlScanner::Event SheetXmlScanner::next()
+{
+    if (m_broken)
+        return Event::Broken;
+    if (m_closePending) {
+        m_closePending = false;
+        m_stack.pop_back();
+        return Event::End;
+    }
+    for (;;) {
+        const char *data = m_buffer.data();
+        const qsizetype size = qsizetype(m_buffer.size());
+        // Each refill moves the buffer: every view of it is taken again after one.
+        if (m_pos >= size) {
+            if (!m_atEnd) {
+                refill();
+                continue;
+            }
+            if (m_sourceFailed || !m_seenRoot || !m_stack.empty()) {
+                m_broken = true;
+                return Event::Broken;
+            }
+            return Event::Finished;
+        }
+        Step step = Step::Done;
+        if (data[m_pos] != '<') {
+            const void *lt = std::memchr(data + m_pos, '<', size_t(size - m_pos));
+            if (!lt && !m_atEnd) {
+                refill();  // the text may go on
+                continue;
+            }
+            const qsizetype end = lt ? static_cast<const char *>(lt) - data : size;
+            m_text = QByteArrayView(data + m_pos, end - m_pos);
+            m_cdata = false;
+            m_pos = end;
+            if (m_stack.empty())
+                continue;  // blanks around the root
+            return Event::Text;
+        }
+        const QByteArrayView rest(data + m_pos, size - m_pos);
+        if (rest.size() < 9 && !m_atEnd) {
+            refill();  // "<![CDATA[" and the like are told apart on their first bytes
+            continue;
+        }
+        if (rest.startsWith("<?") || rest.startsWith("<!--")) {
+            const bool instruction = rest.startsWith("<?");
+            const qsizetype close = rest.indexOf(instruction ? QByteArrayView("?>") : QByteArrayView("-->"));
+            if (close < 0) {
+                step = Step::NeedMore;
+            } else {
+                m_pos += close + (instruction ? 2 : 3);
+                continue;
+            }
+        } else if (rest.startsWith("<![CDATA[")) {
+            const qsizetype close = rest.indexOf("]]>");
+            if (close >= 0 && !m_stack.empty()) {
+                m_text = rest.sliced(9, close - 9);
+                m_cdata = true;
+                m_pos += close + 3;
+                return Event::Text;
+            }
+            step = close < 0 ? Step::NeedMore : Step::Broken;
+        } else if (rest.startsWith("<!")) {
+            step = Step::Broken;  // a document type has no place in a sheet
+        } else {
+            step = rest.startsWith("</") ? endTag() : startTag();
+            if (step == Step::Done)
+                return m_event;
+        }
+        if (step == Step::NeedMore && !m_atEnd) {
+            refill();
+            continue;
+        }
+        m_broken = true;
+        return Event::Broken;
+    }
+}
+
+SheetXmlScanner::Step SheetXmlScanner::endTag()
+{
+    const char *data = m_buffer.data();
+    const qsizetype size = qsizetype(m_buffer.size());
+    qsizetype p = m_pos + 2;
+    const qsizetype begin = p;
+    while (p < size && data[p] != '>' && !IsSpace(data[p]))
+        ++p;
+    const QByteArrayView name(data + begin, p - begin);
+    while (p < size && IsSpace(data[p]))
+        ++p;
+    if (p >= size)
+        return Step::NeedMore;
+    if (data[p] != '>' || m_stack.empty() || QByteArrayView(m_stack.back()) != name)
+        return Step::Broken;
+    m_pos = p + 1;
+    m_name = LocalName(name);
+    m_stack.pop_back();
+    m_event = Event::End;
+    return Step::Done;
+}
+
+SheetXmlScanner::Step SheetXmlScanner::startTag()
+{
+    const char *data = m_buffer.data();
+    const qsizetype size = qsizetype(m_buffer.size());
+    qsizetype p = m_pos + 1;
+    const qsizetype begin = p;
+    while (p < size && data[p] != '>' && data[p] != '/' && !IsSpace(data[p]))
+        ++p;
+    if (p >= size)
+        return Step::NeedMore;
+    if (p == begin || (m_stack.empty() && m_seenRoot))
+        return Step::Broken;
+    const QByteArrayView name(data + begin, p - begin);
+    m_attributes.clear();
+    bool selfClosing = false;
+    for (;;) {
+        while (p < size && IsSpace(data[p]))
+            ++p;
+        if (p >= size)
+            return Step::NeedMore;
+        if (data[p] == '>') {
+            ++p;
+            break;
+        }
+        if (data[p] == '/') {
+            if (p + 1 >= size)
+                return Step::NeedMore;
+            if (data[p + 1] != '>')
+                return Step::Broken;
+            p += 2;
+            selfClosing = true;
+            break;
+        }
+        const qsizetype keyBegin = p;
+        while (p < size && data[p] != '=' && !IsSpace(data[p]) && data[p] != '>' && data[p] != '/')
+            ++p;
+        const QByteArrayView key(data + keyBegin, p - keyBegin);
+        while (p < size && IsSpace(data[p]))
+            ++p;
+        if (p >= size)
+            return Step::NeedMore;
+        if (key.isEmpty() || data[p] != '=')
+            return Step::Broken;
+        ++p;
+        while (p < size && IsSpace(data[p]))
+            ++p;
+        if (p >= size)
+            return Step::NeedMore;
+        if (data[p] != '"' && data[p] != '\'')
+            return Step::Broken;
+        const char quote = data[p++];
+        const void *close = std::memchr(data + p, quote, size_t(size - p));
+        if (!close)
+            return Step::NeedMore;
+        const qsizetype valueEnd = static_cast<const char *>(close) - data;
+        m_attributes.emplace_back(LocalName(key), QByteArrayView(data + p, valueEnd - p));
+        p = valueEnd + 1;
+    }
+    m_pos = p;
+    m_name = LocalName(name);
+    m_seenRoot = true;
+    m_stack.emplace_back(name.data(), size_t(name.size()));
+    if (int(m_stack.size()) > m_maxDepth)
+        return Step::Broken;
+    m_closePending = selfClosing;
+    m_event = Event::Start;
+    return Step::Done;
+}
+
+} // namespace sheet

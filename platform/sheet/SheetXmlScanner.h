@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sheet {
+
+// A pull reader of an XML part on its UTF-8 bytes, for the worksheet part: a sheet holds a million
+// cells, and a general XML reader spends most of its time on what a cell does not need (turning
+// every byte into UTF-16, keeping namespaces). The part is read piece by piece from its source, so
+// the unpacked part is never held whole. What the cells depend on is still checked: tags must nest
+// and close, nesting stays within maxDepth, and a document type declaration (the way to entity
+// bombs) is refused. Names are local names: "x:c" is "c".
+class SheetXmlScanner
+{
+public:
+    enum class Event { Start, End, Text, Finished, Broken };
+    // Fills buffer with up to capacity further bytes: how many, 0 at the end, -1 when the source failed.
+    using Source = std::function<qint64(char *buffer, qint64 capacity)>;
+
+    SheetXmlScanner(Source source, int maxDepth) : m_source(std::move(source)), m_maxDepth(maxDepth) {}
+
+    Event next();
+
+    // The element that just started or ended. Like every view handed out, valid until the next call.
+    QByteArrayView name() const { return m_name; }
+    // An attribute of the element that just started, by local name; empty when it has none.
+    QByteArrayView attribute(QByteArrayView name) const;
+    // The depth of the element that just started, or of the one a text lies in (the root is 1).
+    int depth() const { return int(m_stack.size()); }
+    // Appends the text just read, its character and entity references replaced.
+    void appendText(std::string &out) const;
+    // The source failed, as opposed to the bytes being no well-formed part.
+    bool sourceFailed() const { return m_sourceFailed; }
+
+private:
+    enum class Step { Done, NeedMore, Broken };
+
+    Step startTag();
+    Step endTag();
+    void refill();
+
+    Source m_source;
+    const int m_maxDepth;
+    std::string m_buffer;
+    qsizetype m_pos = 0;         // the next unread byte of m_buffer
+    bool m_atEnd = false;        // the source has no more bytes
+    bool m_broken = false;
+    bool m_sourceFailed = false;
+    bool m_closePending = false; // a self-closing element ends at the next call
+    bool m_seenRoot = false;
+    bool m_cdata = false;
+    Event m_event = Event::Start;
+    QByteArrayView m_name;
+    QByteArrayView m_text;
+    std::vector<std::string> m_stack;  // names are short: no allocation of their own
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> m_attributes;
+};
+
+} // namespace sheet
