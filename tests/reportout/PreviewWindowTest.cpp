@@ -149,6 +149,32 @@ TEST(PreviewWindow, RightAlignedTextEndsWhereThePrintEndsIt)
     }
 }
 
+// At 100 % on a screen of 96 dots per inch the preview shows the very picture the 96-dpi picture
+// export writes of the page: the same lines, boxes and glyphs on the same pixels.
+TEST(PreviewWindow, AtFullSizeIsThePictureExportOfThePage)
+{
+    for (const char *file : {"Sample_Payment_Y.fr3", "Sample_Payment_N.fr3"}) {
+        const PreparedReport report = PreparedShippedSlip(file, 5);
+        PreviewWindow window(report);
+        window.resize(1200, 800);
+        window.show();
+        if (window.logicalDpiX() != 96)
+            GTEST_SKIP() << "the screen here has " << window.logicalDpiX() << " dpi";
+        window.setZoom(1.0);
+        QApplication::processEvents();
+        const QImage picture = RenderPagesImage(report, 0, 1, 96).convertToFormat(QImage::Format_RGB32);
+        const QImage preview = PageView(window)->grab().toImage()
+                                   .copy(PreviewPageView::kDeskMargin, PreviewPageView::kDeskMargin, picture.width(), picture.height())
+                                   .convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                differing += preview.pixel(x, y) != picture.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << file;
+    }
+}
+
 TEST(PreviewWindow, ExportsToTheChosenFileByItsExtension)
 {
     QTemporaryDir dir;
