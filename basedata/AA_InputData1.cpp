@@ -234,7 +234,8 @@ void TFrm_AA_InputData1::Label5Click()
         ShowInfoBox(QStringLiteral("导入模板不存在！"));
         return;
     }
-    OpenWithShell(file);
+    if (!OpenWithShell(file))
+        ShowInfoBox(CannotOpenText(file));
 }
 
 void TFrm_AA_InputData1::fillMappingEditor()

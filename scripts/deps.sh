@@ -16,6 +16,9 @@ packages=(
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 adwaita-icon-theme
   # coloured icons of the ribbon (the icon theme's fallback) and the desktop calculator it starts
   tango-icon-theme galculator
+  # the desktop's "open" that Qt hands files, folders and addresses to, and a light browser that
+  # shows the user manual (使用说明.html) where the desktop has none
+  xdg-utils netsurf-gtk
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xauth
   poppler-utils python3-openpyxl python3-xlrd python3-xlwt python3-xlsxwriter file

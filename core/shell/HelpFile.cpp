@@ -10,7 +10,8 @@
 QString HelpFilePath()
 {
     const QDir folder(AppPath);
-    for (const QString &name : {QStringLiteral("使用说明.CHM"), QStringLiteral("使用说明.doc")}) {
+    // The manual this program ships is the HTML one; a CHM or Word manual put beside it wins.
+    for (const QString &name : {QStringLiteral("使用说明.CHM"), QStringLiteral("使用说明.doc"), QStringLiteral("使用说明.html")}) {
         const QString path = folder.filePath(name);
         if (QFile::exists(path))
             return path;
@@ -23,6 +24,6 @@ void OpenHelpFile()
     const QString path = HelpFilePath();
     if (path.isEmpty())
         ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
-    else
-        OpenWithShell(path);
+    else if (!OpenWithShell(path))
+        ShowInfoBox(CannotOpenText(path));
 }

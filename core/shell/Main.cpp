@@ -531,7 +531,8 @@ void TFrm_Main::RunBuiltin(const MainCommand &command)
         const QString folder = QDir(AppPath).filePath(QStringLiteral("ErrorLog"));
         // The log folder appears with the first entry; before that the operator sees it empty.
         QDir().mkpath(folder);
-        OpenWithShell(folder);
+        if (!OpenWithShell(folder))
+            ShowInfoBox(CannotOpenText(folder));
     } else if (c == QLatin1String("B_T_Jsq"))
         StartCalculator();
     else if (c == QLatin1String("B_C_Cd"))

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTextDocumentFragment>
 #include <QtEndian>
+#include <algorithm>
+#include <vector>
 
 namespace report {
 
@@ -28,37 +30,71 @@ QString PlainTextOf(const TextItem &item)
 // Radical -> the character drawn with the same glyph, over every face the report draws with.
 QHash<char16_t, char16_t> DrawnNamesOfRadicals(const PreparedReport &report)
 {
-    QHash<QString, QPair<QFont, QSet<char16_t>>> drawnByFace;
+    // A report of a thousand slips holds some hundred thousand texts in a handful of fonts: the
+    // characters drawn are marked per font in a table of every UTF-16 code, and only the ones a
+    // radical may share a glyph with (from the radicals on) are of interest.
+    struct Drawn {
+        QFont font;
+        std::vector<bool> codes = std::vector<bool>(0x10000, false);
+        bool any = false;
+    };
+    std::vector<Drawn> faces;
+    Drawn *last = nullptr;
     for (const PreparedPage &page : report.pages) {
         for (const Item &item : page.items) {
             const auto *text = std::get_if<TextItem>(&item);
             if (!text)
                 continue;
-            auto &entry = drawnByFace[text->font.key()];
-            entry.first = text->font;
-            for (const QChar c : PlainTextOf(*text)) {
-                if (!c.isSurrogate() && !IsRadical(c.unicode()) && c.unicode() >= 0x2E80)
-                    entry.second.insert(c.unicode());
+            if (!last || !(last->font == text->font)) {
+                auto same = std::find_if(faces.begin(), faces.end(), [&](const Drawn &d) { return d.font == text->font; });
+                if (same == faces.end()) {
+                    faces.push_back({text->font});
+                    same = faces.end() - 1;
+                }
+                last = &*same;
+            }
+            const QString plain = PlainTextOf(*text);
+            for (const QChar c : plain) {
+                const char16_t code = c.unicode();
+                if (code >= 0x2E80 && !c.isSurrogate() && !IsRadical(code)) {
+                    last->codes[code] = true;
+                    last->any = true;
+                }
             }
         }
     }
     QHash<char16_t, char16_t> names;
-    for (const auto &[font, drawn] : std::as_const(drawnByFace)) {
-        if (drawn.isEmpty())
+    for (const Drawn &drawn : faces) {
+        if (!drawn.any)
             continue;
-        const QRawFont face = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+        const QRawFont face = QRawFont::fromFont(drawn.font, QFontDatabase::SimplifiedChinese);
         if (!face.isValid())
             continue;
-        QHash<quint32, char16_t> drawnByGlyph;
-        for (const char16_t c : drawn) {
-            const QList<quint32> glyphs = face.glyphIndexesForString(QString(QChar(c)));
-            if (glyphs.size() == 1 && glyphs.first() != 0)
-                drawnByGlyph.insert(glyphs.first(), c);
+        QString radicals;
+        for (char16_t radical = 0x2E80; radical <= 0x2FDF; ++radical)
+            radicals.append(QChar(radical));
+        const QList<quint32> radicalGlyphs = face.glyphIndexesForString(radicals);
+        if (radicalGlyphs.size() != radicals.size())
+            continue;
+        QHash<quint32, char16_t> radicalByGlyph;
+        for (qsizetype i = 0; i < radicals.size(); ++i) {
+            if (radicalGlyphs.at(i) != 0)
+                radicalByGlyph.insert(radicalGlyphs.at(i), radicals.at(i).unicode());
         }
-        for (char16_t radical = 0x2E80; radical <= 0x2FDF; ++radical) {
-            const QList<quint32> glyphs = face.glyphIndexesForString(QString(QChar(radical)));
-            if (glyphs.size() == 1 && glyphs.first() != 0 && drawnByGlyph.contains(glyphs.first()))
-                names.insert(radical, drawnByGlyph.value(glyphs.first()));
+        if (radicalByGlyph.isEmpty())
+            continue;
+        QString drawnText;
+        for (char32_t code = 0x2E80; code < 0x10000; ++code) {
+            if (drawn.codes[code])
+                drawnText.append(QChar(char16_t(code)));
+        }
+        const QList<quint32> glyphs = face.glyphIndexesForString(drawnText);
+        if (glyphs.size() != drawnText.size())
+            continue;
+        for (qsizetype i = 0; i < drawnText.size(); ++i) {
+            const auto radical = radicalByGlyph.constFind(glyphs.at(i));
+            if (radical != radicalByGlyph.constEnd())
+                names.insert(*radical, drawnText.at(i).unicode());
         }
     }
     return names;
@@ -206,9 +242,12 @@ QByteArray WithDrawnTextMaps(const QByteArray &pdf, const PreparedReport &report
         return pdf;
 
     QSet<qsizetype> maps;
-    static const QRegularExpression reference(QStringLiteral("/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
-    for (auto found = reference.globalMatch(QString::fromLatin1(pdf)); found.hasNext();)
-        maps.insert(found.next().captured(1).toLongLong());
+    static const QRegularExpression reference(QStringLiteral("^/ToUnicode\\s+(\\d+)\\s+0\\s+R"));
+    for (qsizetype at = pdf.indexOf("/ToUnicode"); at >= 0; at = pdf.indexOf("/ToUnicode", at + 1)) {
+        const QRegularExpressionMatch found = reference.match(QString::fromLatin1(pdf.mid(at, 40)));
+        if (found.hasMatch())
+            maps.insert(found.captured(1).toLongLong());
+    }
 
     QByteArray out = pdf;
     if (!out.endsWith('\n'))

@@ -50,12 +50,11 @@ void PreviewPageView::paintEvent(QPaintEvent *)
     painter.setClipRect(QRectF(QPointF(0, 0), paper.size()));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    // Laid out at the resolution of an exported PDF and scaled to the screen: at the screen's few
-    // dots per millimetre the glyphs' rounded advances would move right-aligned or centred text
-    // away from where the print puts it.
-    constexpr double kLayoutDotsPerMm = 1200 / 25.4;
-    painter.scale(m_dotsPerMm / kLayoutDotsPerMm, m_dotsPerMm / kLayoutDotsPerMm);
-    RenderPage(painter, *m_page, kLayoutDotsPerMm);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Drawn as the picture export draws a page: texts are laid out in hundredths of a millimetre
+    // whatever the device, and the same scale puts every line and glyph on the same pixels, so
+    // the preview at 100 % is the 96-dpi picture of the page.
+    RenderPage(painter, *m_page, m_dotsPerMm);
     painter.restore();
     painter.setPen(QColor(32, 32, 32));
     painter.drawRect(paper.adjusted(-0.5, -0.5, 0.5, 0.5));

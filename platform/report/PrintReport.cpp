@@ -1,11 +1,34 @@
 #include "platform/report/PrintReport.h"
 #include "platform/report/PagePainting.h"
+#include "platform/report/PdfTextMap.h"
+#include "platform/sys/SaveFile.h"
 #include "platform/ui/MessageBoxes.h"
+
+#include <QFile>
 
 #include <QPrinter>
 #include <QPrinterInfo>
 
 namespace report {
+
+namespace {
+
+// A job printed to a PDF file gets the text maps an exported PDF has, so the file can be searched
+// and copied from. The sheets themselves are printed already; a file that cannot be read back or
+// rewritten keeps them as the printer wrote them.
+void NameDrawnTextInPdfFile(const QString &path, const PreparedReport &report)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray printed = file.readAll();
+    file.close();
+    const QByteArray searchable = WithDrawnTextMaps(printed, report);
+    if (!searchable.isEmpty() && searchable.size() != printed.size())
+        (void)SaveFileAtomically(path, searchable);
+}
+
+} // namespace
 
 bool PrintReport(QPrinter &printer, const PreparedReport &report)
 {
@@ -28,7 +51,11 @@ bool PrintReport(QPrinter &printer, const PreparedReport &report)
         for (int page : pageSet)
             sequence += QList<int>(copies, page);
     }
-    return PaintPages(printer, report, sequence);
+    if (!PaintPages(printer, report, sequence))
+        return false;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        NameDrawnTextInPdfFile(printer.outputFileName(), report);
+    return true;
 }
 
 bool PrintReportDirect(const PreparedReport &report)

@@ -143,8 +143,11 @@ bool TextLayoutCache::draw(QPainter &painter, const TextItem &item, const QRectF
                 QRawFont font = run.rawFont();
                 font.setPixelSize(font.pixelSize() * toDevice.m11());
                 QList<QPointF> positions = run.positions();
+                // The raster engine sets a baseline that falls between two pixel rows on the lower
+                // one; half a pixel up puts it on the nearest row, where the PDF's rasteriser and
+                // the paper have it.
                 for (QPointF &p : positions)
-                    p = toDevice.map(origin + p);
+                    p = toDevice.map(origin + p) - QPointF(0, 0.5);
                 run.setRawFont(font);
                 run.setPositions(positions);
                 painter.drawGlyphRun(QPointF(0, 0), run);

@@ -1,6 +1,7 @@
 #include "platform/sys/Shell.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
@@ -33,6 +34,16 @@ bool OpenWithShell(const QString &target)
         return opener(target);
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target);
     return QDesktopServices::openUrl(url);
+}
+
+QString CannotOpenText(const QString &target)
+{
+    const QFileInfo info(target);
+    if (info.isDir())
+        return QStringLiteral("本机没有可以打开文件夹的程序！请手动打开：\n") + QDir::toNativeSeparators(info.absoluteFilePath());
+    if (info.exists())
+        return QStringLiteral("本机没有可以打开此文件的程序！请手动打开：\n") + QDir::toNativeSeparators(info.absoluteFilePath());
+    return QStringLiteral("本机没有可以打开网址的程序！请在浏览器中打开：\n") + target;
 }
 
 void SetShellOpener(std::function<bool(const QString &)> opener)

@@ -5,8 +5,13 @@
 #include <functional>
 
 // Opens a file, folder or web address with the desktop's default action (the shell's "open").
-// Returns false when nothing could open it.
+// Returns false when nothing could open it (no opener such as xdg-open or a browser on this
+// desktop); callers tell the operator so with CannotOpenText.
 bool OpenWithShell(const QString &target);
+
+// What the operator is told when OpenWithShell could not open target: that nothing on this
+// computer opens it, naming the file or folder, so it can still be opened by hand.
+QString CannotOpenText(const QString &target);
 
 // Tests replace the desktop with a recorder; an empty function restores the desktop.
 void SetShellOpener(std::function<bool(const QString &target)> opener);

@@ -30,7 +30,7 @@ protected:
     {
         SetShellOpener([this](const QString &target) {
             opened << target;
-            return true;
+            return desktopOpens;
         });
     }
     ~InputDataWindow() override { SetShellOpener({}); }
@@ -72,6 +72,7 @@ protected:
 
     DialogScript script;
     QStringList opened;
+    bool desktopOpens = true;
     std::unique_ptr<TFrm_AA_InputData1> window;
 };
 
@@ -161,6 +162,13 @@ TEST_F(InputDataWindow, SlipKindsOfferBothLayoutsTheirTemplatesAndRefuseABrokenW
     window->Box_InputFlag->setCurrentIndex(1);
     QMetaObject::invokeMethod(window->Label5, "linkActivated", Q_ARG(QString, QStringLiteral("template")));
     ASSERT_EQ(opened, QStringList{QDir(templates).filePath(QStringLiteral("付款单资料导入模板2-1.xls"))});
+    // With nothing on the desktop to open it, the operator is told where the template is.
+    desktopOpens = false;
+    QMetaObject::invokeMethod(window->Label5, "linkActivated", Q_ARG(QString, QStringLiteral("template")));
+    EXPECT_EQ(script.lastText(), CannotOpenText(opened.first()));
+    EXPECT_TRUE(script.lastText().endsWith(QStringLiteral("付款单资料导入模板2-1.xls")));
+    desktopOpens = true;
+    opened.removeLast();
 
     // The shipped template of the chosen layout maps every key of its kind without help, except
     // the item columns, which are named after items.

@@ -221,6 +221,31 @@ TEST_F(RibbonCommands, FolderHelpAndWebCommandsUseTheDesktop)
     EXPECT_EQ(opened, QStringList{manual.fileName()});
 }
 
+TEST_F(RibbonCommands, TheShippedManualOpensAndADesktopWithoutAViewerIsNamed)
+{
+    TFrm_Main &main = shown();
+    QFile shipped(QStringLiteral(PAYLUMO_MANUAL_FILE));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(shipped.readAll());
+    for (const char *chapter : {"首次登录与公司信息", "套打预印票据", "查看导入模板", "恢复数据", "data:image/png;base64,"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(chapter))) << chapter;
+    const QString manual = QDir(AppPath).filePath(QStringLiteral("使用说明.html"));
+    ASSERT_TRUE(QFile::copy(shipped.fileName(), manual));
+
+    const qsizetype messages = script.texts().size();
+    main.RunCommand(QStringLiteral("使用说明"));
+    EXPECT_EQ(opened, QStringList{manual});
+    EXPECT_EQ(script.texts().size(), messages);
+
+    // Nothing on this desktop opens a file: the operator learns which file or folder to open.
+    desktopOpens = false;
+    main.RunCommand(QStringLiteral("使用说明"));
+    EXPECT_EQ(script.lastText(), CannotOpenText(manual));
+    EXPECT_TRUE(script.lastText().endsWith(manual));
+    main.RunCommand(QStringLiteral("错误日志"));
+    EXPECT_EQ(script.lastText(), CannotOpenText(QDir(AppPath).filePath(QStringLiteral("ErrorLog"))));
+}
+
 TEST_F(RibbonCommands, TheCalculatorStartsWhenOneIsInstalled)
 {
     TFrm_Main &main = shown();

@@ -30,7 +30,7 @@ protected:
         CreateSharedWaitWindow();
         SetShellOpener([this](const QString &target) {
             opened << target;
-            return true;
+            return desktopOpens;
         });
         SetProgramStarter([this](const QString &program, const QStringList &) {
             started << program;
@@ -96,6 +96,7 @@ protected:
     FixedClock clock;
     DialogScript script;
     QStringList opened;
+    bool desktopOpens = true;  // false: the desktop has nothing to open a file with
     QStringList started;
     QList<int> loginModes;
     bool loginSucceeds = true;

@@ -1,11 +1,74 @@
 #include "OutputCheck.h"
+#include "core/print/PrintFields.h"
+#include "core/print/ReportModule.h"
 #include "tests/support/ExternalTool.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <gtest/gtest.h>
 
 namespace reportout {
+
+using namespace report;
+
+// Digit boxes from 千亿 down to 分 of 12,345.60.
+static const QStringList kDigits = {"", "", "", "", "", "", "¥", "1", "2", "3", "4", "5", "6", "0"};
+
+QString TemplatePath(const char *file)
+{
+    return QDir(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak")).filePath(QString::fromUtf8(file));
+}
+
+db::MemTable HeaderTable(bool withRow)
+{
+    db::MemTable table;
+    for (const QString &field : PrintFieldAliases(PrintMasterFieldList()))
+        table.addField(field, field == u"总金额" || field == u"总数量" ? db::FieldType::Float : db::FieldType::Text);
+    if (!withRow)
+        return table;
+    QVariantList row = {QDate(2024, 5, 6), "FK20240506001", "王开单", "上海浦江建材有限公司", "中国工商银行上海分行",
+                        "6222 0210 0102 3456 789", "91310000MA1234567X", "张主管", "李会计", "赵付款", "钱业务",
+                        "采购部", "银行转账", "五月份材料款", 12345.6, 15.0, "壹万贰仟叁佰肆拾伍元陆角", "", "",
+                        "2024", "05", "06", 0};
+    for (const QString &digit : kDigits)
+        row.append(digit);
+    table.loadRows({row});
+    return table;
+}
+
+db::MemTable LineTable(int lines)
+{
+    db::MemTable table;
+    for (const QString &field : PrintFieldAliases(PrintDetailFieldList()))
+        table.addField(field, field == u"数量" || field == u"单价" || field == u"金额" ? db::FieldType::Float
+                                                                                  : db::FieldType::Text);
+    QList<QVariantList> rows;
+    for (int i = 1; i <= lines; ++i) {
+        QVariantList row = {QStringLiteral("SP%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("付款项目%1").arg(i),
+                            "标准", "批", 3.0, 823.04, 2469.12, QStringLiteral("说明%1").arg(i), "银行转账",
+                            "", "", "", "", "", ""};
+        for (int d = 0; d < 14; ++d)
+            row.append(QString());
+        rows.append(row);
+    }
+    table.loadRows(rows);
+    return table;
+}
+
+PreparedReport PreparedShippedSlip(const char *file, int lines)
+{
+    Report report;
+    RegisterReportFunctions(report);
+    EXPECT_EQ(report.load(TemplatePath(file)), QString());
+    report.setLiteralText(QStringLiteral("Title"), QStringLiteral("上海东方实业有限公司付款单"));
+    SetPrintDataSets(report, HeaderTable(true), LineTable(lines));
+    EXPECT_EQ(report.prepare(), QString());
+    return report.prepared();
+}
+
 
 QFont MeasureFont()
 {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/db/MemTable.h"
 #include "platform/report/PreparedReport.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QImage>
 #include <QRectF>
@@ -15,6 +17,15 @@ namespace reportout {
 report::PreparedPage SamplePage(int pageNumber = 1);
 report::PreparedReport SampleReport(int pages);
 QFont MeasureFont();
+
+// A shipped default template by file name ("Sample_Payment_Y.fr3").
+QString TemplatePath(const char *file);
+// The print tables of a slip of 12,345.60 to 上海浦江建材有限公司 (header empty but for its fields
+// without withRow), and lines numbered from 1.
+db::MemTable HeaderTable(bool withRow);
+db::MemTable LineTable(int lines);
+// That slip prepared through the shipped template file, titled "上海东方实业有限公司付款单".
+report::PreparedReport PreparedShippedSlip(const char *file, int lines);
 
 // The ink of the dark pixels inside searchPx, with sub-pixel left and top edges taken from the
 // anti-aliased coverage of the first inked column and row; in pixels of the picture.

@@ -1,8 +1,11 @@
 #include "OutputCheck.h"
+#include "platform/report/Export.h"
 #include "platform/report/PageImage.h"
 #include "platform/report/PreviewPageView.h"
 #include "platform/report/PreviewWindow.h"
+#include "platform/report/PrintReport.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ExternalTool.h"
 
 #include <QAbstractPrintDialog>
 #include <QApplication>
@@ -146,6 +149,65 @@ TEST(PreviewWindow, RightAlignedTextEndsWhereThePrintEndsIt)
         const double tolerance = 0.1 + 0.5 / dotsPerMm;
         EXPECT_NEAR((ink.right() - margin) / dotsPerMm, printInk.right() / printDotsPerMm, tolerance) << zoom;
         EXPECT_NEAR((ink.left() - margin) / dotsPerMm, printInk.left() / printDotsPerMm, tolerance) << zoom;
+    }
+}
+
+// At 100 % on a screen of 96 dots per inch the preview shows the very picture the 96-dpi picture
+// export writes of the page, and its text stands where the exported and the printed PDF put it.
+TEST(PreviewWindow, AtFullSizeShowsThePageWhereThePdfPutsIt)
+{
+    QTemporaryDir dir;
+    for (const char *file : {"Sample_Payment_Y.fr3", "Sample_Payment_N.fr3"}) {
+        const PreparedReport report = PreparedShippedSlip(file, 5);
+        PreviewWindow window(report);
+        window.resize(1200, 800);
+        window.show();
+        if (window.logicalDpiX() != 96)
+            GTEST_SKIP() << "the screen here has " << window.logicalDpiX() << " dpi";
+        window.setZoom(1.0);
+        QApplication::processEvents();
+        const QImage picture = RenderPagesImage(report, 0, 1, 96).convertToFormat(QImage::Format_RGB32);
+        const QImage preview = PageView(window)->grab().toImage()
+                                   .copy(PreviewPageView::kDeskMargin, PreviewPageView::kDeskMargin, picture.width(), picture.height())
+                                   .convertToFormat(QImage::Format_RGB32);
+        int differing = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                differing += preview.pixel(x, y) != picture.pixel(x, y);
+        }
+        EXPECT_EQ(differing, 0) << file;
+
+        const QString exported = dir.filePath(QStringLiteral("exported.pdf"));
+        ASSERT_EQ(ExportReport(report, ExportFormat::Pdf, exported), QString());
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printed);
+        ASSERT_TRUE(PrintReport(printer, report));
+        for (const QString &pdf : {exported, printed}) {
+            const ToolRun raster = RunExternalTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                                                                QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("paper"))});
+            ASSERT_EQ(raster.failure, QString());
+            const QImage paper(dir.filePath(QStringLiteral("paper.png")));
+            // Each word's ink, found inside the box the PDF's text layer gives it. Half a screen
+            // pixel (0.13 mm) up or down; across, the two rasterisers shade some glyph edges
+            // differently by up to 0.2 mm, wherever the glyphs stand.
+            const double dotsPerMm = 96 / 25.4;
+            int words = 0;
+            for (const PdfWord &word : PdfWords(pdf)) {
+                if (word.text.size() < 2)
+                    continue;  // the column of single characters at the edge shares its box lines
+                ++words;
+                const QRect area = QRectF(word.boxMm.x() * dotsPerMm - 1, word.boxMm.y() * dotsPerMm - 1,
+                                          word.boxMm.width() * dotsPerMm + 2, word.boxMm.height() * dotsPerMm + 2).toAlignedRect();
+                const QRectF shown = InkBox(preview, area), inked = InkBox(paper, area);
+                EXPECT_NEAR(shown.top() / dotsPerMm, inked.top() / dotsPerMm, 0.13) << word.text.toStdString() << " in " << file;
+                EXPECT_NEAR(shown.bottom() / dotsPerMm, inked.bottom() / dotsPerMm, 0.13) << word.text.toStdString() << " in " << file;
+                EXPECT_NEAR(shown.left() / dotsPerMm, inked.left() / dotsPerMm, 0.2) << word.text.toStdString() << " in " << file;
+                EXPECT_NEAR(shown.right() / dotsPerMm, inked.right() / dotsPerMm, 0.2) << word.text.toStdString() << " in " << file;
+            }
+            EXPECT_GT(words, 20) << file;
+        }
     }
 }
 

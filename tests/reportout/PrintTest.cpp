@@ -1,6 +1,7 @@
 #include "OutputCheck.h"
 #include "platform/report/PrintReport.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ExternalTool.h"
 
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -43,6 +44,37 @@ TEST(PrintReport, PrintsFullPageOnPaperOfThePageSize)
     EXPECT_NEAR(memo.left(), 20.0, 0.2);
     EXPECT_NEAR(memo.top(), 30.0, 0.2);
 }
+
+struct SearchableCase {
+    const char *file;
+    QStringList texts;
+};
+
+void PrintTo(const SearchableCase &c, std::ostream *os)
+{
+    *os << c.file;
+}
+
+class PrintedPdf : public ::testing::TestWithParam<SearchableCase> {};
+
+// A face draws 金 and 人 with the glyphs of their radicals; the printed file still reads 金 and 人.
+TEST_P(PrintedPdf, ReadsAsPrinted)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("printed.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ASSERT_TRUE(PrintReport(printer, PreparedShippedSlip(GetParam().file, 5)));
+    const QString text = ExternalToolText(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString &expected : GetParam().texts)
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in\n" << text.toStdString();
+    EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"1");
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedSlips, PrintedPdf,
+                         ::testing::Values(SearchableCase{"Sample_Payment_Y.fr3", {"金额", "人民币（大写）：壹万贰仟叁佰肆拾伍元陆角"}},
+                                           SearchableCase{"Sample_Payment_N.fr3", {"人民币（大写）：壹万贰仟叁佰肆拾伍元陆角"}}));
 
 struct RangeCase {
     int fromPage;
