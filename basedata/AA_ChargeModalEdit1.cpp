@@ -127,11 +127,6 @@ TFrm_AA_ChargeModalEdit1::TFrm_AA_ChargeModalEdit1(QWidget *owner)
     });
 }
 
-TFrm_AA_ChargeModalEdit1::~TFrm_AA_ChargeModalEdit1()
-{
-    cxGrid2->setTable(nullptr);
-}
-
 void TFrm_AA_ChargeModalEdit1::BuildTemplateLineColumns(db::MemTable layout, const QStringList &lineRemarks)
 {
     BuildLineGridColumns(cxGrid2, FDM_Detail1, layout, lineRemarks,

@@ -23,7 +23,6 @@ class TFrm_AA_ChargeModalEdit1 : public QDialog
     Q_OBJECT
 public:
     explicit TFrm_AA_ChargeModalEdit1(QWidget *owner = nullptr);
-    ~TFrm_AA_ChargeModalEdit1() override;
 
     // Set by the template window before showing.
     qint64 TemplateId = 0;

@@ -128,11 +128,7 @@ TFrm_SS_SaleInfo1::TFrm_SS_SaleInfo1(QWidget *host)
     m_totals = std::make_unique<TotalsObserver>(this);
 }
 
-TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1()
-{
-    cxGrid2->setTable(nullptr);
-    m_totals.reset();
-}
+TFrm_SS_SaleInfo1::~TFrm_SS_SaleInfo1() = default;
 
 void TFrm_SS_SaleInfo1::ClearOwnPart()
 {

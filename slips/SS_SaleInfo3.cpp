@@ -220,12 +220,6 @@ TFrm_SS_SaleInfo3::TFrm_SS_SaleInfo3(QWidget *parent)
     });
 }
 
-TFrm_SS_SaleInfo3::~TFrm_SS_SaleInfo3()
-{
-    cxGrid1->setTable(nullptr);
-    cxGrid2->setTable(nullptr);
-}
-
 QWidget *TFrm_SS_SaleInfo3::BuildHeader()
 {
     BuildHeaderParts(this);

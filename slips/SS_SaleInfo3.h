@@ -29,7 +29,6 @@ class TFrm_SS_SaleInfo3 : public ModuleWindow, public SlipFormParts
     Q_OBJECT
 public:
     explicit TFrm_SS_SaleInfo3(QWidget *parent = nullptr);
-    ~TFrm_SS_SaleInfo3() override;
 
     // ---- the payee category tree in the slide-out pane
     QToolButton *SpeedButton1;

@@ -53,6 +53,17 @@ db::MemTable LoadTreeRows(const std::optional<CategoryTree> &tree, const std::op
 
 } // namespace
 
+class ListPanel::RowCounter : public db::MemTableObserver
+{
+public:
+    explicit RowCounter(Pager *pager) : m_pager(pager) {}
+    void rowsAboutToBeInserted(int first, int last) override { m_pager->addRecords(last - first + 1); }
+    void rowsAboutToBeRemoved(int first, int last) override { m_pager->addRecords(-(last - first + 1)); }
+
+private:
+    Pager *m_pager;
+};
+
 ListPanel::ListPanel(const QString &caption, const QString &gridName, const QStringList &searchChoices,
                      QWidget *parent)
     : QWidget(parent)
@@ -79,6 +90,8 @@ ListPanel::ListPanel(const QString &caption, const QString &gridName, const QStr
     SpeedButton3->setAutoRaise(true);
 
     pager = new Pager(this);
+    m_rowCounter = std::make_unique<RowCounter>(pager);
+    m_rowCounting = FDM_Master1.addObserver(m_rowCounter.get());
 
     ToolBar = new QHBoxLayout;
     ToolBar->addStretch();

@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Pager;
@@ -229,4 +230,9 @@ private:
     // A page load overtaken by a newer one drops its rows, so a slow old search never replaces the
     // list of a newer one.
     JobSequence m_loads;
+    // Rows added to or removed from the loaded list (a saved new record, a delete) count in the
+    // pager's "总记录".
+    class RowCounter;
+    std::unique_ptr<RowCounter> m_rowCounter;
+    db::ObserverHandle m_rowCounting;
 };

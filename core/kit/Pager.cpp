@@ -117,7 +117,14 @@ void Pager::showLoaded(int totalRecords, int pageCount)
     SpBtNext->setEnabled(m_buttons.next);
     SpBtLast->setEnabled(m_buttons.last);
     SpBtAll->setEnabled(m_buttons.all);
-    StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(totalRecords));
     StatusPanels[1]->setText(QStringLiteral("总页数：") + QString::number(m_pageCount));
     StatusPanels[2]->setText(QStringLiteral("当前页：") + QString::number(m_page));
+    m_totalRecords = 0;
+    addRecords(totalRecords);
+}
+
+void Pager::addRecords(int delta)
+{
+    m_totalRecords = qMax(0, m_totalRecords + delta);
+    StatusPanels[0]->setText(QStringLiteral("总记录：") + QString::number(m_totalRecords));
 }

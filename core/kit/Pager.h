@@ -48,6 +48,10 @@ public:
     void navigate(Navigation navigation);
     // After every load (also a failed one, with 0 and 0).
     void showLoaded(int totalRecords, int pageCount);
+    // Rows the list gained (a saved new record) or lost (a delete) since its load: "总记录" counts
+    // them; the pages stay as loaded until the next load.
+    void addRecords(int delta);
+    int totalRecords() const { return m_totalRecords; }
 
     QToolButton *SpBtFirst;
     QToolButton *SpBtPrior;
@@ -66,4 +70,5 @@ private:
     int m_page = 1;
     Navigation m_navigation = First;
     int m_pageCount = 0;
+    int m_totalRecords = 0;
 };

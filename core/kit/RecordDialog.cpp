@@ -88,10 +88,25 @@ bool RecordDialog::eventFilter(QObject *watched, QEvent *event)
         if (enter && key->modifiers() == Qt::NoModifier && index >= 0) {
             if (index + 1 < m_enterOrder.size())
                 m_enterOrder[index + 1]->setFocus(Qt::TabFocusReason);
+            else
+                FocusFirstSaveButton(static_cast<QWidget *>(watched));
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void RecordDialog::FocusFirstSaveButton(QWidget *from)
+{
+    // From the last box on to the buttons, the first one that can be pressed; no button is pressed.
+    if (from == BitBtn1 || from == BitBtn2 || from == BitBtn3)
+        return;
+    for (QPushButton *button : {BitBtn1, BitBtn2, BitBtn3}) {
+        if (button->isEnabled() && button->isVisibleTo(this)) {
+            button->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void RecordDialog::setRights(const QString &addRight, const QString &editRight)
@@ -102,13 +117,12 @@ void RecordDialog::setRights(const QString &addRight, const QString &editRight)
 
 void RecordDialog::ApplySaveRights()
 {
-    // A new record needs 新增; an edit needs 修改 for "保存退出" and 新增 for "保存新增", which
-    // goes on with new records.
+    // "保存新增" goes by 新增 and "保存退出" by 修改, for a new record as for an edit: an operator
+    // with 新增 alone creates records through "保存新增".
     if (!m_addRight.isEmpty())
         EnableByRight(BitBtn1, m_addRight);
-    const QString exitRight = EditFlag == 1 ? m_editRight : m_addRight;
-    if (!exitRight.isEmpty())
-        EnableByRight(BitBtn2, exitRight);
+    if (!m_editRight.isEmpty())
+        EnableByRight(BitBtn2, m_editRight);
 }
 
 void RecordDialog::StartLoad()
@@ -185,7 +199,9 @@ void RecordDialog::StartSave()
             saved.failure = save(saved.row);
             return saved;
         },
-        [this, appended = EditFlag == 0](const SavedRecord &saved) {
+        // "保存新增" always adds a record, also in a dialog opened for an edit: the caller's grid
+        // gains a row and keeps the edited one.
+        [this, appended = SaveMode != 2](const SavedRecord &saved) {
             if (!saved.failure.isEmpty()) {
                 ShowInfoBox(saved.failure);
                 FocusFirstEditor();

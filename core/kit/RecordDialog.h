@@ -22,9 +22,10 @@ class QVBoxLayout;
 // The opener's handover, set before showing (the lookups' "新增" set them as properties):
 // EditFlag, InitialName (put into the first editor of a new record), DefaultTypeId/DefaultTypeName
 // or DefaultDepartmentName (the preset category or department), CallerView (a grid::DataGrid whose
-// table receives each saved row: appended for a new record, written over its current row for an
-// edit, field by field by name, fields it lacks skipped). SavedFlag tells the opener afterwards
-// whether the dialog saved at least once. The save buttons follow the operator's 新增/修改 rights.
+// table receives each saved row: appended by every insert, "保存新增" of an edit included, written
+// over its current row by an edit's "保存退出", field by field by name, fields it lacks skipped). SavedFlag tells the opener afterwards
+// whether the dialog saved at least once. The save buttons follow the operator's rights: "保存新增"
+// 新增, "保存退出" 修改, whatever the mode.
 //
 // A derived editor builds its editors into Editors, lists them in setEnterOrder, and writes:
 //   TFrm_Clt_DepartmentEdit1(QWidget *owner) : RecordDialog("部门资料", owner)
@@ -97,8 +98,8 @@ public:
     QPushButton *BitBtn2;  // "保存退出(&A)"
     QPushButton *BitBtn3;  // "取消退出(&C)"
 
-    // Enter in one of these editors moves to the next; the first takes the focus after a load or
-    // a reset.
+    // Enter in one of these editors moves to the next, in the last one to the first save button
+    // that is enabled and shown; the first editor takes the focus after a load or a reset.
     void setEnterOrder(const QList<QWidget *> &editors);
 
     // The rights of a new record's and an edit's save ("新增" and "修改" of the module).
@@ -135,6 +136,8 @@ private:
     void HandBackSavedRow(bool appended);
     void StartSave();
     void FocusFirstEditor();
+    // Enter in the last box of the Enter order.
+    void FocusFirstSaveButton(QWidget *from);
     // The values of the editors, to see whether the operator changed any since the last fill.
     QStringList EditorValues() const;
     void RememberFilledValues();

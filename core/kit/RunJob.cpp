@@ -41,8 +41,13 @@ void ShowJobOutcome(const JobOptions &options, const std::function<void()> &deli
             ShowInfoBox(options.failureText);
         return;
     }
-    if (options.grid && options.focusFirstRow && options.grid->viewRowCount() > 0)
+    if (!options.grid || !options.focusFirstRow || options.grid->viewRowCount() == 0)
+        return;
+    // A window behind the operator's gets its first row current but not the focus.
+    if (MayTakeFocus(options.grid))
         FocusFirstRow(options.grid);
+    else
+        options.grid->setCurrentCell(0, options.grid->currentColumn());
 }
 
 } // namespace

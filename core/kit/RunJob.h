@@ -20,7 +20,9 @@ class DataGrid;
 //      the window needs (a table of its own, a failure text, ...);
 //   3. the wait window goes and the window is enabled again, on every path;
 //   4. done(result) runs on the GUI thread, unless the window is gone;
-//   5. a list window's grid (options.grid with focusFirstRow) focuses its first row when it has rows.
+//   5. a list window's grid (options.grid with focusFirstRow) focuses its first row when it has rows;
+//      a window behind the one the operator works in only makes that row current, and no job
+//      that ends moves the focus (or the activation) into a window behind.
 // When work (or done) throws, the exception is written to the error log under siteCode and the user
 // sees failureText instead of the result (nothing when failureText is empty, as for most loads):
 // an unexpected failure is never taken for success.

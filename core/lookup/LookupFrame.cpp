@@ -246,9 +246,19 @@ void LookupFrame::AddEntry()
     editor->setProperty("CallerView", QVariant::fromValue<QObject *>(cxGrid1));
     editor->setProperty("InitialName", Edit1->text());
     PrepareAddEditor(editor);
+    // The editor's window takes the lookup's pop-up down as it shows; the lookup comes back where
+    // it was, with the last saved row (appended to the list by the editor) as its choice, so that
+    // Enter takes it.
+    const int listed = FDM_Pop.rowCount();
+    QPointer<QWidget> popup = HostPanel && HostPanel->isWindow() && HostPanel->isVisible() ? HostPanel.data() : nullptr;
+    QPointer<QWidget> anchor = popup ? PopupPanelAnchor(popup) : nullptr;
     if (auto *dialog = qobject_cast<QDialog *>(editor))
         dialog->exec();
     delete editor;
+    if (FDM_Pop.rowCount() > listed)
+        cxGrid1->setCurrentSourceRow(FDM_Pop.rowCount() - 1);
+    if (popup && anchor && anchor->isVisible() && !popup->isVisible())
+        ShowPopupPanel(popup, anchor);
 }
 
 void LookupFrame::WriteHostRow(const QList<QPair<QString, QVariant>> &values)

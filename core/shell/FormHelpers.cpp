@@ -166,9 +166,23 @@ void CloseOnEscape(QWidget *form)
 
 void OnFormShow(QWidget *form, std::function<void()> handler)
 {
-    new EventHook(form, QEvent::Show, [handler = std::move(handler)](QEvent *event) {
+    // One run per showing: a modal dialog's exec() can deliver its Show twice, and a second load
+    // would replace what the operator typed in between.
+    auto showing = std::make_shared<bool>(false);
+    new EventHook(form, QEvent::Show, [form, showing, handler = std::move(handler), shown = false](QEvent *event) mutable {
+        if (event->spontaneous() || *showing)
+            return;
+        // An MDI child is shown once; its frame shows it again on every restore, tab switch and
+        // activation, and those must neither reset what the operator set nor start another load.
+        if (shown && qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+            return;
+        shown = true;
+        *showing = true;
+        handler();
+    });
+    new EventHook(form, QEvent::Hide, [showing](QEvent *event) {
         if (!event->spontaneous())
-            handler();
+            *showing = false;
     });
 }
 

@@ -36,7 +36,8 @@ void PopupBelow(QWidget *control, QMenu *menu);
 
 // Esc closes form (through close(), so a window at work stays open).
 void CloseOnEscape(QWidget *form);
-// Runs handler each time form is shown (not when it only comes back from being minimised).
+// Runs handler each time form is shown (not when it only comes back from being minimised); an MDI
+// child only the first time, since its frame shows it again whenever it comes forward.
 void OnFormShow(QWidget *form, std::function<void()> handler);
 // A module window (an MDI child of the main window): sized to the main window's client size, Esc
 // closes it, it stays open while its worker runs, it selects its tab whenever it becomes the active

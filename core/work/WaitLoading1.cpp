@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScreen>
 
 TFrm_WaitLoading1 *Frm_WaitLoading1 = nullptr;
@@ -81,6 +83,8 @@ bool enableWindow(QWidget *window)
     if (!window || addToCount(window, WaitCountProperty, -1) > 0)
         return false;
     window->setEnabled(true);
+    if (!MayTakeFocus(window))
+        return true;
     if (window->isWindow())
         window->activateWindow();
     window->setFocus();
@@ -169,6 +173,17 @@ TFrm_WaitLoading1 *CreateSharedWaitWindow()
     return Frm_WaitLoading1;
 }
 
+bool MayTakeFocus(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (const auto *sub = qobject_cast<const QMdiSubWindow *>(w)) {
+            const QMdiArea *area = sub->mdiArea();
+            return !area || (area->currentSubWindow() == sub && !sub->isMinimized());
+        }
+    }
+    return true;
+}
+
 int SharedWaitCount()
 {
     return sharedWaitCount;
@@ -194,7 +209,7 @@ void ShowListWaitWindow(QWidget *window, grid::DataGrid *grid, bool on, const QS
     }
     releasePainting(grid);
     ShowWaitWindow(window, false, text);
-    if (focusFirstRow && grid && grid->viewRowCount() > 0)
+    if (focusFirstRow && grid && grid->viewRowCount() > 0 && MayTakeFocus(grid))
         grid->focusFirstRow();
 }
 
@@ -208,7 +223,7 @@ void ShowFrameWaitWindow(QWidget *frame, grid::DataGrid *grid, bool on, const QS
     }
     releasePainting(grid);
     ShowWaitWindow(frame, false, text);
-    if (mode != 2 || !payeeBox)
+    if (mode != 2 || !payeeBox || !MayTakeFocus(payeeBox))
         return;
     payeeBox->setFocus();
     auto *edit = qobject_cast<QLineEdit *>(payeeBox);

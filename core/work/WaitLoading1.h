@@ -61,5 +61,10 @@ void ShowDataModuleWaitWindow(bool on, const QString &text, grid::DataGrid *expo
 // and freed by the last "off".
 void ShowPrivateWaitWindow(QWidget *dialog, QPointer<TFrm_WaitLoading1> &instance, bool on, const QString &text);
 
+// False for a widget inside an MDI sub-window that is not its area's current one (or is minimised):
+// a job that ends in a window behind others must not take the focus, which would pull that window
+// forward over the one the operator works in.
+bool MayTakeFocus(const QWidget *widget);
+
 // How many "on"s of the shared wait window are not yet turned off.
 int SharedWaitCount();

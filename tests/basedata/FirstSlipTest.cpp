@@ -99,8 +99,11 @@ TEST_F(FirstSlipTest, TheFirstSlipsPayeeIsAddedFromTheLookupThenTheSlipIsSavedAn
                   .toString(),
               QStringLiteral("DW0001|杭州西湖建材有限公司|HZXHJCYXGS|6216610000001234"));
     ASSERT_EQ(lookup->cxGrid1->table()->rowCount(), 1) << "the saved payee is listed in the lookup";
+    ASSERT_TRUE(lookup->isVisible()) << "the lookup stays open over its editor";
+    EXPECT_EQ(lookup->cxGrid1->currentSourceRow(), 0) << "the saved payee stands chosen";
 
     QTest::keyClick(lookup->Edit1, Qt::Key_Return);
+    EXPECT_FALSE(lookup->isVisible());
     EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("杭州西湖建材有限公司"));
     EXPECT_EQ(frame->Edit5->text(), QStringLiteral("中国银行杭州分行"));
     EXPECT_EQ(frame->Edit3->text(), QStringLiteral("6216610000001234"));

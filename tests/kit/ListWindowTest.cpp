@@ -156,8 +156,29 @@ TEST_F(ListWindowTest, DeletesTheTickedRowsAndListsTheOneThatWasRefused)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_department")).toInt(), 93);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_department where departmentid in (2,4)")).toInt(), 0);
     EXPECT_EQ(grid->viewRowCount(), 28);
+    EXPECT_EQ(panels()[0], QStringLiteral("总记录：93")) << "the deleted rows leave the total";
     EXPECT_EQ(grid->tickedRows().size(), 1) << "the refused row stays ticked";
     EXPECT_EQ(grid->cellValue(grid->tickedRows().first(), 0).toInt(), 3);
+}
+
+TEST_F(ListWindowTest, RecordsSavedFromTheListCountInItsTotal)
+{
+    LogInAdministrator(folder);
+    DepartmentEditor editor(m_window);
+    m_window->PrepareEditor(editor, 0);
+    const ModalWatcher<DepartmentEditor> answer(
+        [](DepartmentEditor *dialog) {
+            for (const char *name : {"新部门甲", "新部门乙"}) {
+                dialog->Edit1->setText(QString::fromUtf8(name));
+                QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+                ASSERT_TRUE(workersDone());
+            }
+        },
+        &ModalWatcher<DepartmentEditor>::NoWorkerRuns);
+    editor.exec();
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(m_window->FDM_Master1.rowCount(), 32);
+    EXPECT_EQ(panels(), (QStringList{QStringLiteral("总记录：97"), QStringLiteral("总页数：4"), QStringLiteral("当前页：1")}));
 }
 
 TEST_F(ListWindowTest, NoQuestionAndNoDeleteWithoutASelection)

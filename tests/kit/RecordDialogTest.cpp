@@ -3,6 +3,8 @@
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/kit/RecordDialog.h"
+#include "tests/support/ModalWatcher.h"
+#include "tests/support/TypeText.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -38,6 +40,7 @@ public:
     QLineEdit *Edit2;
     QCheckBox *CheckBox1;
     int SavedRows = 0;
+    int Fills = 0;
 
 protected:
     RecordLoad Load() const override
@@ -47,6 +50,7 @@ protected:
     }
     void FillControls(int flag) override
     {
+        ++Fills;
         Edit1->setText(flag ? FDM_Edit1.value(0, QStringLiteral("name")).toString() : QString());
         Edit2->setText(flag ? FDM_Edit1.value(0, QStringLiteral("remark")).toString() : QString());
         CheckBox1->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() == 1);
@@ -86,9 +90,11 @@ protected:
 class RecordDialogTest : public KitFixture
 {
 protected:
-    DepartmentEdit *open(int departmentId)
+    DepartmentEdit *open(int departmentId, bool withRights = false)
     {
         m_dialog = new DepartmentEdit(departmentId);
+        if (withRights)
+            m_dialog->setRights(QStringLiteral("0100203"), QStringLiteral("0100204"));
         m_dialog->show();
         EXPECT_TRUE(workersDone());
         return m_dialog;
@@ -203,4 +209,57 @@ TEST_F(RecordDialogTest, EscWithChangesAsksFirst)
     QTest::mouseClick(dialog->BitBtn3, Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(department(7, QStringLiteral("name")).toString(), QStringLiteral("部门7"));
+}
+
+// "保存新增" goes by 新增 and "保存退出" by 修改 in both modes; Enter in the last box goes on to the
+// first of the save buttons that can be pressed.
+TEST_F(RecordDialogTest, EachSaveButtonFollowsItsOwnRightAndEnterInTheLastBoxReachesTheFirstPressable)
+{
+    const struct {
+        const char *rights;
+        bool saveNew;
+        bool saveExit;
+        int enterReaches;  // 1, 2 or 3: BitBtn1 ...
+    } cases[] = {{"0100203", true, false, 1}, {"0100204", false, true, 2}, {"", false, false, 3},
+                 {"0100203-0100204", true, true, 1}};
+    for (const auto &c : cases) {
+        SessionInfo session = CurrentSession();
+        session.OperatorRole = QStringLiteral("其他权限");
+        session.OperatorRights = QString::fromUtf8(c.rights);
+        PublishSession(session);
+        for (int id : {0, 7}) {
+            SCOPED_TRACE(std::string(c.rights) + (id ? " edit" : " new"));
+            DepartmentEdit *dialog = open(id, true);
+            EXPECT_EQ(dialog->BitBtn1->isEnabled(), c.saveNew);
+            EXPECT_EQ(dialog->BitBtn2->isEnabled(), c.saveExit);
+            dialog->CheckBox1->setFocus();
+            QTest::keyClick(dialog->CheckBox1, Qt::Key_Return);
+            const QPushButton *buttons[] = {dialog->BitBtn1, dialog->BitBtn2, dialog->BitBtn3};
+            EXPECT_TRUE(buttons[c.enterReaches - 1]->hasFocus());
+            EXPECT_TRUE(dialog->isVisible()) << "no button is pressed";
+            EXPECT_EQ(dialog->SavedRows, 0);
+            delete dialog;
+        }
+    }
+}
+
+TEST_F(RecordDialogTest, AnOpeningReadsTheRecordOnceAndKeepsWhatIsTyped)
+{
+    DepartmentEdit dialog(7);
+    int fillsWhenReady = -1;
+    QString typed;
+    const ModalWatcher<RecordDialog> answer(
+        [&](RecordDialog *dialog) {
+            auto *editor = static_cast<DepartmentEdit *>(dialog);
+            fillsWhenReady = editor->Fills;
+            TypeText(editor->Edit2, QStringLiteral("新备注"));
+            QTest::qWait(300);
+            typed = editor->Edit2->text();
+        },
+        &ModalWatcher<RecordDialog>::NoWorkerRuns);
+    dialog.exec();
+    ASSERT_TRUE(answer.answered());
+    EXPECT_EQ(fillsWhenReady, 1);
+    EXPECT_EQ(dialog.Fills, 1);
+    EXPECT_EQ(typed, QStringLiteral("新备注"));
 }

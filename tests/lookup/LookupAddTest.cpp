@@ -100,3 +100,44 @@ TEST_F(LookupAddTest, AUnitAddedFromTheListShowsThereAndReachesTheHostRowWithout
     EXPECT_EQ(lines.value(0, QStringLiteral("unit_name")).toString(), QStringLiteral("箱"));
     grid.setTable(nullptr);
 }
+
+// The lookup stays open over its editor: the saved row, past the first page, stands chosen, and
+// Enter takes it into the box.
+TEST_F(LookupAddTest, AnEntryAddedFromAnOpenLookupStandsChosenThereAndEnterTakesIt)
+{
+    LogInAdministrator(folder);
+    exec(QStringLiteral("delete from aa_unit"));
+    for (int id = 1; id <= 40; ++id)
+        exec(QStringLiteral("insert into aa_unit(unitid,name,namecode,useflag) values(?1,?2,'D',0)"),
+             {id, QStringLiteral("单位%1").arg(id)});
+    exec(QStringLiteral("delete from xt_tablekey where tablename='aa_unit'"));
+    exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('aa_unit',40)"));
+    const ScopedFormFactory editor(QStringLiteral("TFrm_AA_BaseEdit1"),
+                                   [](QWidget *owner) -> QWidget * { return new DictionaryEntryEditor(owner); });
+    QObject::connect(box, &PopupEdit::initPopup, oneQuery, [this] {
+        SetupOneQuery(oneQuery, 0, nullptr, nullptr, QString(), oneQueryPanel, box, QStringLiteral("aa_unit"),
+                      QStringLiteral("unitid"), QStringLiteral("*"), QStringLiteral("unitid"), QString());
+    });
+    box->setFocus();
+    box->showPopup();
+    waitLoaded(oneQuery);
+    ASSERT_TRUE(oneQueryPanel->isVisible());
+    ASSERT_EQ(oneQuery->FDM_Pop.rowCount(), 30) << "one page";
+
+    const ModalWatcher<RecordDialog> answer([&](RecordDialog *dialog) {
+        static_cast<DictionaryEntryEditor *>(dialog)->Edit1->setText(QStringLiteral("托"));
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+        ASSERT_TRUE(workersDone());
+    }, &ModalWatcher<RecordDialog>::NoWorkerRuns);
+    QTest::mouseClick(oneQuery->SpBtAdd, Qt::LeftButton);
+    ASSERT_TRUE(answer.answered());
+    EXPECT_TRUE(oneQueryPanel->isVisible()) << "the lookup is still open";
+    ASSERT_EQ(oneQuery->FDM_Pop.rowCount(), 31);
+    EXPECT_EQ(oneQuery->FDM_Pop.currentRow(), 30);
+    EXPECT_EQ(oneQuery->FDM_Pop.fieldValue(QStringLiteral("name")).toString(), QStringLiteral("托"));
+
+    QTest::keyClick(oneQuery->Edit1, Qt::Key_Return);
+    EXPECT_FALSE(oneQueryPanel->isVisible());
+    EXPECT_EQ(box->text(), QStringLiteral("托"));
+    EXPECT_EQ(box->tag(), 41);
+}
