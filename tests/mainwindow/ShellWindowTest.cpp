@@ -276,8 +276,12 @@ TEST_F(ShellWindow, AWaitingUpdaterEndsWithoutAQuestionAndStarts)
 {
     TFrm_Main &main = shown();
     UpdaterPath = QDir(AppPath).filePath(QStringLiteral("ZebUpgrader"));
+    // Only a program of this system is started: this one's own start will do.
+    QFile self(QStringLiteral("/proc/self/exe"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
     QFile updater(UpdaterPath);
     ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+    updater.write(self.read(4096));
     updater.close();
     UpdateAbortFlag = 0;
 
