@@ -69,6 +69,15 @@ void RefreshNameCodes(db::Connection &connection, const QString &table)
     }
 }
 
+// The sums of each slip's lines are kept by triggers; a file changed by another program (or by hand)
+// may have them out of step, so the refresh makes them afresh from the lines.
+void RebuildSlipSums(db::Connection &connection)
+{
+    connection.exec(QStringLiteral("delete from ss_salesum"));
+    connection.exec(QStringLiteral("insert into ss_salesum(saleid,qty,amt) "
+                                   "select saleid,sum(qty),sum(amt) from ss_saledetail group by saleid"));
+}
+
 } // namespace
 
 QString RefreshKeysOrPinyin(int RefreshMode)
@@ -91,6 +100,8 @@ QString RefreshKeysOrPinyin(int RefreshMode)
                      && columns.contains(QStringLiteral("namecode")))
                 RefreshNameCodes(connection, table);
         }
+        if (RefreshMode == 0)
+            RebuildSlipSums(connection);
         transaction.commit();
         return QString();
     } catch (const std::exception &e) {

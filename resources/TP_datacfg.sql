@@ -324,6 +324,36 @@ create table ss_saledetail (
 create index ss_saledetail_saleid on ss_saledetail(saleid);
 create index ss_saledetail_tablecode on ss_saledetail(tablecode);
 
+-- The sums of the lines of each slip that has lines: the summary statistics by a header column add
+-- up one row per slip instead of every line. The triggers recount a slip from its lines whenever
+-- one of them changes, inside the statement that changes it, so a save, a void, a delete or an
+-- import changes them in its own transaction and a failed one leaves them as they were. The
+-- refresh of the key values rebuilds them.
+create table ss_salesum (
+    saleid integer,
+    qty real,
+    amt real
+);
+create index ss_salesum_saleid on ss_salesum(saleid, qty, amt);
+create trigger ss_saledetail_sum_insert after insert on ss_saledetail begin
+    delete from ss_salesum where saleid is new.saleid;
+    insert into ss_salesum(saleid,qty,amt)
+        select saleid,sum(qty),sum(amt) from ss_saledetail where saleid is new.saleid group by saleid;
+end;
+create trigger ss_saledetail_sum_delete after delete on ss_saledetail begin
+    delete from ss_salesum where saleid is old.saleid;
+    insert into ss_salesum(saleid,qty,amt)
+        select saleid,sum(qty),sum(amt) from ss_saledetail where saleid is old.saleid group by saleid;
+end;
+create trigger ss_saledetail_sum_update after update of saleid,qty,amt on ss_saledetail begin
+    delete from ss_salesum where saleid is old.saleid;
+    insert into ss_salesum(saleid,qty,amt)
+        select saleid,sum(qty),sum(amt) from ss_saledetail where saleid is old.saleid group by saleid;
+    delete from ss_salesum where saleid is new.saleid;
+    insert into ss_salesum(saleid,qty,amt)
+        select saleid,sum(qty),sum(amt) from ss_saledetail where saleid is new.saleid group by saleid;
+end;
+
 -- ---- print styles -------------------------------------------------------------------------------
 
 -- Print styles: one report template file in Print/ per row; flag is the slip kind it prints.
@@ -466,7 +496,7 @@ insert into xt_accountset (accountsetid, cfgkey, cfgvalues, typeflag, name, rema
     (16, 'autosave_billboxdata', '0', 0, '保留下拉框输入的新内容', '1---是   0---否'),
     (17, 'input_companyname', '0', 0, '收款单位允许直接输入', '1---是   0---否'),
     (18, 'sync_customerdata', '0', 0, '保存单据时更新收款单位资料', '1---是   0---否'),
-    (19, 'dbver', '6', 1, '数据库版本', '内部使用');
+    (19, 'dbver', '7', 1, '数据库版本', '内部使用');
 
 insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype, separator, startno,
                            dateseparator, notype, departmentlimit, example) values

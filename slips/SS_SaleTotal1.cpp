@@ -65,9 +65,13 @@ SaleStatsWindow::StatsStatement TFrm_SS_SaleTotal1::SummaryStatement(const Stats
     // The dimension is grouped as an expression ("+b.kh_name"): grouped as a bare column, SQLite
     // (without statistics on the file) walks the whole table along that column's index to spare
     // itself the sort, instead of taking the slips of the chosen dates from the date index.
+    // By a header column, under a condition that tests no line, the sums kept per slip stand in
+    // for the lines: one row per slip is read and sorted into its group instead of one per line.
+    const bool perSlip = !dimension.startsWith(QStringLiteral("a.")) && !condition.onLines;
     StatsStatement statement;
     statement.from = QStringLiteral("(select ") + select + dimension
-                     + QStringLiteral(" as by_name,sum(a.qty) as qty,sum(a.amt) as amt from ") + StatsLineSource(condition)
+                     + QStringLiteral(" as by_name,sum(a.qty) as qty,sum(a.amt) as amt from ")
+                     + (perSlip ? StatsSlipSumSource(condition) : StatsLineSource(condition))
                      + QStringLiteral(" where ") + condition.sql + QStringLiteral(" group by ") + group + u'+' + dimension
                      + QStringLiteral(") x");
     // Named again: the data files' SQLite calls a bare "x.by_name" by its qualified name.

@@ -47,6 +47,8 @@ StatsCondition BuildStatsCondition(const QList<StatsFilter> &filters)
         }
         if (condition.params.size() > before && filter.column.startsWith(QStringLiteral("b.")))
             condition.onHeader = true;
+        if (condition.params.size() > before && filter.column.startsWith(QStringLiteral("a.")))
+            condition.onLines = true;
     }
     return condition;
 }
@@ -65,4 +67,10 @@ QString StatsLineSource(const StatsCondition &condition)
 {
     return condition.onHeader ? QStringLiteral("ss_saledetail a join ss_sale b on a.saleid=b.saleid")
                               : QStringLiteral("ss_saledetail a left join ss_sale b on a.saleid=b.saleid");
+}
+
+QString StatsSlipSumSource(const StatsCondition &condition)
+{
+    return condition.onHeader ? QStringLiteral("ss_salesum a join ss_sale b on a.saleid=b.saleid")
+                              : QStringLiteral("ss_salesum a left join ss_sale b on a.saleid=b.saleid");
 }

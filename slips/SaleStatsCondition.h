@@ -39,6 +39,9 @@ struct StatsCondition {
     // the statement may join the headers without keeping such lines (which lets it start from the
     // header's date index).
     bool onHeader = false;
+    // True when some piece tests a line column: the sums kept per slip then cannot stand in for
+    // the lines.
+    bool onLines = false;
 };
 
 // "1=1" plus the piece of every ticked filter, in the order given. A ticked text filter with an
@@ -51,3 +54,7 @@ StatsCondition OpeningStatsCondition(const QDate &today);
 // The join of the lines with their headers for condition: lines without a header stay in only
 // when no piece tests the header.
 QString StatsLineSource(const StatsCondition &condition);
+
+// The same join with the sums of each slip's lines (ss_salesum, by the same names saleid, qty and
+// amt) in place of the lines: for totals by a header column under a condition that tests no line.
+QString StatsSlipSumSource(const StatsCondition &condition);

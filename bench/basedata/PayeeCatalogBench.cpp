@@ -65,7 +65,8 @@ void SearchByInitials(benchmark::State &state)
         db::MemTable page;
         const TableLoad load = LoadTableData(page, 1, PayeeListFrom, PayeeListFields, QStringLiteral("companyid asc"), 1,
                                              condition, pattern);
-        if (!load.ok || load.totalRecords != 10)
+        // "SKDW9999" is in the initials of payee 9999 and of payees 99990 to 99999, all in use.
+        if (!load.ok || load.totalRecords != 11 || page.rowCount() != 11)
             state.SkipWithError("search found the wrong payees");
     }
     state.SetLabel("target ≤ 50 ms");

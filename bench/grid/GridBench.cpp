@@ -1,6 +1,6 @@
 // A DataGrid showing a table of 100,000 rows x 20 columns: fill and first paint, scrolling from top
 // to bottom, memory per cell; the same steps on a bare QTableView over the table model give the
-// ratio of what the grid adds. Targets: fill + first paint at most 1.5 times the bare view's (the
+// ratio of what the grid adds. Targets: fill + first paint at most 1.2 times the bare view's (the
 // grid also sums its footers), under 200 bytes per cell.
 
 #include "bench/support/GuiBenchMain.h"
@@ -205,8 +205,8 @@ void printFillRatio()
     const double bareMedian = median(bare);
     const double ratio = gridMedian / bareMedian;
     std::printf("fill + first paint of %d x %d (CPU time, median of 7): DataGrid %.1f ms, bare QTableView %.1f ms, "
-                "ratio %.2f (target <= 1.5: %s)\n",
-                RowCount, ColumnCount, gridMedian * 1000, bareMedian * 1000, ratio, ratio <= 1.5 ? "met" : "NOT met");
+                "ratio %.2f (target <= 1.2: %s)\n",
+                RowCount, ColumnCount, gridMedian * 1000, bareMedian * 1000, ratio, ratio <= 1.2 ? "met" : "NOT met");
 }
 
 // Scrolls from the top to the bottom in 500 even steps, painting each.

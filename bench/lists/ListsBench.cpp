@@ -2,8 +2,9 @@
 // pager's count, the quick filters, and the next bill number of a busy day. The file is made once
 // with bare SQL beside the program (bench-lists-data/) and reused by later runs.
 //
-// Targets: first page + count of this month ≤ 5 ms; over the whole file ≤ 150 ms; the quick filters
-// "本月" and "今日" ≤ 5 ms each; BuildBillCode ≤ 0.1 ms.
+// Targets: first page + count of this month ≤ 5 ms; over the whole file ≤ 50 ms; the quick filters
+// "本月" and "今日" ≤ 5 ms each; a month's page through LoadTableData's page mode (a count per page)
+// ≤ 20 ms; BuildBillCode ≤ 0.1 ms.
 #include "MillionSlips.h"
 
 #include "core/data/BillCode.h"
@@ -78,14 +79,17 @@ void CountOnly(benchmark::State &state, const QString &choice)
 }
 
 // The page as LoadTableData's page mode makes it (a count per page, the page in the list's order).
-void PagedLoadTableData(benchmark::State &state, const QString &choice)
+void PagedLoadTableData(benchmark::State &state, const QString &choice, double targetMs)
 {
     FixedClock clock(QDateTime(LastDay, QTime(10, 0)));
     const QString condition = BillCondition(choice);
     for (auto _ : state) {
         db::MemTable page;
-        benchmark::DoNotOptimize(LoadTableData(page, 1, BillFrom, BillFields, BillOrder, 1, condition).ok);
+        const TableLoad load = LoadTableData(page, 1, BillFrom, BillFields, BillOrder, 1, condition);
+        if (!load.ok || page.rowCount() != 30 || page.value(0, 0).toInt() != 1000000)
+            state.SkipWithError("page not loaded");
     }
+    Report(state, targetMs);
 }
 
 void NextBillNumberOfABusyDay(benchmark::State &state)
@@ -112,12 +116,12 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("FirstPageAndCount/今日", FirstPageAndCount, QStringLiteral("今日"), 5.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FirstPageAndCount/本周", FirstPageAndCount, QStringLiteral("本周"), 0.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("FirstPageAndCount/今年", FirstPageAndCount, QStringLiteral("今年"), 0.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FirstPageAndCount/全部", FirstPageAndCount, QString(), 150.0)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("FirstPageAndCount/全部", FirstPageAndCount, QString(), 50.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Count/本月", CountOnly, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Count/全部", CountOnly, QString())->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LastPage/本月", LastPage, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("LastPage/全部", LastPage, QString())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PagedLoadTableData/本月", PagedLoadTableData, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PagedLoadTableData/本月", PagedLoadTableData, QStringLiteral("本月"), 20.0)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BuildBillCode/day of 1000", NextBillNumberOfABusyDay)->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

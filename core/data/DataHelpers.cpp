@@ -7,9 +7,11 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <sqlcipher/sqlite3.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -69,9 +71,67 @@ int CountQueryRows(db::Connection &connection, const QString &countSql, const QV
     return count.next() ? count.value(0).toInt() : 0;
 }
 
-QString CountSql(const QString &from, const QString &where)
+// A condition that keeps every row: none, or the lists' "1=1" alone.
+bool KeepsEveryRow(const QString &condition)
 {
-    return QStringLiteral("select count(1) as iCnt from %1 %2").arg(from, where);
+    const QString bare = QString(condition).remove(u' ');
+    return bare.isEmpty() || bare == QLatin1String("1=1");
+}
+
+// The name by which a from of one table ("ss_sale a", "aa_goods") calls that table; empty for a
+// join or anything else.
+QString SingleTableName(const QString &from)
+{
+    static const QRegularExpression single(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_]*))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = single.match(from);
+    if (!match.hasMatch())
+        return QString();
+    return match.captured(2).isEmpty() ? match.captured(1) : match.captured(2);
+}
+
+// True when every term of order is a bare column ("a.saleid desc, billcode"), so that a sub-select
+// of the same table can sort by it.
+bool OrdersByColumns(const QString &order)
+{
+    static const QRegularExpression term(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_]*(?:\\.[A-Za-z_][A-Za-z0-9_]*)?"
+                                                        "(?:\\s+(?:asc|desc))?\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QStringList terms = order.split(u',');
+    return std::all_of(terms.begin(), terms.end(), [](const QString &t) { return term.match(t).hasMatch(); });
+}
+
+QString CountSql(const QString &from, const QString &condition)
+{
+    if (!SingleTableName(from).isEmpty()) {
+        // Without a condition SQLite counts the entries of the table's smallest index instead of
+        // stepping through its rows.
+        return KeepsEveryRow(condition) ? QStringLiteral("select count(*) as iCnt from ") + from
+                                        : QStringLiteral("select count(*) as iCnt from %1 %2").arg(from, WhereClause(condition));
+    }
+    // A join is counted through a sub-select: there SQLite leaves out a left join on a unique key
+    // that nothing tests (a list's category), which in the count itself it would look up row by row.
+    return QStringLiteral("select count(*) as iCnt from (select 1 from %1 %2 limit -1)").arg(from, WhereClause(condition));
+}
+
+// The statement of one page of "select fields from from where condition order by order". From one
+// table, ordered by columns, the page's rows are picked by their row ids first, from the narrowest
+// index that serves the condition and the order, and only those rows are read: a list filtered on
+// an indexed column and ordered by another then sorts keys, not whole rows.
+QString PageSql(const QString &from, const QString &fields, const QString &order, const QString &condition,
+                qint64 limit, qint64 offset)
+{
+    const QString table = SingleTableName(from);
+    const QString where = WhereClause(condition);
+    if (table.isEmpty() || !OrdersByColumns(order)) {
+        // One pass of arg(): a "%6" inside the condition is never taken for a place holder.
+        return QStringLiteral("select %1 from %2 %3 order by %4 limit %5 offset %6")
+            .arg(fields, from, where, order, QString::number(limit), QString::number(offset));
+    }
+    return QStringLiteral("select %1 from %2 where %3.rowid in (select %3.rowid from %2 %4 order by %5 limit %6 "
+                          "offset %7) order by %5")
+        .arg(fields, from, table, where, order, QString::number(limit), QString::number(offset));
 }
 
 void LogLoadFailure(const std::exception &failure, const QString &sql)
@@ -105,13 +165,21 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
         db::Connection connection(DataConnDefName);
         if (mode == 1) {
             const int pageSize = EffectivePageSize();
-            result.totalRecords = CountQueryRows(connection, CountSql(from, where), params);
-            result.pageCount = (result.totalRecords + pageSize - 1) / pageSize;
-            db::Statement query = connection.prepare(select + QStringLiteral(" limit %1 offset %2")
-                                                                  .arg(pageSize)
-                                                                  .arg(qint64(qMax(page, 1) - 1) * pageSize));
+            const qint64 offset = qint64(qMax(page, 1) - 1) * pageSize;
+            select = PageSql(from, fields, order, condition, pageSize, offset);
+            db::Statement query = connection.prepare(select);
             BindCondition(query, params);
-            db::LoadQuery(query, target);
+            const int rows = db::LoadQuery(query, target);
+            // A page that is not full ends the query, and so tells its count; only a full page
+            // (or none past the first) needs the rows counted. A search that finds a few rows
+            // then reads the table once, not twice.
+            if (rows < pageSize && (rows > 0 || offset == 0)) {
+                result.totalRecords = int(offset + rows);
+            } else {
+                select = CountSql(from, condition);
+                result.totalRecords = CountQueryRows(connection, select, params);
+            }
+            result.pageCount = (result.totalRecords + pageSize - 1) / pageSize;
         } else {
             db::Statement query = connection.prepare(select);
             BindCondition(query, params);
@@ -131,7 +199,7 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
 
 int CountTableRows(const QString &from, const QString &condition, const QVariantList &params)
 {
-    const QString count = CountSql(from, WhereClause(condition));
+    const QString count = CountSql(from, condition);
     try {
         db::Connection connection(DataConnDefName);
         return CountQueryRows(connection, count, params);
@@ -152,9 +220,7 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
     const QString where = WhereClause(condition);
     QString select;
     if (keyColumn.isEmpty()) {
-        // One pass of arg(): a "%6" inside the condition is never taken for a place holder.
-        select = QStringLiteral("select %1 from %2 %3 order by %4 limit %5 offset %6")
-                     .arg(fields, from, where, order, QString::number(pageSize), QString::number(offset));
+        select = PageSql(from, fields, order, condition, pageSize, offset);
     } else {
         // Counting from the nearer end keeps the walk to the page short on either side.
         const bool fromFarEnd = offset > totalRecords / 2;

@@ -167,6 +167,11 @@ private:
             detail::applyKey(db, settings.key, path);
             sqlite3_busy_timeout(db, BusyTimeoutMs);
             detail::verifyReadable(db, path);
+            // Every page read from an encrypted file is decrypted and checked; SQLite's default
+            // cache of 2 MB holds no more than a few thousand of its small pages, so a list of
+            // 100,000 rows was decrypted anew on every search. A pooled connection keeps what it
+            // read, up to this size, for the next borrower.
+            sqlite3_exec(db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
         } catch (...) {
             sqlite3_close_v2(db);
             throw;

@@ -37,15 +37,14 @@ std::vector<QVariant> Summarize(const db::MemTable *table, const std::vector<Sum
         table->collectNumbers(requests[at].field, rows, numbers);
         Accumulator &total = totals[at];
         const SummaryKind kind = requests[at].kind;
-        for (double x : numbers) {
-            if (total.counted == 0)
-                total.best = x;
-            else if (kind == SummaryKind::Maximum)
-                total.best = std::max(total.best, x);
-            else if (kind == SummaryKind::Minimum)
-                total.best = std::min(total.best, x);
+        total.counted = int(numbers.size());
+        // A footer of a large list sums every row on each load: the loops stay free of the kinds'
+        // branches.
+        for (double x : numbers)
             total.sum += x;
-            ++total.counted;
+        if (!numbers.empty() && (kind == SummaryKind::Maximum || kind == SummaryKind::Minimum)) {
+            total.best = kind == SummaryKind::Maximum ? *std::max_element(numbers.begin(), numbers.end())
+                                                      : *std::min_element(numbers.begin(), numbers.end());
         }
     }
 

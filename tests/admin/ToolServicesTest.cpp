@@ -149,6 +149,31 @@ TEST(RefreshKeysOrPinyin, RaisesCountersBehindTheLargestKeyAndKeepsTheOthers)
         << "the counter of the empty log starts from 0";
 }
 
+// Sums out of step with the lines (a file changed outside the program) are made afresh.
+TEST(RefreshKeysOrPinyin, MakesTheSlipSumsAfreshFromTheLines)
+{
+    TempProgramFolder folder;
+    db::Connection connection(DataConnDefName);
+    connection.execScript(QStringLiteral(
+        "insert into ss_saledetail(saledetailid,saleid,qty,amt) values(1,1,2,0.1),(2,1,1,0.2),(3,2,4,8);"
+        "delete from ss_salesum where saleid=1;"
+        "update ss_salesum set amt=99 where saleid=2;"
+        "insert into ss_salesum(saleid,qty,amt) values(5,1,1);"));
+
+    EXPECT_EQ(RefreshKeysOrPinyin(0), QString());
+
+    const auto sums = [&](const QString &sql) {
+        QStringList rows;
+        db::Statement query = connection.prepare(sql);
+        while (query.next())
+            rows << query.value(0).toString() + u'|' + query.value(1).toString() + u'|' + query.value(2).toString();
+        return rows;
+    };
+    EXPECT_EQ(sums(QStringLiteral("select saleid,qty,amt from ss_salesum order by saleid")),
+              sums(QStringLiteral("select saleid,sum(qty),sum(amt) from ss_saledetail group by saleid order by saleid")));
+    EXPECT_EQ(sums(QStringLiteral("select saleid,qty,amt from ss_salesum order by saleid")).size(), 2);
+}
+
 TEST(RefreshKeysOrPinyin, RefreshesTheInitialsOfEveryTableWithNameAndNameCode)
 {
     TempProgramFolder folder;

@@ -50,9 +50,9 @@ const QStringList DataTables = {
     QStringLiteral("aa_goods"),        QStringLiteral("aa_goodstype"),         QStringLiteral("aa_remark"),
     QStringLiteral("aa_staff"),        QStringLiteral("aa_stafflvcfg"),        QStringLiteral("aa_unit"),
     QStringLiteral("pr_printcfg"),     QStringLiteral("ss_sale"),              QStringLiteral("ss_saledetail"),
-    QStringLiteral("xt_accountset"),   QStringLiteral("xt_authoritydetail"),   QStringLiteral("xt_baklog"),
-    QStringLiteral("xt_billconfig"),   QStringLiteral("xt_log"),               QStringLiteral("xt_tablekey"),
-    QStringLiteral("xt_userinfo"),     QStringLiteral("xt_userloginpwd"),
+    QStringLiteral("ss_salesum"),      QStringLiteral("xt_accountset"),        QStringLiteral("xt_authoritydetail"),
+    QStringLiteral("xt_baklog"),       QStringLiteral("xt_billconfig"),        QStringLiteral("xt_log"),
+    QStringLiteral("xt_tablekey"),     QStringLiteral("xt_userinfo"),          QStringLiteral("xt_userloginpwd"),
 };
 
 const QStringList DigitColumns = {
@@ -86,6 +86,7 @@ TEST(DataFiles, EveryTableStartsWithItsKey)
     for (const QString &table : DataTables) {
         const QString expected = table == QStringLiteral("xt_tablekey")      ? QStringLiteral("tablename")
                                  : table == QStringLiteral("ss_saledetail") ? QStringLiteral("saledetailid")
+                                 : table == QStringLiteral("ss_salesum")    ? QStringLiteral("saleid")
                                                                             : keyColumnOf(table);
         EXPECT_EQ(columnsOf(connection, table).value(0), expected) << table.toStdString();
     }
@@ -246,7 +247,9 @@ TEST(DataFiles, EveryShippedKeyHasItsCounter)
     TempProgramFolder folder;
     db::Connection connection(DataConnDefName);
     for (const QString &table : DataTables) {
-        if (table == QStringLiteral("xt_tablekey") || table == QStringLiteral("aa_stafflvcfg"))
+        // The sums of a slip's lines are keyed by the slip: they take no key of their own.
+        if (table == QStringLiteral("xt_tablekey") || table == QStringLiteral("aa_stafflvcfg")
+            || table == QStringLiteral("ss_salesum"))
             continue;
         const QString key = table == QStringLiteral("ss_saledetail") ? QStringLiteral("saledetailid") : keyColumnOf(table);
         const int maxKey = connection.scalar(QStringLiteral("select ifnull(max(") + key + QStringLiteral("),0) from ") + table).toInt();

@@ -59,6 +59,68 @@ INSTANTIATE_TEST_SUITE_P(Pages, LoadTableDataPaging,
                                            PagingCase{60, 2, 2, 30}, PagingCase{60, 3, 2, 0},
                                            PagingCase{0, 1, 0, 0}));
 
+// The paged load counts only when its page is full (or empty past the first), a join through a
+// sub-select, and a page of one table by its row ids first: every shape of query still gets the
+// count and the rows of a plain count and select.
+TEST_F(DataHelpersTest, PagedLoadGetsTheCountAndRowsOfEveryShapeOfQuery)
+{
+    setPageSize(30);
+    {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        connection.exec(QStringLiteral("insert into aa_goodstype(goodstypeid,name,levelcode) values(1,'一','01'),(2,'二','02')"));
+        // Items 1 to 75: category 1, 2 or one that is not there; every fifth one stopped.
+        for (int id = 1; id <= 75; ++id)
+            connection.exec(QStringLiteral("insert into aa_goods(goodsid,name,goodstypeid,useflag) values(?1,?2,?3,?4)"),
+                            {id, QStringLiteral("项目%1").arg(id), id % 3, id % 5 == 0 ? 1 : 0});
+        transaction.commit();
+    }
+    const struct {
+        const char *from;
+        const char *order;
+        const char *condition;
+        int page;
+    } queries[] = {
+        {"aa_goods a", "goodsid asc", "", 1},
+        {"aa_goods a", "goodsid asc", "1=1", 3},
+        {"aa_goods a", "a.name desc, goodsid", "a.useflag=0", 2},
+        {"aa_goods a", "goodsid desc", "a.useflag=0", 3},           // past the last page
+        {"aa_goods a", "goodsid", "a.goodsid<=60", 2},              // a full last page
+        {"aa_goods a", "goodsid", "a.name like '%7%'", 1},          // a short first page
+        {"aa_goods a", "goodsid", "a.goodsid>1000", 1},             // nothing
+        {"aa_goods", "upper(name), goodsid", "useflag=1", 1},       // ordered by an expression
+        {"(aa_goods a left join aa_goodstype b on a.goodstypeid=b.goodstypeid)", "a.goodsid asc", "1=1 and a.useflag=0", 1},
+        {"(aa_goods a left join aa_goodstype b on a.goodstypeid=b.goodstypeid)", "a.goodsid asc", "b.levelcode like '0%'", 2},
+        {"(aa_goods a left join aa_goodstype b on a.goodstypeid=b.goodstypeid)", "a.goodsid asc", "b.name is null", 1},
+        {"aa_goods a join aa_goodstype b on b.goodstypeid in (1,2)", "a.goodsid, b.goodstypeid", "a.useflag=0", 2},
+    };
+    for (const auto &query : queries) {
+        const QString from = QString::fromUtf8(query.from);
+        const QString order = QString::fromUtf8(query.order);
+        const QString condition = QString::fromUtf8(query.condition);
+        const QString where = condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+        const int total = scalar(QStringLiteral("select count(*) from ") + from + where).toInt();
+        QStringList expected;
+        {
+            db::Connection connection(DataConnDefName);
+            db::Statement rows = connection.prepare(QStringLiteral("select goodsid from %1%2 order by %3 limit 30 offset %4")
+                                                        .arg(from, where, order, QString::number((query.page - 1) * 30)));
+            while (rows.next())
+                expected << rows.value(0).toString();
+        }
+        db::MemTable table;
+        const TableLoad load = LoadTableData(table, 1, from, QStringLiteral("goodsid"), order, query.page, condition);
+        ASSERT_TRUE(load.ok) << query.from << " / " << query.condition;
+        EXPECT_EQ(load.totalRecords, total) << query.from << " / " << query.condition << " page " << query.page;
+        EXPECT_EQ(load.pageCount, (total + 29) / 30) << query.from << " / " << query.condition;
+        QStringList loaded;
+        for (int row = 0; row < table.rowCount(); ++row)
+            loaded << table.value(row, 0).toString();
+        EXPECT_EQ(loaded, expected) << query.from << " / " << query.condition << " page " << query.page;
+        EXPECT_EQ(CountTableRows(from, condition), total) << query.from << " / " << query.condition;
+    }
+}
+
 TEST_F(DataHelpersTest, LoadAllRowsCountsOnePageWhenThereAreRows)
 {
     fillRemarks(61);

@@ -209,3 +209,37 @@ TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
 }
 
 } // namespace
+
+// A file of version 6 knows no sums of slip lines: the upgrade adds the table, its index and its
+// triggers, sums the lines stored so far, and the triggers keep the sums from then on.
+TEST_F(UpgradeDatabaseTest, AFileOfVersionSixGetsTheSlipSums)
+{
+    const QStringList objects{QStringLiteral("ss_saledetail_sum_insert"), QStringLiteral("ss_saledetail_sum_delete"),
+                              QStringLiteral("ss_saledetail_sum_update"), QStringLiteral("ss_salesum_saleid"),
+                              QStringLiteral("ss_salesum")};
+    {
+        db::Connection connection(DataConnDefName);
+        connection.execScript(QStringLiteral(
+            "drop trigger ss_saledetail_sum_insert; drop trigger ss_saledetail_sum_delete;"
+            "drop trigger ss_saledetail_sum_update; drop table ss_salesum;"
+            "insert into ss_saledetail(saledetailid,saleid,qty,amt) values(1,1,2,0.1),(2,1,1,0.2),(3,2,4,8),(4,null,1,1);"));
+    }
+    setStoredVersion(QStringLiteral("6"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
+    for (const QString &object : objects)
+        EXPECT_TRUE(hasObject(object)) << object.toStdString();
+
+    exec(QStringLiteral("insert into ss_saledetail(saledetailid,saleid,qty,amt) values(5,2,1,0.5)"));
+    const auto rows = [&](const QString &sql) {
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(sql);
+        QStringList result;
+        while (query.next())
+            result << query.value(0).toString() + u'|' + query.value(1).toString() + u'|' + query.value(2).toString();
+        return result;
+    };
+    const QStringList kept = rows(QStringLiteral("select saleid,qty,amt from ss_salesum order by saleid"));
+    EXPECT_EQ(kept, rows(QStringLiteral("select saleid,sum(qty),sum(amt) from ss_saledetail group by saleid order by saleid")));
+    EXPECT_EQ(kept.size(), 3);
+}
