@@ -4,6 +4,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
 #include "core/start/Globals.h"
+#include "platform/ui/WebAddresses.h"
 
 #include <QDir>
 #include <QFile>
