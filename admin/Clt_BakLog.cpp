@@ -38,6 +38,8 @@ TFrm_Clt_BakLog::TFrm_Clt_BakLog(QWidget *owner)
                      ReadOnlyColumn(QStringLiteral("accountname"), QStringLiteral("类型"), 90),
                      ReadOnlyColumn(QStringLiteral("operator"), QStringLiteral("操作员"), 90),
                      ReadOnlyColumn(QStringLiteral("bakfile"), QStringLiteral("备份文件"), 460)});
+    // Nothing to sum: no footer row under the list.
+    cxGrid1->setFooterVisible(false);
     for (QWidget *search : {static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(Edit1), static_cast<QWidget *>(SpeedButton3)})
         search->hide();
 

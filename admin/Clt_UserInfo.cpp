@@ -6,6 +6,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/session/Globals.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/WebAddresses.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -70,6 +71,7 @@ TFrm_Clt_UserInfo::TFrm_Clt_UserInfo(QWidget *owner)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setAcceptRichText(false);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HighlightWebAddresses(Memo1);
     BitBtn2 = new QPushButton(QStringLiteral("保存(&S)"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn1 = new QPushButton(QStringLiteral("退出(&C)"), this);

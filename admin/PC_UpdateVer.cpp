@@ -11,6 +11,7 @@
 #include "core/session/Globals.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/WebAddresses.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,6 @@
 
 #include "platform/sys/Shell.h"
 
-#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,27 +30,6 @@ void EmphasizeText(QTextDocument *document, int position, int count, bool bold, 
     if (colour.isValid())
         format.setForeground(colour);
     cursor.mergeCharFormat(format);
-}
-
-void MarkWebAddresses(QTextDocument *document)
-{
-    static const QRegularExpression address(QStringLiteral(R"((?:https?://|www\.)[^\s<>"'，。；、）]+)"));
-    const QString text = document->toPlainText();
-    for (auto match = address.globalMatch(text); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        QString target = found.captured();
-        if (target.startsWith(QLatin1String("www.")))
-            target.prepend(QStringLiteral("http://"));
-        QTextCursor cursor(document);
-        cursor.setPosition(int(found.capturedStart()));
-        cursor.setPosition(int(found.capturedEnd()), QTextCursor::KeepAnchor);
-        QTextCharFormat link;
-        link.setAnchor(true);
-        link.setAnchorHref(target);
-        link.setFontUnderline(true);
-        link.setForeground(QColor(Qt::blue));
-        cursor.mergeCharFormat(link);
-    }
 }
 
 void SetUnformattedText(QTextEdit *box, const QString &text)

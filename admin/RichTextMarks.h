@@ -15,8 +15,6 @@ int FindLineStart(QTextDocument *document, const QString &line);
 // Sets count characters from position bold and, when colour is valid, in that colour; what lies
 // past the end of the text is ignored.
 void EmphasizeText(QTextDocument *document, int position, int count, bool bold, const QColor &colour = QColor());
-// Underlines every web address (http://, https://, www.) as a link to itself.
-void MarkWebAddresses(QTextDocument *document);
 // Replaces the box's text by plain, unformatted text. (setPlainText alone writes the new text in the
 // format at the caret, which after an emphasis would carry it over the whole text.)
 void SetUnformattedText(QTextEdit *box, const QString &text);

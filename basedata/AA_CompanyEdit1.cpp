@@ -9,6 +9,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/ui/WebAddresses.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -48,6 +49,7 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     Edit11 = EditorBox(page, "Edit11", 50);
     Memo1 = RemarkBox(page);
     Memo1->setFixedHeight(60);
+    HighlightWebAddresses(Memo1);
     CheckBox1 = new QCheckBox(QStringLiteral("停用标志："), page);
     LB_UpdateLog = UpdateLogLabel(page);
     auto *grid = new QGridLayout(page);

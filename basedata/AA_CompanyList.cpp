@@ -8,7 +8,10 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -54,6 +57,19 @@ TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
     AutoResfreshPop1->insertAction(after, N2);
     connect(N20, &QAction::triggered, this, &TFrm_AA_CompanyList::N20Click);
     connect(N2, &QAction::triggered, this, &TFrm_AA_CompanyList::N2Click);
+    ComboBox1->installEventFilter(this);
+}
+
+bool TFrm_AA_CompanyList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1->setFocus();
+            return true;
+        }
+    }
+    return ListWindow::eventFilter(watched, event);
 }
 
 ListQuery TFrm_AA_CompanyList::Query() const

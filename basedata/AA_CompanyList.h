@@ -24,6 +24,8 @@ public:
     void N2Click();
 
 protected:
+    // Enter in the search field's choice moves on to the search text.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     ListQuery Query() const override;
     std::optional<QString> SearchCondition(int choice) const override;
 

@@ -128,7 +128,7 @@ void TFrm_Clt_TreeList::SpBtAdd1Click()
 {
     if (!MayDo(QStringLiteral("新增")))
         return;
-    const QTreeWidgetItem *selected = TreeView1->currentItem();
+    const QTreeWidgetItem *selected = SelectedNode();
     const QTreeWidgetItem *parent = selected ? selected->parent() : nullptr;
     OpenEditor(0, parent ? TypeNodeOf(parent).id : -1, nullptr);
 }
@@ -137,7 +137,7 @@ void TFrm_Clt_TreeList::SpBtAdd2Click()
 {
     if (!MayDo(QStringLiteral("新增")))
         return;
-    const QTreeWidgetItem *selected = TreeView1->currentItem();
+    const QTreeWidgetItem *selected = SelectedNode();
     OpenEditor(1, selected ? TypeNodeOf(selected).id : -1, nullptr);
 }
 
@@ -145,7 +145,7 @@ void TFrm_Clt_TreeList::SpBtEditClick()
 {
     if (!MayDo(QStringLiteral("修改")))
         return;
-    const QTreeWidgetItem *selected = TreeView1->currentItem();
+    const QTreeWidgetItem *selected = SelectedNode();
     if (!selected)
         return;
     OpenEditor(2, selected->parent() ? TypeNodeOf(selected->parent()).id : -1, selected);
@@ -155,7 +155,7 @@ void TFrm_Clt_TreeList::SpBtDeleteClick()
 {
     if (!MayDo(QStringLiteral("删除")))
         return;
-    QTreeWidgetItem *selected = TreeView1->currentItem();
+    QTreeWidgetItem *selected = SelectedNode();
     if (!selected || !AskYesNo(QStringLiteral("是否确定删除数据？")))
         return;
     if (selected->childCount() > 0) {
@@ -186,7 +186,7 @@ void TFrm_Clt_TreeList::PickNode()
 {
     if (PickMode != 1)
         return;
-    if (!TreeView1->currentItem()) {
+    if (!SelectedNode()) {
         ShowInfoBox(QStringLiteral("请先选择类别！"));
         return;
     }
@@ -194,14 +194,22 @@ void TFrm_Clt_TreeList::PickNode()
     accept();
 }
 
+QTreeWidgetItem *TFrm_Clt_TreeList::SelectedNode() const
+{
+    // The current node alone is no choice: the tree makes its first node current when it takes the
+    // focus after a load, without the operator picking it.
+    const QList<QTreeWidgetItem *> selected = TreeView1->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
 int TFrm_Clt_TreeList::PickedKey() const
 {
-    const QTreeWidgetItem *item = TreeView1->currentItem();
+    const QTreeWidgetItem *item = SelectedNode();
     return item ? TypeNodeOf(item).id : -1;
 }
 
 QString TFrm_Clt_TreeList::PickedName() const
 {
-    const QTreeWidgetItem *item = TreeView1->currentItem();
+    const QTreeWidgetItem *item = SelectedNode();
     return item ? TypeNodeOf(item).name : QString();
 }

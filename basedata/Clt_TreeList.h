@@ -43,6 +43,8 @@ public:
 
     // Hides the maintenance commands and shows "开始更新", as the batch change of a catalog wants.
     void PreparePick();
+    // The node the operator selected; nullptr when none is (every command then acts as on no node).
+    QTreeWidgetItem *SelectedNode() const;
     // The key and name of the picked node: -1 and "全部" for the root.
     int PickedKey() const;
     QString PickedName() const;

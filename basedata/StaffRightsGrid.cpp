@@ -29,6 +29,13 @@ StaffRightsGrid::StaffRightsGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setItemDelegate(new StringGridCellDelegate(this));
+    // The row and column commands act on the cell picked last, by the mouse or by the keyboard.
+    connect(this, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (row < 0 || column < 0)
+            return;
+        GridRow = row;
+        GridCol = column;
+    });
 
     PopupMenu2 = new QMenu(this);
     N4 = PopupMenu2->addAction(QStringLiteral("添加所有权限"), this, [this] { MarkAllRights(true); });
@@ -224,11 +231,8 @@ void StaffRightsGrid::KeepMarksForNewStaff()
 void StaffRightsGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex cell = indexAt(event->position().toPoint());
-    if (cell.isValid()) {
-        GridRow = cell.row();
-        GridCol = cell.column();
-        setCurrentCell(GridRow, GridCol);
-    }
+    if (cell.isValid())
+        setCurrentCell(cell.row(), cell.column());
     // Only a left press on an operation cell toggles it; a right press just picks the row and the
     // column its menu works on.
     if (event->button() == Qt::LeftButton && cell.isValid() && !item(GridRow, 1)->text().isEmpty()

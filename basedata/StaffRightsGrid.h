@@ -30,7 +30,7 @@ public:
 
     explicit StaffRightsGrid(QWidget *parent = nullptr);
 
-    // The cell the operator selected last (0 until one is).
+    // The cell the operator picked last, with the mouse or the keyboard (0 until one is).
     int GridRow = 0;
     int GridCol = 0;
     std::array<std::array<QString, LastOperationColumn + 1>, ModuleRows + 1> GrantedMarks{};

@@ -9,6 +9,8 @@ namespace {
 // Positions of AmountDigitAtWide from 亿 (10) down to 分 (0), with their captions.
 const char *const kCaptions[] = {"亿", "千", "百", "十", "万", "千", "百", "十", "元", "角", "分"};
 constexpr int kHighestPosition = 10;
+// The last position of AmountDigitAtWide, which holds everything further left.
+constexpr int kWidestPosition = 13;
 } // namespace
 
 AmountStrip::AmountStrip(QWidget *parent)
@@ -33,13 +35,18 @@ AmountStrip::AmountStrip(QWidget *parent)
     for (const char *text : kCaptions) {
         auto *head = new QLabel(QString::fromUtf8(text), this);
         head->setAlignment(Qt::AlignCenter);
-        head->setFixedWidth(22);
         head->setFrameShape(QFrame::Box);
         auto *digit = new QLabel(this);
         digit->setObjectName(QStringLiteral("LB_FixedDigit%1").arg(column - 2));
         digit->setAlignment(Qt::AlignCenter);
-        digit->setFixedWidth(22);
         digit->setFrameShape(QFrame::Box);
+        // The highest box widens to whatever it holds; the others hold one character.
+        for (QLabel *box : {head, digit}) {
+            if (column == 2)
+                box->setMinimumWidth(22);
+            else
+                box->setFixedWidth(22);
+        }
         layout->addWidget(head, 0, column);
         layout->addWidget(digit, 1, column);
         m_digits << digit;
@@ -51,7 +58,13 @@ AmountStrip::AmountStrip(QWidget *parent)
 void AmountStrip::setAmount(double amount)
 {
     m_capitals->setText(AmountToCapitals(amount));
-    for (int i = 0; i < m_digits.size(); ++i)
+    // As in the stored digit columns, the highest box takes every character left of it too, so an
+    // amount beyond 亿 shows whole instead of losing its top digits and unit.
+    QString top;
+    for (int position = kWidestPosition; position >= kHighestPosition; --position)
+        top += AmountDigitAtWide(position, amount);
+    m_digits.first()->setText(top);
+    for (int i = 1; i < m_digits.size(); ++i)
         m_digits.at(i)->setText(AmountDigitAtWide(kHighestPosition - i, amount));
 }
 

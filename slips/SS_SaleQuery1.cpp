@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -199,12 +200,21 @@ TFrm_SS_SaleQuery1::TFrm_SS_SaleQuery1(QWidget *parent)
     connect(cxGrid1, &grid::DataGrid::cellDoubleClicked, this, &TFrm_SS_SaleQuery1::ModifyBill);
 
     connect(cxGrid1, &grid::DataGrid::currentRowChanged, this, &TFrm_SS_SaleQuery1::FocusedBillChanged);
+    // A list loaded anew has no focused slip until its first row is focused; one that came back
+    // empty never gets one, and its lines must not stay those of a slip no longer listed.
+    connect(cxGrid1->view()->model(), &QAbstractItemModel::modelReset, this, &TFrm_SS_SaleQuery1::FocusedBillChanged);
 
     // The line grid's layout is loaded once the window shows, before the kit loads the first page.
     OnFormShow(this, [this] {
         TreeView1->setCurrentItem(TreeView1->topLevelItem(0)->child(0));
         BuildLineGrid();
     });
+}
+
+TFrm_SS_SaleQuery1::~TFrm_SS_SaleQuery1()
+{
+    // The list's table empties its grid as the window is taken apart: no lines to follow then.
+    cxGrid1->view()->model()->disconnect(this);
 }
 
 ListQuery TFrm_SS_SaleQuery1::Query() const

@@ -16,6 +16,7 @@ class TFrm_SS_SaleQuery1 : public ListWindow
     Q_OBJECT
 public:
     explicit TFrm_SS_SaleQuery1(QWidget *parent = nullptr);
+    ~TFrm_SS_SaleQuery1() override;
 
     // Newest first: by date, and within a day by entry. The index on billdate (with the key behind
     // it) gives this order for any date range without sorting the range.

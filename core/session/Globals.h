@@ -102,7 +102,7 @@ struct SystemSettings {
 SystemSettings CurrentSettings();
 void PublishSettings(const SystemSettings &settings);
 
-// Company information of the newest xt_userinfo row.
+// Company information of the oldest xt_userinfo row.
 struct CompanyInfo {
     QString CompanyName;
     QString CompanyLinkman;

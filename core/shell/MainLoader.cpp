@@ -107,8 +107,9 @@ void applySetting(SystemSettings &settings, const QString &key, const QString &v
 void loadCompanyInfo()
 {
     db::MemTable FDM_RegUser;
+    // The oldest row: the one the company information window edits and the start-up prompt checks.
     if (!LoadTableData(FDM_RegUser, 0, QStringLiteral("xt_userinfo a"), QStringLiteral("*"),
-                       QStringLiteral("userinfoid desc"), 1, QString())
+                       QStringLiteral("userinfoid asc"), 1, QString())
              .ok)
         return;
     CompanyInfo company;

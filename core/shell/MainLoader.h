@@ -7,7 +7,7 @@
 // thread alike.
 
 // Reads the xt_accountset settings (typeflag 0) newest row first and publishes them as one snapshot,
-// then the company information of the newest xt_userinfo row (no row: empty fields).
+// then the company information of the oldest xt_userinfo row (no row: empty fields).
 // - A key is compared case-sensitively; unknown keys are ignored; an absent key keeps the value
 //   published before. A key stored twice ends with the value of its oldest row.
 // - The decimals settings (point_*) fall back to 2 and the thousands settings (comma_*) to 1 for a

@@ -66,6 +66,8 @@ TEST_F(BackupTest, BackupLogOpensOnTodayAndDeletesTickedRowsWithTheirArchives)
     EXPECT_EQ(log.DateTree->currentItem()->text(0), QStringLiteral("今日"));
     EXPECT_EQ(Shown(log), (QList<int>{2, 1})) << "newest first";
     EXPECT_FALSE(log.Edit1->isVisible());
+    EXPECT_FALSE(log.cxGrid1->isFooterVisible()) << "nothing to sum, no footer row";
+    log.grab().save(QDir::temp().filePath(QStringLiteral("paylumo_bak_log.png")));
 
     log.DateTree->setCurrentItem(Node(log, QStringLiteral("全部")));
     emit log.DateTree->itemClicked(log.DateTree->currentItem(), 0);

@@ -3,8 +3,10 @@
 #include "admin/Clt_UserInfo.h"
 #include "core/datamodule/Clt_DM2.h"
 #include "core/start/ZEB131Clt.h"
+#include "tests/support/ShownLinks.h"
 #include "tests/support/TypeText.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -91,26 +93,33 @@ TEST_F(UserInfoWindow, StartupPromptsAnAdministratorUntilARealNameIsSaved)
 
 TEST_F(UserInfoWindow, SavedFromTheMenuTheCompanyNameIsReloadedAtOnce)
 {
-    exec(QStringLiteral("update xt_userinfo set username='旧公司',remark='第一行'"));
+    // With a second, newer row the window and the session still agree on the oldest one.
+    exec(QStringLiteral("update xt_userinfo set username='旧公司',remark='第一行 http://www.jiu.cn'"));
+    exec(QStringLiteral("insert into xt_userinfo(userinfoid,username,remark) values(2,'后来的公司','第二行')"));
     UserInfoFirstShow = false;
     mainWindow();
     EXPECT_EQ(CurrentCompany().CompanyName, QStringLiteral("旧公司"));
     QString caption, memo;
+    QStringList links;
     QWidget *parent = nullptr;
     ASSERT_TRUE(runDialogCommand<TFrm_Clt_UserInfo>(QStringLiteral("公司信息"), [&](TFrm_Clt_UserInfo *dialog) {
         caption = dialog->windowTitle();
         memo = dialog->Memo1->toPlainText();
+        links = ShownLinks(dialog->Memo1);
+        dialog->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_user_info.png")));
         parent = dialog->parentWidget();
         dialog->Edit3->setText(QStringLiteral("O'Brien's 商贸"));
         dialog->Memo1->setPlainText(QStringLiteral("简介'一'"));
         QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
     }));
     EXPECT_EQ(caption, QStringLiteral("公司信息"));
-    EXPECT_EQ(memo, QStringLiteral("第一行"));
+    EXPECT_EQ(memo, QStringLiteral("第一行 http://www.jiu.cn"));
+    EXPECT_EQ(links, QStringList{QStringLiteral("http://www.jiu.cn")}) << "公司简介 shows its address as a link";
     EXPECT_EQ(parent, main.get());
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("保存成功！")});
-    EXPECT_EQ(companyRows(), QStringList{QStringLiteral("1|O'Brien's 商贸||简介'一'")});
-    EXPECT_EQ(CurrentCompany().CompanyName, QStringLiteral("O'Brien's 商贸"));
+    EXPECT_EQ(companyRows(), (QStringList{QStringLiteral("1|O'Brien's 商贸||简介'一'"),
+                                          QStringLiteral("2|后来的公司||第二行")}));
+    EXPECT_EQ(CurrentCompany().CompanyName, QStringLiteral("O'Brien's 商贸")) << "the name the slips print";
 }
 
 TEST_F(UserInfoWindow, AnEmptyTableGetsItsFirstRowAndAFailedSaveIsNeverSuccess)

@@ -5,6 +5,7 @@
 #include "core/lookup/FillTypeTree.h"
 #include "tests/support/ModalWatcher.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -23,6 +24,9 @@ protected:
             window->PreparePick();
         window->show();
         EXPECT_TRUE(workersDone());
+        // Active as a modal window is, so the tree that took the focus gets it.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return window.get();
     }
     // Presses button of the tree window; the category editor it opens gets answer.
@@ -154,6 +158,33 @@ TEST_F(CategoryWindowsTest, DeleteRefusesAParentAndRemovesALeafWhosePayeesLoseTh
     EXPECT_EQ(scalar(QStringLiteral("select companytypeid from aa_company where companyid=1")).toInt(), 0);
 }
 
+TEST_F(CategoryWindowsTest, WithNothingSelectedNoCommandActsOnTheNodeTheLoadLeftCurrent)
+{
+    exec(QStringLiteral("insert into aa_companytype(companytypeid,name,parentid,tablecode,levelcode) "
+                        "values(1,'甲类',-1,'01','01'),(2,'乙类',-1,'02','02')"));
+    exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,companytypeid) values(1,'DW1','甲',1)"));
+    TFrm_Clt_TreeList *list = open();
+    const auto currentButNotSelected = [&] {
+        return list->TreeView1->currentItem() == node(QStringLiteral("甲类"))
+               && list->TreeView1->selectedItems().isEmpty();
+    };
+    ASSERT_TRUE(currentButNotSelected()) << "the tree took the focus and made its first node current";
+    list->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_category_tree.png")));
+
+    // "删除" and "修改" have nothing to act on: no question, no editor.
+    script.answerYes();
+    QTest::mouseClick(list->SpBtDelete, Qt::LeftButton);
+    {
+        ModalWatcher<TFrm_Clt_TreeEdit1> noEditor([](TFrm_Clt_TreeEdit1 *) {});
+        QTest::mouseClick(list->SpBtEdit, Qt::LeftButton);
+        EXPECT_FALSE(noEditor.answered());
+    }
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(name) from aa_companytype")).toString(),
+              QStringLiteral("甲类,乙类"));
+    EXPECT_EQ(scalar(QStringLiteral("select companytypeid from aa_company where companyid=1")).toInt(), 1);
+}
+
 TEST_F(CategoryWindowsTest, PickModeHandsOverTheChosenNodeOrTheRoot)
 {
     exec(QStringLiteral("insert into aa_companytype(companytypeid,name,parentid,tablecode,levelcode) "
@@ -161,12 +192,14 @@ TEST_F(CategoryWindowsTest, PickModeHandsOverTheChosenNodeOrTheRoot)
     TFrm_Clt_TreeList *list = open(1);
     EXPECT_TRUE(list->SpBtAdd1->isHidden());
     EXPECT_FALSE(list->SpeedButton1->isHidden());
-    list->TreeView1->setCurrentItem(nullptr);
+    ASSERT_EQ(list->TreeView1->topLevelItemCount(), 1);
+    EXPECT_EQ(list->TreeView1->topLevelItem(0)->text(0), QStringLiteral("全部"));
+    // The load leaves the root current, but nobody picked it.
+    ASSERT_EQ(list->TreeView1->currentItem(), list->TreeView1->topLevelItem(0));
     QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(script.lastText(), QStringLiteral("请先选择类别！"));
     EXPECT_TRUE(list->isVisible());
-    ASSERT_EQ(list->TreeView1->topLevelItemCount(), 1);
-    EXPECT_EQ(list->TreeView1->topLevelItem(0)->text(0), QStringLiteral("全部"));
+    EXPECT_EQ(list->PickedFlag, 0);
     list->TreeView1->setCurrentItem(node(QStringLiteral("材料商")));
     QTest::mouseClick(list->SpeedButton1, Qt::LeftButton);
     EXPECT_EQ(list->PickedFlag, 1);

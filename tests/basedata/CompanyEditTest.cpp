@@ -4,8 +4,10 @@
 #include "basedata/CategoryPopup.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "tests/support/ShownLinks.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,7 +114,8 @@ TEST_F(CompanyEditTest, SaveNewTwiceGivesTwoRowsAndATakenCodeIsRefusedKeepingThe
 TEST_F(CompanyEditTest, AnEditedPayeeOverwritesTheCallersRow)
 {
     exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,namecode,companytypeid,bank_no,useflag,"
-                        "updatetime,updateop) values(7,'DW0007','甲公司','JGS',NULL,'111',0,'2024-05-06 10:00:00','张三')"));
+                        "updatetime,updateop,remark) values(7,'DW0007','甲公司','JGS',NULL,'111',0,'2024-05-06 10:00:00',"
+                        "'张三','官网 www.jia.cn，见附件')"));
     callerRows.append();
     callerRows.setFieldValue(QStringLiteral("companyid"), 7);
     callerRows.setFieldValue(QStringLiteral("name"), QStringLiteral("甲公司"));
@@ -121,6 +124,8 @@ TEST_F(CompanyEditTest, AnEditedPayeeOverwritesTheCallersRow)
     EXPECT_EQ(dialog->Edit1->text(), QStringLiteral("甲公司"));
     EXPECT_EQ(dialog->Box_Goodstype->tag(), 0) << "NULL reads as no category";
     EXPECT_EQ(dialog->LB_UpdateLog->text(), QStringLiteral("张三最后更新于2024-05-06 10:00:00"));
+    EXPECT_EQ(ShownLinks(dialog->Memo1), QStringList{QStringLiteral("www.jia.cn")}) << "the remark's address as a link";
+    dialog->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_company_edit.png")));
     dialog->Edit3->clear();
     click(dialog->BitBtn2);
     EXPECT_EQ(script.lastText(), QStringLiteral("单位编号不能为空，请重新输入！"));

@@ -137,6 +137,19 @@ TEST_F(CompanyListTest, SearchesByInitialsCodeAndAccountWithTypedWildcardsTakenL
     search(0, QStringLiteral("62220077"));
     EXPECT_EQ(shownCodes(), QStringList{QStringLiteral("DW0077")});
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+
+    // By keys alone: the field chosen, Enter to the search text, Enter searches.
+    list->ComboBox1->setFocus();
+    list->ComboBox1->setCurrentIndex(1);
+    QTest::keyClick(list->ComboBox1, Qt::Key_Down);
+    ASSERT_EQ(list->ComboBox1->currentText(), QStringLiteral("按单位名称查询"));
+    QTest::keyClick(list->ComboBox1, Qt::Key_Return);
+    ASSERT_EQ(list->focusWidget(), list->Edit1);
+    list->Edit1->selectAll();
+    QTest::keyClicks(list->Edit1, QStringLiteral("bfgc"));
+    QTest::keyClick(list->Edit1, Qt::Key_Return);
+    ASSERT_TRUE(workersDone());
+    EXPECT_EQ(shownCodes(), QStringList{QStringLiteral("DW0040")});
 }
 
 TEST_F(CompanyListTest, DeleteOfTwoTickedPayeesListsTheOneASlipNames)

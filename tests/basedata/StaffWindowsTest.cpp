@@ -268,6 +268,30 @@ TEST_F(StaffWindowsTest, TheRightsGridMarksRowsAndColumnsAndSavesWhatItShows)
     EXPECT_EQ(callerRows.rowCount(), 3) << "each saved staff member reached the caller's grid";
 }
 
+TEST_F(StaffWindowsTest, TheRowAndColumnCommandsFollowACellPickedWithTheKeyboard)
+{
+    auto editor = openEditor();
+    StaffRightsGrid *grid = editor->StringGrid1;
+    showRights(editor.get());
+    pressCell(grid, 5, 4, Qt::RightButton);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QTest::keyClick(grid, Qt::Key_Right);
+    grid->N7->trigger();
+    grid->N10->trigger();
+    QStringList row6, column5, row5;
+    for (int column = StaffRightsGrid::FirstOperationColumn; column <= StaffRightsGrid::LastOperationColumn; ++column) {
+        row6 << grid->item(6, column)->text();
+        row5 << grid->item(5, column)->text();
+    }
+    for (int row = 1; row <= StaffRightsGrid::ModuleRows; ++row)
+        column5 << grid->item(row, 5)->text();
+    EXPECT_EQ(row6, QStringList(8, QStringLiteral("√")));
+    EXPECT_EQ(column5, QStringList(StaffRightsGrid::ModuleRows, QStringLiteral("√")));
+    EXPECT_EQ(row5.join(u'|'), QStringLiteral("|||√||||")) << "the cell pressed before the keys only in its column";
+    EXPECT_EQ(grid->CountRightChanges(), 8 + 21 - 1);
+}
+
 TEST_F(StaffWindowsTest, AnEditShowsTheStoredRightsAndWithdrawsOne)
 {
     auto editor = openEditor(2);

@@ -116,7 +116,7 @@ TEST_F(LoadSettingsTest, AValueThatIsNoIntegerIsLoggedAndReadAsItsStartValue)
     earlier.PrintMergedFlag = true;
     earlier.AllowNegativeAmount = true;
     PublishSettings(earlier);
-    exec(QStringLiteral("insert into xt_userinfo (userinfoid,username) values (2,'新公司')"));
+    exec(QStringLiteral("update xt_userinfo set username='新公司'"));
 
     EXPECT_NO_THROW(LoadSystemSettings());
     SystemSettings expected;
@@ -129,10 +129,13 @@ TEST_F(LoadSettingsTest, AValueThatIsNoIntegerIsLoggedAndReadAsItsStartValue)
         EXPECT_TRUE(log.contains(QStringLiteral("M_10001")) && log.contains(QLatin1String(key))) << key;
 }
 
-TEST_F(LoadCompanyTest, TheNewestRowGivesTheCompanyFields)
+TEST_F(LoadCompanyTest, TheOldestRowGivesTheCompanyFields)
 {
+    // The row the company information window edits, whatever rows were added after it.
+    exec(QStringLiteral("delete from xt_userinfo"));
     exec(QStringLiteral("insert into xt_userinfo (userinfoid,username,linkman,phone,fax,zip,adr) "
-                        "values (2,'新公司','张三','010-1','010-2','100000','北京')"));
+                        "values (2,'新公司','张三','010-1','010-2','100000','北京'),"
+                        "(3,'后来的公司','李四','020-1','020-2','510000','广州')"));
     LoadSystemSettings();
     const CompanyInfo company = CurrentCompany();
     EXPECT_EQ(company.CompanyName, QStringLiteral("新公司"));

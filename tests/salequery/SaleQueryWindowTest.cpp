@@ -124,6 +124,9 @@ TEST_F(SaleQueryWindowTest, SearchModesMatchTheirTextLiterally)
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(QString::fromUtf8(c.mode), c.text).toStdString());
         search(QString::fromUtf8(c.mode), c.text);
         EXPECT_EQ(shownIds(), c.ids);
+        // The lines are those of the first slip found; none when nothing was found.
+        EXPECT_EQ(window->DetailBillId(), c.ids.value(0));
+        EXPECT_EQ(lineNames().size(), c.ids.isEmpty() ? 0 : 2);
     }
     EXPECT_TRUE(script.texts().isEmpty());
 

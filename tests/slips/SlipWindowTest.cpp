@@ -507,6 +507,33 @@ TEST_F(SlipWindowTest, AmountsBeyondTheDigitColumnsAreRefusedOnBothKinds)
               CurrentSettings().AmountUnitText + QStringLiteral("99999"));
 }
 
+TEST_F(SlipWindowTest, TheDigitBoxesShowTheWholeAmountTyped)
+{
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    ASSERT_TRUE(frame);
+    TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("设备款"), QStringLiteral("1"), QStringLiteral("0"));
+    grid::DataGrid *grid = frame->cxGrid2;
+    const QModelIndex price =
+        grid->view()->model()->index(grid->viewRowOfSourceRow(grid->currentSourceRow()), grid->columnOfField(QStringLiteral("price")));
+    // From 亿 down to 分; the 亿 box holds whatever lies left of it.
+    const struct {
+        QString typed;
+        QString boxes;
+    } cases[] = {
+        {QStringLiteral("123.45"), QStringLiteral("|||||¥|1|2|3|4|5")},
+        {QStringLiteral("99999999.99"), QStringLiteral("¥|9|9|9|9|9|9|9|9|9|9")},
+        {QStringLiteral("123456789.5"), QStringLiteral("¥1|2|3|4|5|6|7|8|9|5|0")},
+        {QStringLiteral("1234567890.12"), QStringLiteral("¥12|3|4|5|6|7|8|9|0|1|2")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        grid->view()->model()->setData(price, c.typed, Qt::EditRole);
+        EXPECT_EQ(frame->LB_FixedAmountStrip->digitTexts().join(u'|'), c.boxes);
+    }
+    frame->window()->resize(1000, 640);
+    frame->window()->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_slip_digit_boxes.png")));
+}
+
 TEST_F(SlipWindowTest, ASlipIsPrintedAfterTheSaveWhenAsked)
 {
     QTemporaryDir out;
