@@ -3,7 +3,7 @@
 #include "admin/RichTextMarks.h"
 #include "core/shell/FormHelpers.h"
 #include "core/shell/ModuleRegistry.h"
-#include "core/start/Globals.h"
+#include "core/session/Globals.h"
 #include "platform/ui/WebAddresses.h"
 
 #include <QDir>

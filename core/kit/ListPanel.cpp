@@ -39,12 +39,12 @@ struct LoadedPage {
     TableLoad counts;
 };
 
-// The rows of the list's tree, on the worker: the categories in level-code order, or the names.
+// The rows of the list's tree, on the worker: the categories in code order, or the names.
 db::MemTable LoadTreeRows(const std::optional<CategoryTree> &tree, const std::optional<NameTree> &names)
 {
     db::MemTable rows;
     if (tree)
-        LoadTableData(rows, 0, tree->typeTable, QStringLiteral("*"), QStringLiteral("levelcode asc"), 1, {});
+        LoadTableData(rows, 0, tree->typeTable, QStringLiteral("*"), QStringLiteral("tablecode asc"), 1, {});
     else if (names)
         LoadTableData(rows, 0, names->table, names->keyField + QStringLiteral(",name"), QStringLiteral("name asc"), 1,
                       names->condition);

@@ -223,7 +223,7 @@ LookupFrame::AddEditor TFrm_AA_TwoQuery::AddEditorOf(const QString &table) const
     if (table == QLatin1String("aa_company"))
         return {QStringLiteral("TFrm_AA_CompanyEdit1"), QStringLiteral("0100503"), QStringLiteral("收款单位目录")};
     if (table == QLatin1String("aa_goods"))
-        return {QStringLiteral("TFrm_AA_GoodsEdit1"), QStringLiteral("0100803"), QStringLiteral("产品目录")};
+        return {QStringLiteral("TFrm_AA_GoodsEdit1"), QStringLiteral("0100803"), QStringLiteral("付款项目目录")};
     return {};
 }
 
