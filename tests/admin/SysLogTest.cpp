@@ -161,5 +161,5 @@ TEST_F(SysLogTest, DeletesOnlyTheTickedRows)
     EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from xt_log where logid in (62,64)")).toInt(), 0);
     EXPECT_EQ(shownIds().size(), 28);
     EXPECT_FALSE(shownIds().contains(64));
-    EXPECT_EQ(panels()[0], QStringLiteral("总记录：65")) << "the panels keep the last load's count";
+    EXPECT_EQ(panels()[0], QStringLiteral("总记录：63")) << "the total follows the rows the delete took away";
 }

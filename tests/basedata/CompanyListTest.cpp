@@ -123,6 +123,20 @@ TEST_F(CompanyListTest, PagesThePayeesInUseAndFiltersByStateAndCategory)
     list->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_company_list.png")));
 }
 
+TEST_F(CompanyListTest, TheCategoryTreeStandsInCodeOrder)
+{
+    // A category whose code comes first although it was made last (its level code comes last).
+    exec(QStringLiteral("insert into aa_companytype(companytypeid,name,parentid,tablecode,levelcode) "
+                        "values(5,'其他',-1,'00','03')"));
+    open();
+    const QList<QTreeWidgetItem *> all = list->TreeView1->findItems(QStringLiteral("全部"), Qt::MatchExactly);
+    ASSERT_EQ(all.size(), 1);
+    QStringList tops;
+    for (int i = 0; i < all.first()->childCount(); ++i)
+        tops << all.first()->child(i)->text(0);
+    EXPECT_EQ(tops, (QStringList{QStringLiteral("其他"), QStringLiteral("供应商"), QStringLiteral("客户")}));
+}
+
 TEST_F(CompanyListTest, SearchesByInitialsCodeAndAccountWithTypedWildcardsTakenLiterally)
 {
     open();

@@ -183,6 +183,20 @@ TEST_F(TwoQueryTest, ItemBoxOfTheSlipWithoutLinesSetsAndResetsThePrice)
     EXPECT_TRUE(line.value(0, QStringLiteral("unit_name")).toString().isEmpty());
 }
 
+TEST_F(TwoQueryTest, AddingAnItemWithoutTheRightNamesThePaymentItemCatalog)
+{
+    const ScopedFormFactory editor(QStringLiteral("TFrm_AA_GoodsEdit1"), [](QWidget *owner) -> QWidget * { return new QDialog(owner); });
+    auto *item = new PopupEdit(&host);
+    item->setPopupPanel(twoQueryPanel);
+    item->showPopup();
+    SetupTwoQuery(twoQuery, 0, nullptr, nullptr, QString(), twoQueryPanel, item, nullptr, nullptr, nullptr, nullptr,
+                  QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("*"), QStringLiteral("goodsid"), QString());
+    waitLoaded(twoQuery);
+    folder.setOperator(QStringLiteral("张三"), false);
+    QTest::mouseClick(twoQuery->SpBtAdd, Qt::LeftButton);
+    EXPECT_TRUE(script.lastText().endsWith(QStringLiteral("->付款项目目录中添加【新增】权限！"))) << script.lastText().toStdString();
+}
+
 TEST_F(TwoQueryTest, OperatorListHidesAddAndNeverKeepsTypedText)
 {
     const ScopedFormFactory editor(QStringLiteral("TFrm_AA_StaffEdit1"), [](QWidget *owner) -> QWidget * { return new QDialog(owner); });
