@@ -225,7 +225,7 @@ TEST_F(SaleQueryWindowTest, DeletesTheTickedNormalSlipsWithoutAReload)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from ss_saledetail where saleid=290")).toInt(), 0);
     EXPECT_EQ(logRows(QStringLiteral("【删除】单据"), 290), 1);
     EXPECT_EQ(shownIds(), Range(291, 299));
-    EXPECT_EQ(panel(0), QStringLiteral("总记录：10"));  // the panels keep the last load's count
+    EXPECT_EQ(panel(0), QStringLiteral("总记录：9")) << "the total follows the rows the delete took away";
 }
 
 TEST_F(SaleQueryWindowTest, DeletingEveryShownSlipEmptiesTheLines)
