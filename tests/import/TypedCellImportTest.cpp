@@ -82,7 +82,7 @@ TEST_F(TypedCellImport, ItemsAndPayeesStoreWhatTheCellsHold)
         }
         EXPECT_EQ(import(ImportItems, cells), itemLines);
         EXPECT_EQ(column(QStringLiteral("select tablecode,name,price,goodsmodal from aa_goods order by goodsid")), stored);
-        // The code column also fills the account, the spec column the remark.
+        // The code column also fills the account, the model column (规格) the remark.
         EXPECT_EQ(import(ImportPayees, cells,
                          {{QStringLiteral("*单位编号"), 0}, {QStringLiteral("*单位名称"), 1},
                           {QStringLiteral("开户账号"), 0}, {QStringLiteral("备注"), 3}}),
