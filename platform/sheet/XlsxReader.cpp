@@ -46,10 +46,8 @@ public:
         return zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
     }
 
-    // The unpacked bytes of one part, refused when it would unpack beyond ReadMaxPartBytes: the
-    // declared size is checked first, and reading stops one byte past it, so a part that lies
-    // about its size costs no more than it declared.
-    // The part opened for reading, with the size it declares; refused like read() refuses it.
+    // The part opened for reading, with the size it declares; refused when it would unpack beyond
+    // ReadMaxPartBytes or packs suspiciously tight.
     QString open(const QString &name, std::unique_ptr<zip_file_t, ZipFileCloser> *file, zip_uint64_t *size) const
     {
         const zip_int64_t index = zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
@@ -70,23 +68,15 @@ public:
         return QString();
     }
 
+    // The unpacked bytes of one part: reading stops one byte past the declared size, so a part that
+    // lies about its size costs no more than it declared.
     QString read(const QString &name, QByteArray *data) const
     {
-        const zip_int64_t index = zip_name_locate(m_archive.get(), name.toUtf8().constData(), ZIP_FL_NOCASE);
-        if (index < 0)
-            return QStringLiteral("工作簿缺少部件“%1”").arg(name);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (zip_stat_index(m_archive.get(), zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
-            return QStringLiteral("工作簿部件“%1”无法读取").arg(name);
-        const bool bomb = stat.size >= 16 * 1024 * 1024 && (stat.valid & ZIP_STAT_COMP_SIZE)
-                          && stat.size / qMax<zip_uint64_t>(stat.comp_size, 1) > zip_uint64_t(ReadMaxPackRatio);
-        if (stat.size > zip_uint64_t(ReadMaxPartBytes) || bomb)
-            return QStringLiteral("工作簿部件“%1”解压后过大").arg(name);
-        std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(m_archive.get(), zip_uint64_t(index), 0));
-        if (!file)
-            return QStringLiteral("工作簿部件“%1”无法读取").arg(name);
-        data->resize(qsizetype(stat.size) + 1);
+        std::unique_ptr<zip_file_t, ZipFileCloser> file;
+        zip_uint64_t size = 0;
+        if (const QString refusal = open(name, &file, &size); !refusal.isEmpty())
+            return refusal;
+        data->resize(qsizetype(size) + 1);
         qint64 total = 0;
         while (total < data->size()) {
             const zip_int64_t got = zip_fread(file.get(), data->data() + total, zip_uint64_t(data->size() - total));
@@ -96,7 +86,7 @@ public:
                 break;
             total += got;
         }
-        if (total != qint64(stat.size))
+        if (total != qint64(size))
             return QStringLiteral("工作簿部件“%1”已损坏").arg(name);
         data->resize(qsizetype(total));
         return QString();
