@@ -78,17 +78,27 @@ bool KeepsEveryRow(const QString &condition)
     return bare.isEmpty() || bare == QLatin1String("1=1");
 }
 
-// The name by which a from of one table ("ss_sale a", "aa_goods") calls that table; empty for a
-// join or anything else.
-QString SingleTableName(const QString &from)
+// A from of one table ("ss_sale a", "aa_goods"): the table and the name the query calls it by.
+struct SingleTable {
+    QString table;
+    QString name;
+};
+
+// The table of a from of one table; empty for a join or anything else.
+SingleTable SingleTableOf(const QString &from)
 {
     static const QRegularExpression single(
         QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(?:as\\s+)?([A-Za-z_][A-Za-z0-9_]*))?\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = single.match(from);
     if (!match.hasMatch())
-        return QString();
-    return match.captured(2).isEmpty() ? match.captured(1) : match.captured(2);
+        return {};
+    return {match.captured(1), match.captured(2).isEmpty() ? match.captured(1) : match.captured(2)};
+}
+
+QString SingleTableName(const QString &from)
+{
+    return SingleTableOf(from).name;
 }
 
 // True when every term of order is a bare column ("a.saleid desc, billcode"), so that a sub-select
@@ -134,6 +144,95 @@ QString PageSql(const QString &from, const QString &fields, const QString &order
         .arg(fields, from, table, where, order, QString::number(limit), QString::number(offset));
 }
 
+// A page of a list ordered by nothing but its table's integer key, under a condition an index
+// serves. Such a list (the slips of a month, newest first) would otherwise sort every key the
+// condition keeps to hand over thirty. The keys kept are bounded first, counted in the same pass;
+// where they lie close together the page is read by walking the key from the nearer end, which
+// touches about as many rows as the page is deep. total is -1 and select empty where that does not
+// apply; a bounded condition whose keys lie apart keeps its count and leaves the page to PageSql.
+struct KeyWalk {
+    int total = -1;
+    QString select;
+};
+
+// Walking further than this many keys into a list costs more than sorting the keys it keeps.
+constexpr qint64 MaxWalkDepth = 1000;
+
+// True when column names the integer key of table: its row id or the column that stands for it.
+bool IsRowKey(db::Connection &connection, const QString &table, const QString &column)
+{
+    if (column.compare(QLatin1String("rowid"), Qt::CaseInsensitive) == 0)
+        return true;
+    // The table's name is a bare identifier (SingleTableOf matched it), safe inside the pragma.
+    db::Statement columns = connection.prepare(QStringLiteral("pragma table_info(%1)").arg(table));
+    int keyColumns = 0;
+    bool alias = false;
+    while (columns.next()) {
+        if (columns.value(5).toInt() == 0)
+            continue;
+        ++keyColumns;
+        alias = columns.value(1).toString().compare(column, Qt::CaseInsensitive) == 0
+                && columns.value(2).toString().compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0;
+    }
+    return keyColumns == 1 && alias;
+}
+
+// True when SQLite would answer sql from an index range rather than by stepping through the table.
+bool ServedByIndex(db::Connection &connection, const QString &sql, const QVariantList &params)
+{
+    db::Statement plan = connection.prepare(QStringLiteral("explain query plan ") + sql);
+    BindCondition(plan, params);
+    bool searched = false;
+    while (plan.next()) {
+        const QString detail = plan.value(3).toString();
+        if (detail.startsWith(QLatin1String("SCAN")))
+            return false;
+        searched = searched || detail.startsWith(QLatin1String("SEARCH"));
+    }
+    return searched;
+}
+
+KeyWalk PlanKeyWalk(db::Connection &connection, const QString &from, const QString &fields, const QString &order,
+                    const QString &condition, const QVariantList &params, qint64 limit, qint64 offset)
+{
+    static const QRegularExpression keyTerm(
+        QStringLiteral("^\\s*(?:[A-Za-z_][A-Za-z0-9_]*\\.)?([A-Za-z_][A-Za-z0-9_]*)(?:\\s+(asc|desc))?\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const SingleTable single = SingleTableOf(from);
+    const QRegularExpressionMatch term = keyTerm.match(order);
+    if (single.table.isEmpty() || KeepsEveryRow(condition) || !term.hasMatch()
+        || !IsRowKey(connection, single.table, term.captured(1)))
+        return {};
+    const QString key = single.name + QStringLiteral(".rowid");
+    const QString bounds = QStringLiteral("select count(*),min(%1),max(%1) from %2 %3").arg(key, from, WhereClause(condition));
+    if (!ServedByIndex(connection, bounds, params))
+        return {};
+    db::Statement range = connection.prepare(bounds);
+    BindCondition(range, params);
+    range.next();
+    KeyWalk walk;
+    walk.total = range.value(0).toInt();
+    const qint64 low = range.value(1).toLongLong();
+    const qint64 high = range.value(2).toLongLong();
+    const qint64 fromFarEnd = qMax<qint64>(0, walk.total - offset - limit);
+    const bool farther = fromFarEnd < offset;
+    const qint64 depth = farther ? fromFarEnd : offset;
+    if (walk.total == 0 || high - low + 1 > 2 * qint64(walk.total) || depth + limit > MaxWalkDepth)
+        return walk;
+    const bool descending = term.captured(2).compare(QLatin1String("desc"), Qt::CaseInsensitive) == 0;
+    const QString walkOrder = key + ((descending != farther) ? QStringLiteral(" desc") : QStringLiteral(" asc"));
+    const qint64 take = farther ? qMax<qint64>(0, qMin<qint64>(limit, walk.total - offset)) : limit;
+    // NOT INDEXED keeps SQLite on the key's own range, where the condition's index would make it sort.
+    // Joined, not arg()-ed: a "%1" inside the condition's text stays what it is.
+    walk.select = QStringLiteral("select ") + fields + QStringLiteral(" from ") + from + QStringLiteral(" where ") + key
+                  + QStringLiteral(" in (select ") + key + QStringLiteral(" from ") + single.table + u' ' + single.name
+                  + QStringLiteral(" not indexed where ") + key + QStringLiteral(" between ") + QString::number(low)
+                  + QStringLiteral(" and ") + QString::number(high) + QStringLiteral(" and (") + condition
+                  + QStringLiteral(") order by ") + walkOrder + QStringLiteral(" limit ") + QString::number(take)
+                  + QStringLiteral(" offset ") + QString::number(depth) + QStringLiteral(") order by ") + order;
+    return walk;
+}
+
 void LogLoadFailure(const std::exception &failure, const QString &sql)
 {
     WriteErrorLog(0, -1, 0, QStringLiteral("A_10000"), QString::fromUtf8(failure.what()) + u'(' + sql + u')');
@@ -166,14 +265,17 @@ TableLoad LoadTableData(db::MemTable &target, int mode, const QString &from, con
         if (mode == 1) {
             const int pageSize = EffectivePageSize();
             const qint64 offset = qint64(qMax(page, 1) - 1) * pageSize;
-            select = PageSql(from, fields, order, condition, pageSize, offset);
+            const KeyWalk walk = PlanKeyWalk(connection, from, fields, order, condition, params, pageSize, offset);
+            select = walk.select.isEmpty() ? PageSql(from, fields, order, condition, pageSize, offset) : walk.select;
             db::Statement query = connection.prepare(select);
             BindCondition(query, params);
             const int rows = db::LoadQuery(query, target);
             // A page that is not full ends the query, and so tells its count; only a full page
             // (or none past the first) needs the rows counted. A search that finds a few rows
             // then reads the table once, not twice.
-            if (rows < pageSize && (rows > 0 || offset == 0)) {
+            if (walk.total >= 0) {
+                result.totalRecords = walk.total;
+            } else if (rows < pageSize && (rows > 0 || offset == 0)) {
                 result.totalRecords = int(offset + rows);
             } else {
                 select = CountSql(from, condition);
@@ -217,22 +319,23 @@ TableLoad LoadTablePage(db::MemTable &target, const QString &from, const QString
     target.clear();
     const int pageSize = EffectivePageSize();
     const qint64 offset = qint64(qMax(page, 1) - 1) * pageSize;
-    const QString where = WhereClause(condition);
     QString select;
-    if (keyColumn.isEmpty()) {
-        select = PageSql(from, fields, order, condition, pageSize, offset);
-    } else {
-        // Counting from the nearer end keeps the walk to the page short on either side.
-        const bool fromFarEnd = offset > totalRecords / 2;
-        const qint64 limit = fromFarEnd ? qMax<qint64>(0, qMin<qint64>(pageSize, totalRecords - offset)) : pageSize;
-        const qint64 keyOffset = fromFarEnd ? qMax<qint64>(0, totalRecords - offset - limit) : offset;
-        select = QStringLiteral("select %1 from %2 where %3 in (select %3 from %2 %4 order by %5 limit %6 offset %7) "
-                                "order by %8")
-                     .arg(fields, from, keyColumn, where, fromFarEnd ? ReversedOrder(order) : order,
-                          QString::number(limit), QString::number(keyOffset), order);
-    }
     try {
         db::Connection connection(DataConnDefName);
+        if (!keyColumn.isEmpty())
+            select = PlanKeyWalk(connection, from, fields, order, condition, params, pageSize, offset).select;
+        if (keyColumn.isEmpty()) {
+            select = PageSql(from, fields, order, condition, pageSize, offset);
+        } else if (select.isEmpty()) {
+            // Counting from the nearer end keeps the walk to the page short on either side.
+            const bool fromFarEnd = offset > totalRecords / 2;
+            const qint64 limit = fromFarEnd ? qMax<qint64>(0, qMin<qint64>(pageSize, totalRecords - offset)) : pageSize;
+            const qint64 keyOffset = fromFarEnd ? qMax<qint64>(0, totalRecords - offset - limit) : offset;
+            select = QStringLiteral("select %1 from %2 where %3 in (select %3 from %2 %4 order by %5 limit %6 offset %7) "
+                                    "order by %8")
+                         .arg(fields, from, keyColumn, WhereClause(condition), fromFarEnd ? ReversedOrder(order) : order,
+                              QString::number(limit), QString::number(keyOffset), order);
+        }
         db::Statement query = connection.prepare(select);
         BindCondition(query, params);
         db::LoadQuery(query, target);

@@ -180,6 +180,12 @@ TFrm_Main::TFrm_Main(QWidget *parent)
         if (!m_syncingTabs && index >= 0)
             QMetaObject::invokeMethod(this, &TFrm_Main::cxPageControl1Change, Qt::QueuedConnection);
     });
+    // A window minimised while its tab stays current comes back by a click on that tab, which
+    // changes no tab and so gives no currentChanged.
+    connect(cxPageControl1, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (!m_syncingTabs && index >= 0 && index == cxPageControl1->currentIndex())
+            QMetaObject::invokeMethod(this, &TFrm_Main::cxPageControl1Change, Qt::QueuedConnection);
+    });
     connect(cxPageControl1, &QTabBar::tabCloseRequested, this, [this](int index) { cxPageControl1CanClose(index); });
     connect(MdiArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *sub) {
         if (sub && sub->widget())

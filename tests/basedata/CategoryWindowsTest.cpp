@@ -163,6 +163,9 @@ TEST_F(CategoryWindowsTest, WithNothingSelectedNoCommandActsOnTheNodeTheLoadLeft
     exec(QStringLiteral("insert into aa_companytype(companytypeid,name,parentid,tablecode,levelcode) "
                         "values(1,'甲类',-1,'01','01'),(2,'乙类',-1,'02','02')"));
     exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,companytypeid) values(1,'DW1','甲',1)"));
+    // The key counter knows the two categories stored by hand, as it would had the program stored them.
+    exec(QStringLiteral("delete from xt_tablekey where tablename='aa_companytype'"));
+    exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey) values('aa_companytype',2)"));
     TFrm_Clt_TreeList *list = open();
     const auto currentButNotSelected = [&] {
         return list->TreeView1->currentItem() == node(QStringLiteral("甲类"))
@@ -183,6 +186,21 @@ TEST_F(CategoryWindowsTest, WithNothingSelectedNoCommandActsOnTheNodeTheLoadLeft
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(name) from aa_companytype")).toString(),
               QStringLiteral("甲类,乙类"));
     EXPECT_EQ(scalar(QStringLiteral("select companytypeid from aa_company where companyid=1")).toInt(), 1);
+
+    // "新增下级" and "新增同级" with no node picked add at the top, not below or beside 甲类.
+    ASSERT_TRUE(currentButNotSelected());
+    withEditor(list->SpBtAdd2, [](TFrm_Clt_TreeEdit1 *editor) {
+        type(editor, QStringLiteral("丙类"));
+        QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+    });
+    list->TreeView1->clearSelection();
+    withEditor(list->SpBtAdd1, [](TFrm_Clt_TreeEdit1 *editor) {
+        type(editor, QStringLiteral("丁类"));
+        QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+    });
+    EXPECT_EQ(levelOf(QStringLiteral("丙类")), QStringLiteral("03"));
+    EXPECT_EQ(levelOf(QStringLiteral("丁类")), QStringLiteral("04"));
+    EXPECT_EQ(list->TreeView1->topLevelItemCount(), 4);
 }
 
 TEST_F(CategoryWindowsTest, PickModeHandsOverTheChosenNodeOrTheRoot)

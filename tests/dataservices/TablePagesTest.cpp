@@ -64,6 +64,57 @@ TEST_F(TablePagesTest, PagesOfOneCountMatchThePagedLoadOnEitherSide)
     }
 }
 
+// A list ordered by its key alone under a condition an index serves walks the key instead of sorting
+// what the condition keeps; pages, totals and order stay those of the plain query, whether the kept
+// keys lie together (June, added at the end), apart (one day of May in every four weeks) or nowhere.
+TEST_F(TablePagesTest, KeyOrderedPagesUnderAnIndexedConditionMatchThePlainQuery)
+{
+    {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        for (int id = 62; id <= 181; ++id)
+            connection.exec(QStringLiteral("insert into ss_sale(saleid,billdate,kh_name,billstate) values(?1,?2,'六月',0)"),
+                            {id, QStringLiteral("2024-06-%1").arg((id - 62) / 4 + 1, 2, 10, QLatin1Char('0'))});
+        transaction.commit();
+    }
+    const struct {
+        const char *order;
+        const char *condition;
+        QVariantList params;
+    } queries[] = {
+        {"saleid desc", "billdate>='2024-06-01' and billdate<'2024-07-01'", {}},
+        {"a.saleid asc", "billdate>=?1 and billdate<?2", {QStringLiteral("2024-06-01"), QStringLiteral("2024-07-01")}},
+        {"saleid desc", "billdate>='2024-06-03' and kh_name not like 'x%6y'", {}},
+        {"saleid desc", "billdate>='2024-05-02' and billdate<'2024-05-03'", {}},
+        {"saleid", "billdate>='2025-01-01'", {}},
+    };
+    for (const auto &query : queries) {
+        const QString order = QString::fromUtf8(query.order);
+        const QString condition = QString::fromUtf8(query.condition);
+        db::Connection connection(DataConnDefName);
+        db::Statement plain = connection.prepare(QStringLiteral("select a.saleid from ss_sale a where ") + condition
+                                                 + QStringLiteral(" order by ") + order);
+        plain.bindAll(query.params);
+        QList<int> all;
+        while (plain.next())
+            all << plain.value(0).toInt();
+        for (int page = 1; page <= 5; ++page) {
+            const QList<int> expected = all.mid((page - 1) * 30, 30);
+            db::MemTable paged;
+            const TableLoad load = LoadTableData(paged, 1, QStringLiteral("ss_sale a"), QStringLiteral("a.*"), order, page,
+                                                 condition, query.params);
+            ASSERT_TRUE(load.ok) << query.condition;
+            EXPECT_EQ(ids(paged), expected) << query.order << " / " << query.condition << " page " << page;
+            EXPECT_EQ(load.totalRecords, all.size()) << query.condition << " page " << page;
+            db::MemTable keyed;
+            ASSERT_TRUE(LoadTablePage(keyed, QStringLiteral("ss_sale a"), QStringLiteral("a.*"), order, page,
+                                      int(all.size()), condition, query.params, QStringLiteral("a.saleid"))
+                            .ok);
+            EXPECT_EQ(ids(keyed), expected) << query.order << " / " << query.condition << " page " << page << " keyed";
+        }
+    }
+}
+
 TEST_F(TablePagesTest, FailuresAreLoggedAndLeaveTheTargetEmpty)
 {
     EXPECT_EQ(CountTableRows(QStringLiteral("no_such_table"), QString()), -1);

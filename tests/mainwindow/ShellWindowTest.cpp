@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 
 namespace {
@@ -140,6 +141,22 @@ TEST_F(ShellWindow, WindowCommandsArrangeTheChildrenAndKeepTheWelcomePage)
         }
     }
     EXPECT_EQ(main.childCaptions().size(), 3);
+}
+
+TEST_F(ShellWindow, AClickOnTheCurrentTabBringsItsMinimisedWindowBack)
+{
+    TFrm_Main &main = shown();
+    main.RunCommand(QStringLiteral("单据查询"));
+    auto *sub = qobject_cast<QMdiSubWindow *>(main.childByCaption(QStringLiteral("单据查询"))->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showMinimized();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(currentTab(), QStringLiteral("单据查询")) << "minimising leaves its tab current";
+
+    QTabBar *strip = main.tabStrip();
+    QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(strip->currentIndex()).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->isMinimized(); }, 2000));
+    EXPECT_EQ(activeChild(), QStringLiteral("单据查询"));
 }
 
 TEST_F(ShellWindow, ChangeOfOperatorWaitsForTheOtherWindowsToClose)
