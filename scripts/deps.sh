@@ -12,6 +12,8 @@ packages=(
   # data files, network, archives, spreadsheets, pictures
   libsqlcipher-dev sqlcipher libcurl4-openssl-dev libzip-dev zlib1g-dev
   libxlsxwriter-dev libjpeg62-turbo-dev libgif-dev
+  # handing finished print jobs to the printing system
+  libcups2-dev
   # fonts the templates and forms name, and an icon theme
   fonts-noto-cjk fonts-arphic-uming fonts-arphic-ukai fonts-liberation2 adwaita-icon-theme
   # coloured icons of the ribbon (the icon theme's fallback) and the desktop calculator it starts

@@ -5,10 +5,14 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFontMetricsF>
+#include <QPrintEngine>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
+#include <cmath>
+#include <vector>
 
 namespace reportout {
 
@@ -180,6 +184,67 @@ QString ReadableCjk(const QString &text)
     return readable;
 }
 
+QPointF InkOffset(const QImage &image, const QImage &reference, const QRect &area)
+{
+    constexpr double kReach = 1.5;
+    constexpr int kMargin = 3;
+    const QRect around = area.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    const int width = around.width();
+    std::vector<double> ink(size_t(width) * around.height(), 0.0);
+    for (int y = 0; y < around.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+            const QPoint at = around.topLeft() + QPoint(x, y);
+            if (image.rect().contains(at))
+                ink[size_t(y) * width + x] = 1.0 - qGray(image.pixel(at)) / 255.0;
+        }
+    }
+    auto inkAt = [&](double x, double y) {  // bilinear, in picture coordinates
+        x -= around.left();
+        y -= around.top();
+        const int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+        const double fx = x - x0, fy = y - y0;
+        auto pixel = [&](int px, int py) {
+            return px < 0 || py < 0 || px >= width || py >= around.height() ? 0.0 : ink[size_t(py) * width + px];
+        };
+        return (1 - fy) * ((1 - fx) * pixel(x0, y0) + fx * pixel(x0 + 1, y0))
+            + fy * ((1 - fx) * pixel(x0, y0 + 1) + fx * pixel(x0 + 1, y0 + 1));
+    };
+    const QRect inside = area.intersected(reference.rect());
+    std::vector<std::pair<QPoint, double>> wanted;
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            wanted.push_back({QPoint(x, y), 1.0 - qGray(reference.pixel(x, y)) / 255.0});
+    }
+    auto misfit = [&](const QPointF &shift) {
+        double sum = 0;
+        for (const auto &[at, expected] : wanted) {
+            const double d = inkAt(at.x() + shift.x(), at.y() + shift.y()) - expected;
+            sum += d * d;
+        }
+        return sum;
+    };
+    // Every shift on a coarse grid, then finer round the best: glyph strokes a pixel wide leave
+    // false minima that a descent from zero would stop in.
+    QPointF best;
+    double bestMisfit = misfit(best);
+    auto search = [&](const QPointF &centre, double reach, double step) {
+        for (double dy = -reach; dy <= reach + 1e-9; dy += step) {
+            for (double dx = -reach; dx <= reach + 1e-9; dx += step) {
+                const QPointF shift = centre + QPointF(dx, dy);
+                const double m = misfit(shift);
+                if (m < bestMisfit) {
+                    bestMisfit = m;
+                    best = shift;
+                }
+            }
+        }
+    };
+    search(QPointF(), kReach, 0.5);
+    search(best, 0.4, 0.1);
+    search(best, 0.05, 0.05);
+    return best;
+}
+
 QList<PdfWord> PdfWords(const QString &pdfPath, int page)
 {
     const QString xml = ExternalToolText(QStringLiteral("pdftotext"),
@@ -213,6 +278,27 @@ QString PictureFolder(const QString &temporaryFolder)
 {
     const QString keep = qEnvironmentVariable("PAYLUMO_KEEP_PICTURES");
     return keep.isEmpty() ? temporaryFolder : keep;
+}
+
+QueueRecorder::QueueRecorder(const QString &refusal)
+{
+    report::SetPrintQueue([this, refusal](const report::PrintQueueJob &job) {
+        QFile file(job.file);
+        jobs.append({job, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()});
+        return refusal;
+    });
+}
+
+QueueRecorder::~QueueRecorder()
+{
+    report::SetPrintQueue({});
+}
+
+void SetUpAsSystemPrinter(QPrinter &printer, const QString &name)
+{
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString());
+    printer.printEngine()->setProperty(QPrintEngine::PPK_PrinterName, name);
 }
 
 QString PdfInfoField(const QString &pdfPath, const QString &field)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "platform/db/MemTable.h"
+#include "platform/report/PrintQueue.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportEngine.h"
 
 #include <QImage>
+#include <QPrinter>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,12 @@ report::PreparedReport PreparedShippedSlip(const char *file, int lines);
 // anti-aliased coverage of the first inked column and row; in pixels of the picture.
 QRectF InkBox(const QImage &image, const QRect &searchPx);
 
+// How far the ink of image inside area stands from the ink of reference there, in pixels: the
+// sub-pixel shift (within 1.5 pixels each way) that lays the one best onto the other. Taken from
+// all of the ink rather than its outermost pixels, it measures where text stands, whatever two
+// rasterisers make of the edges of its glyphs.
+QPointF InkOffset(const QImage &image, const QImage &reference, const QRect &area);
+
 // Word boxes of a PDF page as pdftotext -bbox reports them, in mm from the paper's top-left corner.
 struct PdfWord {
     QString text;
@@ -42,6 +50,28 @@ QRectF PdfWordBox(const QString &pdfPath, const QString &text, int page = 1);
 // Where a test leaves pictures of what it rendered: the folder PAYLUMO_KEEP_PICTURES names, so a
 // developer can look at them, else the test's own temporary folder.
 QString PictureFolder(const QString &temporaryFolder);
+
+// Stands in for the printing service while it lives: keeps each job handed over with the document
+// as it was then, and answers with refusal (empty: the job is taken).
+class QueueRecorder
+{
+public:
+    struct Taken {
+        report::PrintQueueJob job;
+        QByteArray document;
+    };
+
+    explicit QueueRecorder(const QString &refusal = QString());
+    ~QueueRecorder();
+    QueueRecorder(const QueueRecorder &) = delete;
+    QueueRecorder &operator=(const QueueRecorder &) = delete;
+
+    QList<Taken> jobs;
+};
+
+// Sets printer up as a printer of the printing system named name, with the settings of a fresh
+// print dialog. Only the name is set past the dialog, which offers no printer on a machine without.
+void SetUpAsSystemPrinter(QPrinter &printer, const QString &name);
 
 // A field of pdfinfo's report ("Author", "Pages"...).
 QString PdfInfoField(const QString &pdfPath, const QString &field);

@@ -189,9 +189,11 @@ TEST(PreviewWindow, AtFullSizeShowsThePageWhereThePdfPutsIt)
                                                                                 QStringLiteral("-singlefile"), pdf, dir.filePath(QStringLiteral("paper"))});
             ASSERT_EQ(raster.failure, QString());
             const QImage paper(dir.filePath(QStringLiteral("paper.png")));
-            // Each word's ink, found inside the box the PDF's text layer gives it. Half a screen
-            // pixel (0.13 mm) up or down; across, the two rasterisers shade some glyph edges
-            // differently by up to 0.2 mm, wherever the glyphs stand.
+            // Each word's ink, found inside the box the PDF's text layer gives it, stands within
+            // half a screen pixel (0.13 mm) of the PDF's, by all of its ink. Its outermost pixels
+            // agree as closely up and down; across, the two rasterisers shade the faint edges of
+            // some bold glyphs differently, by up to 0.2 mm, though the glyphs stand in one place
+            // (poppler's own 96-dpi picture differs as much from its finer ones).
             const double dotsPerMm = 96 / 25.4;
             int words = 0;
             for (const PdfWord &word : PdfWords(pdf)) {
@@ -200,6 +202,9 @@ TEST(PreviewWindow, AtFullSizeShowsThePageWhereThePdfPutsIt)
                 ++words;
                 const QRect area = QRectF(word.boxMm.x() * dotsPerMm - 1, word.boxMm.y() * dotsPerMm - 1,
                                           word.boxMm.width() * dotsPerMm + 2, word.boxMm.height() * dotsPerMm + 2).toAlignedRect();
+                const QPointF offset = InkOffset(preview, paper, area) / dotsPerMm;
+                EXPECT_LE(std::abs(offset.x()), 0.13) << word.text.toStdString() << " in " << file;
+                EXPECT_LE(std::abs(offset.y()), 0.13) << word.text.toStdString() << " in " << file;
                 const QRectF shown = InkBox(preview, area), inked = InkBox(paper, area);
                 EXPECT_NEAR(shown.top() / dotsPerMm, inked.top() / dotsPerMm, 0.13) << word.text.toStdString() << " in " << file;
                 EXPECT_NEAR(shown.bottom() / dotsPerMm, inked.bottom() / dotsPerMm, 0.13) << word.text.toStdString() << " in " << file;
@@ -262,4 +267,16 @@ TEST(PreviewWindow, PrintsThroughThePrintDialog)
     printer.setOutputFileName(pdf);
     EXPECT_TRUE(window.printOn(printer));
     EXPECT_EQ(PdfInfoField(pdf, QStringLiteral("Pages")), u"2");
+}
+
+TEST(PreviewWindow, TellsWhenThePrinterRefusesTheJob)
+{
+    PreviewWindow window(SampleReport(1));
+    QPrinter printer(QPrinter::HighResolution);
+    SetUpAsSystemPrinter(printer, QStringLiteral("slips"));
+    QueueRecorder queue(QStringLiteral("The printer or class does not exist."));
+    DialogScript script;
+    EXPECT_FALSE(window.printOn(printer));
+    EXPECT_EQ(queue.jobs.size(), 1);
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("打印失败，请检查打印机！")});
 }

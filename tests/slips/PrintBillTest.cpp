@@ -107,6 +107,34 @@ TEST_F(PrintBillTest, PrintsTheSlipOnItsFormAndRecordsThePrint)
               QStringLiteral("【打印】单据【有明细默认样式】|") + billCode + QStringLiteral("|管理员"));
 }
 
+// On a printer of the printing system the slip counts as printed once the service took the job.
+TEST_F(PrintBillTest, ASlipIsRecordedOnlyWhenThePrintingSystemTakesIt)
+{
+    const qint64 id = StoreSlip(QStringLiteral("杭州西湖建材有限公司"), {{QStringLiteral("水泥"), 1200.5}});
+    reportout::SetUpAsSystemPrinter(printer, QStringLiteral("slips"));
+    DialogScript script;
+    {
+        reportout::QueueRecorder refusing(QStringLiteral("The printer or class does not exist."));
+        EXPECT_FALSE(PrintBill(id, nullptr, 0, 1));
+        EXPECT_EQ(refusing.jobs.size(), 1);
+    }
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("打印失败，请检查打印机！")});
+    EXPECT_EQ(PrintCount(id), 0);
+    EXPECT_EQ(LogRows(id), 0);
+
+    reportout::QueueRecorder queue;
+    EXPECT_TRUE(PrintBill(id, nullptr, 0, 1));
+    ASSERT_EQ(queue.jobs.size(), 1);
+    EXPECT_EQ(PrintCount(id), 1);
+    EXPECT_EQ(LogRows(id), 1);
+    const QString queued = out.filePath(QStringLiteral("queued.pdf"));
+    QFile file(queued);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(queue.jobs.first().document);
+    file.close();
+    EXPECT_EQ(WordsContaining(PdfWords(queued), QStringLiteral("壹仟贰佰元伍角")).size(), 1);
+}
+
 TEST_F(PrintBillTest, AnAmountAboveTheFormsHighestBoxIsNeverPrinted)
 {
     // The shipped forms draw the boxes 分 up to 亿: 999,999,999.99 fits, one more digit does not.
