@@ -4,7 +4,6 @@
 #include "core/data/DataHelpers.h"
 #include "core/kit/InitialsFollowName.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -62,20 +61,16 @@ RecordLoad TFrm_AA_BaseEdit1::Load() const
 void TFrm_AA_BaseEdit1::FillControls(int flag)
 {
     Edit1->setText(flag ? FDM_Edit1.value(0, DictNameField).toString() : InitialName);
-    Edit2->setText(flag ? FDM_Edit1.value(0, QStringLiteral("namecode")).toString() : QString());
-    CheckBox2->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("defaultflag")).toInt() != 0);
-    CheckBox1->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
+    Edit2->setText(LoadedText(flag, QStringLiteral("namecode")));
+    CheckBox2->setChecked(LoadedFlag(flag, QStringLiteral("defaultflag")));
+    CheckBox1->setChecked(LoadedFlag(flag, QStringLiteral("useflag")));
 }
 
 bool TFrm_AA_BaseEdit1::CheckInput()
 {
     // A name of blanks would be a pick-list entry nobody can tell from an empty one.
     Edit1->setText(Edit1->text().trimmed());
-    if (!Edit1->text().isEmpty())
-        return true;
-    ShowInfoBox(DictLabel + QStringLiteral("不能为空，请重新输入！"));
-    Edit1->setFocus();
-    return false;
+    return !Edit1->text().isEmpty() || RefuseEmpty(Edit1, DictLabel);
 }
 
 RecordSave TFrm_AA_BaseEdit1::Save()

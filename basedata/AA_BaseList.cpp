@@ -26,11 +26,6 @@ const DictionaryKind Kinds[] = {
     {"付款说明", "aa_remark", "remarkid", "说明", "typeflag=1"},
 };
 
-QString Refusal(const QString &operation)
-{
-    return RightRefusalText(RefusalPathBaseData, QStringLiteral("系统字典"), operation);
-}
-
 } // namespace
 
 TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
@@ -43,7 +38,8 @@ TFrm_AA_BaseList::TFrm_AA_BaseList(QWidget *owner)
                      ReadOnlyColumn(QStringLiteral("useflag"), QStringLiteral("停用标志"), 90, grid::EditorKind::CheckBox)});
     HideSearch();
     UseRecordCommands({QStringLiteral("0100103"), QStringLiteral("0100104"), QStringLiteral("0100105"),
-                       QStringLiteral("0100106"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
+                       QStringLiteral("0100106"), ModuleRefusal(RefusalPathBaseData, QStringLiteral("系统字典")),
+                       [this](int editFlag) { OpenEditor(editFlag); }});
 
     QStringList kinds;
     for (const DictionaryKind &kind : Kinds)

@@ -3,8 +3,9 @@
 #include "basedata/CategoryPopup.h"
 #include "basedata/EditorBoxes.h"
 #include "basedata/PayeeSave.h"
+#include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
-#include "core/data/NameCode.h"
+#include "core/kit/InitialsFollowName.h"
 #include "core/session/Globals.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
@@ -16,19 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
-
-namespace {
-
-// Upper-cases the letters a to z only, as the setting "lower2upper" asks; other characters stay.
-QString UpperLatin(QString text)
-{
-    for (QChar &c : text)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - u'a' + u'A');
-    return text;
-}
-
-} // namespace
 
 TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
     : CatalogEditor(QStringLiteral("收款单位资料"), QStringLiteral("单位名称："), QStringLiteral("单位编号："),
@@ -72,18 +60,15 @@ TFrm_AA_CompanyEdit1::TFrm_AA_CompanyEdit1(QWidget *owner)
                                    this);
     Categories->nextBox = Edit5;
 
-    connect(Edit1, &QLineEdit::editingFinished, this, &TFrm_AA_CompanyEdit1::Edit1Exit);
-    connect(Edit2, &QLineEdit::editingFinished, this, &TFrm_AA_CompanyEdit1::Edit2Exit);
+    // The setting "lower2upper" upper-cases the letters a to z of a payee's name as it is left.
+    InitialsFollowName(Edit1, Edit2,
+                       {.tidyOnLeaving = [](const QString &name) {
+                            return CurrentSettings().UpperCasePayeeNameFlag ? UpperCaseAscii(name) : name;
+                        },
+                        .trimmed = true});
     setEnterOrder({Edit1, Edit2, Edit3, Edit4, Box_Goodstype, Edit5, Edit6, Edit7, Edit8, Edit12, Edit13, Edit14,
                    Edit9, Edit10, Edit11, Memo1});
     resize(640, 470);
-}
-
-TFrm_AA_CompanyEdit1::~TFrm_AA_CompanyEdit1()
-{
-    // The boxes lose the focus while the dialog is taken apart: no clean-up of a half-gone dialog.
-    Edit1->disconnect(this);
-    Edit2->disconnect(this);
 }
 
 void TFrm_AA_CompanyEdit1::BeforeLoad()
@@ -99,7 +84,7 @@ RecordLoad TFrm_AA_CompanyEdit1::Load() const
 
 void TFrm_AA_CompanyEdit1::FillControls(int flag)
 {
-    const auto text = [this, flag](const char *field) { return LoadedText(flag, field); };
+    const auto text = [this, flag](const char *field) { return LoadedText(flag, QLatin1String(field)); };
     // The categories come once the dialog is up, beside the operator's typing.
     if (!m_treeRequested) {
         m_treeRequested = true;
@@ -129,21 +114,7 @@ void TFrm_AA_CompanyEdit1::FillControls(int flag)
     }
     // No category is 0; a NULL of an older row reads the same.
     Categories->Set(FDM_Edit1.value(0, QStringLiteral("companytypeid")).toInt(), text("by_companytype"));
-    CheckBox1->setChecked(FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
-}
-
-void TFrm_AA_CompanyEdit1::Edit1Exit()
-{
-    if (CurrentSettings().UpperCasePayeeNameFlag)
-        Edit1->setText(UpperLatin(Edit1->text()));
-    if (Edit2->text().isEmpty())
-        Edit2->setText(GetNameCode(Edit1->text().trimmed()));
-}
-
-void TFrm_AA_CompanyEdit1::Edit2Exit()
-{
-    if (Edit2->text().isEmpty() && !Edit1->text().trimmed().isEmpty())
-        Edit2->setText(GetNameCode(Edit1->text().trimmed()));
+    CheckBox1->setChecked(LoadedFlag(flag, QStringLiteral("useflag")));
 }
 
 RecordSave TFrm_AA_CompanyEdit1::Save()

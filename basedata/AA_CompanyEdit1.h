@@ -18,7 +18,6 @@ class TFrm_AA_CompanyEdit1 : public CatalogEditor
     Q_OBJECT
 public:
     explicit TFrm_AA_CompanyEdit1(QWidget *owner = nullptr);
-    ~TFrm_AA_CompanyEdit1() override;
 
     // companyid of the edited payee, 0 when creating.
     int PayeeId = 0;
@@ -39,9 +38,6 @@ public:
     QLabel *LB_UpdateLog;
     ActivityIndicator *AID_Tree;
     CategoryPopup *Categories;
-
-    void Edit1Exit();
-    void Edit2Exit();
 
 protected:
     void BeforeLoad() override;

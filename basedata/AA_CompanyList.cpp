@@ -24,11 +24,6 @@ const QStringList SearchChoices = {
     QStringLiteral("按开户银行查询"), QStringLiteral("按开户账号查询"), QStringLiteral("按税号查询"),
     QStringLiteral("按备注查询"),   QStringLiteral("显示全部")};
 
-QString Refusal(const QString &operation)
-{
-    return RightRefusalText(RefusalPathBaseData, QStringLiteral("收款单位目录"), operation);
-}
-
 } // namespace
 
 TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
@@ -46,7 +41,8 @@ TFrm_AA_CompanyList::TFrm_AA_CompanyList(QWidget *parent)
     Body->insertLayout(0, left);
 
     UseRecordCommands({QStringLiteral("0100503"), QStringLiteral("0100504"), QStringLiteral("0100505"),
-                       QStringLiteral("0100506"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
+                       QStringLiteral("0100506"), ModuleRefusal(RefusalPathBaseData, QStringLiteral("收款单位目录")),
+                       [this](int editFlag) { OpenEditor(editFlag); }});
 
     // The two batch changes follow "刷新" in the grid's menu.
     QAction *after = AutoResfreshPop1->actions().value(1);
@@ -124,7 +120,7 @@ void TFrm_AA_CompanyList::OpenEditor(int editFlag)
 CatalogBatch TFrm_AA_CompanyList::BatchTarget()
 {
     return {this, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("0100504"),
-            Refusal(QStringLiteral("修改")), &Batch};
+            CommandRefusal(QStringLiteral("修改")), &Batch};
 }
 
 void TFrm_AA_CompanyList::N20Click()

@@ -132,7 +132,7 @@ RecordLoad TFrm_AA_GoodsEdit1::Load() const
 
 void TFrm_AA_GoodsEdit1::FillControls(int flag)
 {
-    const auto text = [&](const QString &field) { return flag ? FDM_Edit1.value(0, field).toString() : QString(); };
+    const auto text = [this, flag](const QString &field) { return LoadedText(flag, field); };
     Edit1->setText(flag ? text(QStringLiteral("name")) : InitialName);
     Edit2->setText(text(QStringLiteral("namecode")));
     Edit3->setText(text(QStringLiteral("tablecode")));
@@ -143,7 +143,7 @@ void TFrm_AA_GoodsEdit1::FillControls(int flag)
         UserFields[i]->setText(text(QStringLiteral("suserdef%1").arg(i + 1)));
     Memo1->setPlainText(text(QStringLiteral("remark")));
     ShowPrice(flag ? FDM_Edit1.value(0, QStringLiteral("price")).toDouble() : 0.0);
-    CheckBox1->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
+    CheckBox1->setChecked(LoadedFlag(flag, QStringLiteral("useflag")));
     if (flag)
         Categories->Set(FDM_Edit1.value(0, QStringLiteral("goodstypeid")).toInt(), text(QStringLiteral("by_goodstype")));
     else

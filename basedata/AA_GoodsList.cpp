@@ -11,15 +11,6 @@
 #include <QMenu>
 #include <QHBoxLayout>
 
-namespace {
-
-QString Refusal(const QString &operation)
-{
-    return RightRefusalText(RefusalPathBaseData, QStringLiteral("付款项目目录"), operation);
-}
-
-} // namespace
-
 TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
     : ListWindow(QStringLiteral("付款项目目录"), QStringLiteral("付款项目目录主项"),
                  {QStringLiteral("模糊查询"), QStringLiteral("按项目编号查询"), QStringLiteral("按项目名称查询"),
@@ -32,7 +23,8 @@ TFrm_AA_GoodsList::TFrm_AA_GoodsList(QWidget *parent)
     cxGrid1->setCellPaintHook(HighlightNumericCell);
 
     UseRecordCommands({QStringLiteral("0100803"), QStringLiteral("0100804"), QStringLiteral("0100805"),
-                       QStringLiteral("0100806"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
+                       QStringLiteral("0100806"), ModuleRefusal(RefusalPathBaseData, QStringLiteral("付款项目目录")),
+                       [this](int editFlag) { OpenEditor(editFlag); }});
     // The state buttons follow the commands.
     ToolBar->insertLayout(3, UseStateFilter({QStringLiteral("全部"), QStringLiteral("正常"), QStringLiteral("停用")},
                                             QStringLiteral("a.useflag")));
@@ -100,7 +92,7 @@ void TFrm_AA_GoodsList::OpenEditor(int editFlag)
 CatalogBatch TFrm_AA_GoodsList::BatchTarget()
 {
     return {this, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("0100804"),
-            Refusal(QStringLiteral("修改")), &Batch};
+            CommandRefusal(QStringLiteral("修改")), &Batch};
 }
 
 void TFrm_AA_GoodsList::N20Click()

@@ -213,10 +213,8 @@ RecordLoad TFrm_AA_StaffEdit1::Load() const
 
 void TFrm_AA_StaffEdit1::FillControls(int flag)
 {
-    const auto text = [this, flag](const char *field) { return LoadedText(flag, field); };
-    const auto truth = [this, flag](const char *field) {
-        return flag && !FDM_Edit1.isEmpty() && FDM_Edit1.value(0, QLatin1String(field)).toInt() != 0;
-    };
+    const auto text = [this, flag](const char *field) { return LoadedText(flag, QLatin1String(field)); };
+    const auto truth = [this, flag](const char *field) { return LoadedFlag(flag, QLatin1String(field)); };
     if (flag == 0)
         StaffId = 0;
     // The proposed name serves the first new staff member only: the kit empties it after a save.
@@ -303,9 +301,7 @@ RecordSave TFrm_AA_StaffEdit1::Save()
     StringGrid1->ApplyRightChanges();
     const StaffInput input = ReadInput();
     const StaffGrantor grantor = CurrentGrantor();
-    const auto loadedFlag = [this, update](const char *field) {
-        return update && !FDM_Edit1.isEmpty() && FDM_Edit1.value(0, QLatin1String(field)).toInt() != 0;
-    };
+    const auto loadedFlag = [this, update](const char *field) { return LoadedFlag(update, QLatin1String(field)); };
     const QString refused = CheckStaffGrant(grantor, loadedFlag("gly_flag"), input.gly_flag, StringGrid1->FDM_Right);
     if (!refused.isEmpty())
         return [refused](db::MemTable &) { return refused; };

@@ -1,35 +1,23 @@
 #include "basedata/Clt_DepartmentEdit1.h"
 
+#include "basedata/EditorBoxes.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/DataHelpers.h"
 #include "core/kit/InitialsFollowName.h"
 #include "platform/db/Connection.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QLineEdit>
 
-namespace {
-
-QLineEdit *Box(const char *name, int limit, QWidget *parent)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setMaxLength(limit);
-    return box;
-}
-
-} // namespace
-
 TFrm_Clt_DepartmentEdit1::TFrm_Clt_DepartmentEdit1(QWidget *owner)
     : RecordDialog(QStringLiteral("部门资料"), owner)
 {
-    Edit1 = Box("Edit1", 200, Editors);
-    Edit5 = Box("Edit5", 200, Editors);
-    Edit2 = Box("Edit2", 50, Editors);
-    Edit4 = Box("Edit4", 10, Editors);
-    Edit3 = Box("Edit3", 255, Editors);
+    Edit1 = EditorBox(Editors, "Edit1", 200);
+    Edit5 = EditorBox(Editors, "Edit5", 200);
+    Edit2 = EditorBox(Editors, "Edit2", 50);
+    Edit4 = EditorBox(Editors, "Edit4", 10);
+    Edit3 = EditorBox(Editors, "Edit3", 255);
     CheckBox1 = new QCheckBox(QStringLiteral("停用标志"), Editors);
     auto *form = new QFormLayout(Editors);
     form->addRow(QStringLiteral("名称："), Edit1);
@@ -57,26 +45,20 @@ RecordLoad TFrm_Clt_DepartmentEdit1::Load() const
 
 void TFrm_Clt_DepartmentEdit1::FillControls(int flag)
 {
-    const auto text = [&](const char *field) {
-        return flag ? FDM_Edit1.value(0, QLatin1String(field)).toString() : QString();
-    };
+    const auto text = [this, flag](const char *field) { return LoadedText(flag, QLatin1String(field)); };
     Edit1->setText(flag ? text("name") : InitialName);
     Edit5->setText(text("namecode"));
     Edit2->setText(text("controller"));
     Edit4->setText(text("billmark"));
     Edit3->setText(text("remark"));
-    CheckBox1->setChecked(flag && FDM_Edit1.value(0, QStringLiteral("useflag")).toInt() != 0);
+    CheckBox1->setChecked(LoadedFlag(flag, QStringLiteral("useflag")));
 }
 
 bool TFrm_Clt_DepartmentEdit1::CheckInput()
 {
     // Staff and slips carry the name as text: blanks around it would make two departments of one.
     Edit1->setText(Edit1->text().trimmed());
-    if (!Edit1->text().isEmpty())
-        return true;
-    ShowInfoBox(QStringLiteral("名称不能为空，请重新输入！"));
-    Edit1->setFocus();
-    return false;
+    return !Edit1->text().isEmpty() || RefuseEmpty(Edit1, QStringLiteral("名称"));
 }
 
 RecordSave TFrm_Clt_DepartmentEdit1::Save()

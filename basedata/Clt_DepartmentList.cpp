@@ -6,15 +6,6 @@
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 
-namespace {
-
-QString Refusal(const QString &operation)
-{
-    return RightRefusalText(RefusalPathBaseData, QStringLiteral("部门目录"), operation);
-}
-
-} // namespace
-
 TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
     : ListDialog(QStringLiteral("部门目录"), QString(), {}, owner)
 {
@@ -27,7 +18,8 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
                      ReadOnlyColumn(QStringLiteral("useflag"), QStringLiteral("停用标志"), 80, grid::EditorKind::CheckBox)});
     HideSearch();
     UseRecordCommands({QStringLiteral("0100203"), QStringLiteral("0100204"), QStringLiteral("0100205"),
-                       QStringLiteral("0100206"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
+                       QStringLiteral("0100206"), ModuleRefusal(RefusalPathBaseData, QStringLiteral("部门目录")),
+                       [this](int editFlag) { OpenEditor(editFlag); }});
 }
 
 ListQuery TFrm_Clt_DepartmentList::Query() const

@@ -22,11 +22,6 @@ const QStringList SearchChoices = {QStringLiteral("模糊查询"),     QStringLi
                                    QStringLiteral("按地址查询"),     QStringLiteral("按备注查询"),
                                    QStringLiteral("显示全部")};
 
-QString Refusal(const QString &operation)
-{
-    return RightRefusalText(RefusalPathBaseData, QStringLiteral("员工目录"), operation);
-}
-
 } // namespace
 
 TFrm_Clt_StaffList::TFrm_Clt_StaffList(QWidget *parent)
@@ -47,7 +42,8 @@ TFrm_Clt_StaffList::TFrm_Clt_StaffList(QWidget *parent)
     Body->insertWidget(0, PageControl1);
 
     UseRecordCommands({QStringLiteral("0100303"), QStringLiteral("0100304"), QStringLiteral("0100305"),
-                       QStringLiteral("0100306"), &Refusal, [this](int editFlag) { OpenEditor(editFlag); }});
+                       QStringLiteral("0100306"), ModuleRefusal(RefusalPathBaseData, QStringLiteral("员工目录")),
+                       [this](int editFlag) { OpenEditor(editFlag); }});
 
     // "重置密码" follows "刷新" in the grid's menu.
     QAction *after = AutoResfreshPop1->actions().value(1);

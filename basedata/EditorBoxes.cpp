@@ -1,6 +1,5 @@
 #include "basedata/EditorBoxes.h"
 
-#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QGridLayout>
@@ -90,34 +89,20 @@ CatalogEditor::CatalogEditor(const QString &caption, const QString &nameCaption,
     column->addWidget(PageControl1, 1);
 }
 
-namespace {
-
-bool Refuse(const QLabel *label, QLineEdit *box)
-{
-    ShowInfoBox(label->text().chopped(1) + QStringLiteral("不能为空，请重新输入！"));
-    box->setFocus();
-    return false;
-}
-
-} // namespace
-
 bool CatalogEditor::CheckInput()
 {
+    // The captions end in "：".
     if (Edit1->text().trimmed().isEmpty())
-        return Refuse(Label1, Edit1);
+        return RefuseEmpty(Edit1, Label1->text().chopped(1));
     if (SaveMode == 2 && Edit3->text().trimmed().isEmpty())
-        return Refuse(Label3, Edit3);
+        return RefuseEmpty(Edit3, Label3->text().chopped(1));
     return true;
-}
-
-QString CatalogEditor::LoadedText(int flag, const char *field) const
-{
-    return flag && !FDM_Edit1.isEmpty() ? FDM_Edit1.value(0, QLatin1String(field)).toString() : QString();
 }
 
 void CatalogEditor::ShowUpdateLog(QLabel *label, int flag)
 {
-    label->setText(flag ? LoadedText(flag, "updateop") + QStringLiteral("最后更新于") + LoadedText(flag, "updatetime")
+    label->setText(flag ? LoadedText(flag, QStringLiteral("updateop")) + QStringLiteral("最后更新于")
+                              + LoadedText(flag, QStringLiteral("updatetime"))
                         : QString());
     label->setVisible(flag != 0);
 }

@@ -62,8 +62,6 @@ public:
 
 protected:
     bool CheckInput() override;
-    // field of the loaded record as text; empty for a new record (flag 0).
-    QString LoadedText(int flag, const char *field) const;
     // Shows in label who changed the loaded record last and when; hides it for a new record.
     void ShowUpdateLog(QLabel *label, int flag);
 };

@@ -135,12 +135,7 @@ bool TFrm_PR_PrintCfgEdit1::CheckInput()
             return false;
         }
     }
-    if (Edit1->text().trimmed().isEmpty()) {
-        ShowInfoBox(QStringLiteral("样式名称不能为空，请重新输入！"));
-        Edit1->setFocus();
-        return false;
-    }
-    return true;
+    return !Edit1->text().trimmed().isEmpty() || RefuseEmpty(Edit1, QStringLiteral("样式名称"));
 }
 
 RecordSave TFrm_PR_PrintCfgEdit1::Save()

@@ -6,6 +6,7 @@
 // "本月" and "今日" ≤ 5 ms each; a month's page through LoadTableData's page mode (a count per page)
 // ≤ 20 ms; BuildBillCode ≤ 0.1 ms.
 #include "MillionSlips.h"
+#include "bench/support/GuiBenchMain.h"
 
 #include "core/data/BillCode.h"
 #include "core/data/DataHelpers.h"
@@ -110,21 +111,18 @@ void NextBillNumberOfABusyDay(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    PrepareMillionSlipFolder();
-    benchmark::RegisterBenchmark("FirstPageAndCount/本月", FirstPageAndCount, QStringLiteral("本月"), 5.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FirstPageAndCount/今日", FirstPageAndCount, QStringLiteral("今日"), 5.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FirstPageAndCount/本周", FirstPageAndCount, QStringLiteral("本周"), 0.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FirstPageAndCount/今年", FirstPageAndCount, QStringLiteral("今年"), 0.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("FirstPageAndCount/全部", FirstPageAndCount, QString(), 50.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Count/本月", CountOnly, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Count/全部", CountOnly, QString())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LastPage/本月", LastPage, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("LastPage/全部", LastPage, QString())->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("PagedLoadTableData/本月", PagedLoadTableData, QStringLiteral("本月"), 20.0)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BuildBillCode/day of 1000", NextBillNumberOfABusyDay)->Unit(benchmark::kMicrosecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, [] {
+        PrepareMillionSlipFolder();
+        benchmark::RegisterBenchmark("FirstPageAndCount/本月", FirstPageAndCount, QStringLiteral("本月"), 5.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FirstPageAndCount/今日", FirstPageAndCount, QStringLiteral("今日"), 5.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FirstPageAndCount/本周", FirstPageAndCount, QStringLiteral("本周"), 0.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FirstPageAndCount/今年", FirstPageAndCount, QStringLiteral("今年"), 0.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("FirstPageAndCount/全部", FirstPageAndCount, QString(), 50.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Count/本月", CountOnly, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Count/全部", CountOnly, QString())->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("LastPage/本月", LastPage, QStringLiteral("本月"))->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("LastPage/全部", LastPage, QString())->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("PagedLoadTableData/本月", PagedLoadTableData, QStringLiteral("本月"), 20.0)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BuildBillCode/day of 1000", NextBillNumberOfABusyDay)->Unit(benchmark::kMicrosecond);
+    });
 }

@@ -4,6 +4,7 @@
 //
 // Target: ≤ 50 ms.
 #include "bench/lists/MillionSlips.h"
+#include "bench/support/GuiBenchMain.h"
 
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
@@ -64,10 +65,5 @@ BENCHMARK(BM_BareFirstPageOfMonth)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    PrepareMillionSlipFolder();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunGuiBenchmarks(argc, argv, PrepareMillionSlipFolder);
 }

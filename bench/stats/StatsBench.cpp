@@ -4,6 +4,7 @@
 //   - detail of the last month grouped by payee into the grid with its subtotals, against a bare
 //     load of the same rows into a memory table: target ≤ 1.5 × the bare load.
 #include "bench/lists/MillionSlips.h"
+#include "bench/support/GuiBenchMain.h"
 
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
@@ -108,16 +109,11 @@ BENCHMARK(BM_BareDetailMonth)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // The detail benchmark builds a grid: offscreen unless a platform is set.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    PrepareMillionSlipFolder();
-    // The detail grid takes its columns from the shipped layout in the grid file.
-    db::ReplaceConnections({{DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false}},
-                            {GridCfgConnDefName, {GridFilePath(AppPath), DatabasePassword(), true}}});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    // The detail benchmark builds a grid.
+    return RunGuiBenchmarks(argc, argv, [] {
+        PrepareMillionSlipFolder();
+        // The detail grid takes its columns from the shipped layout in the grid file.
+        db::ReplaceConnections({{DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false}},
+                                {GridCfgConnDefName, {GridFilePath(AppPath), DatabasePassword(), true}}});
+    });
 }

@@ -289,6 +289,11 @@ void ListPanel::UseRecordCommands(const RecordCommands &commands)
     connect(SpBtClose, &QToolButton::clicked, this, &QWidget::close);
 }
 
+QString ListPanel::CommandRefusal(const QString &operation) const
+{
+    return m_commands ? m_commands->refusal(operation) : QString();
+}
+
 void ListPanel::EditRecord()
 {
     if (CheckRight(m_commands->editRight, m_commands->refusal(QStringLiteral("修改"))) && !FDM_Master1.isEmpty())

@@ -157,6 +157,8 @@ public:
     // double click in the grid is "修改". "删除" is DeleteSelectedRows. Called in the derived
     // constructor.
     void UseRecordCommands(const RecordCommands &commands);
+    // The record commands' refusal of operation; the empty text without record commands.
+    QString CommandRefusal(const QString &operation) const;
     // Opens a record's editor as the lists' commands do: EditFlag, the grid as CallerView, and for a
     // new record the picked category (DefaultTypeId/DefaultTypeName) or name
     // (DefaultDepartmentName) of the tree.

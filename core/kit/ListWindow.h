@@ -12,7 +12,8 @@
 //                        {QStringLiteral("模糊查询"), QStringLiteral("显示全部")}, parent)
 //       {
 //           UseCategoryTree({"aa_companytype", "companytypeid", "a.companytypeid"});
-//           UseRecordCommands({"0100503", "0100504", "0100505", "0100506", &Refusal,
+//           UseRecordCommands({"0100503", "0100504", "0100505", "0100506",
+//                              ModuleRefusal(RefusalPathBaseData, "收款单位目录"),
 //                              [this](int editFlag) { TFrm_AA_CompanyEdit1 editor(this);
 //                                                     PrepareEditor(editor, editFlag); editor.exec(); }});
 //       }

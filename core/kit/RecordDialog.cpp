@@ -233,6 +233,23 @@ db::MemTable *RecordDialog::CallerTable() const
     return view ? view->table() : nullptr;
 }
 
+bool RecordDialog::RefuseEmpty(QWidget *box, const QString &caption)
+{
+    ShowInfoBox(caption + QStringLiteral("不能为空，请重新输入！"));
+    box->setFocus();
+    return false;
+}
+
+QString RecordDialog::LoadedText(int flag, const QString &field) const
+{
+    return flag && !FDM_Edit1.isEmpty() ? FDM_Edit1.value(0, field).toString() : QString();
+}
+
+bool RecordDialog::LoadedFlag(int flag, const QString &field) const
+{
+    return flag && !FDM_Edit1.isEmpty() && FDM_Edit1.value(0, field).toInt() != 0;
+}
+
 int RecordDialog::EditedRowKey(const QString &keyField) const
 {
     const db::MemTable *caller = CallerTable();

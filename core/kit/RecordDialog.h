@@ -116,7 +116,14 @@ protected:
     virtual void FillControls(int flag) = 0;
     // Shows what is missing and focuses its editor; false stops the save.
     virtual bool CheckInput() { return true; }
+    // CheckInput's refusal of an empty box: says caption must be filled ("名称不能为空，请重新输入！"),
+    // moves the focus to box and returns false.
+    static bool RefuseEmpty(QWidget *box, const QString &caption);
     virtual RecordSave Save() = 0;
+    // field of the loaded record as text; empty for a new record (flag 0).
+    QString LoadedText(int flag, const QString &field) const;
+    // Whether field of the loaded record is set (not 0); false for a new record (flag 0).
+    bool LoadedFlag(int flag, const QString &field) const;
     // After a successful save, with the stored row in FDM_Edit1, once it reached CallerView.
     virtual void SavedRow() {}
     // Fields of the saved row that never reach CallerView's table (pictures, file names).

@@ -54,6 +54,11 @@ QString RightRefusalText(const QString &path, const QString &module, const QStri
            + QStringLiteral("中添加【") + operation + QStringLiteral("】权限！");
 }
 
+std::function<QString(const QString &operation)> ModuleRefusal(const QString &path, const QString &module)
+{
+    return [path, module](const QString &operation) { return RightRefusalText(path, module, operation); };
+}
+
 QString AdministratorRequiredText()
 {
     return QStringLiteral("操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在基础数据->员工目录->员工资料中勾选管理员标志！");

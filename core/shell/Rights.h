@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Rights of the logged-in operator. A right code is seven digits: "01", the module number in three
@@ -28,6 +30,9 @@ inline const QString RefusalPathBaseData = QStringLiteral("基础数据->员工�
 
 // "操作被阻止！\r\n原因：您没有此项权限！\r\n建议：请联系管理员在" + path + module + "中添加【" + operation + "】权限！"
 QString RightRefusalText(const QString &path, const QString &module, const QString &operation);
+// RightRefusalText of module under path for whichever operation it is given: the refusal a list's
+// record commands take.
+std::function<QString(const QString &operation)> ModuleRefusal(const QString &path, const QString &module);
 // The refusal of commands for administrators only.
 QString AdministratorRequiredText();
 // The refusal of the staff list's password reset.

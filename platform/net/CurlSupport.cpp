@@ -1,5 +1,7 @@
 #include "platform/net/CurlSupport.h"
 
+#include <sys/socket.h>
+
 #include <mutex>
 
 namespace net::detail {
@@ -18,6 +20,18 @@ bool AppendToList(CurlList &list, const QByteArray &line)
     (void)list.release();
     list.reset(appended);
     return true;
+}
+
+CURLcode PerformOrDrop(CURL *handle)
+{
+    const CURLcode code = curl_easy_perform(handle);
+    if (code == CURLE_OK)
+        return code;
+    // Only the socket of a connection libcurl kept is still active; it closes the descriptor itself.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+    return code;
 }
 
 QString CurlErrorText(CURLcode code, const char *errorBuffer)

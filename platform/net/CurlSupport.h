@@ -24,6 +24,12 @@ using CurlList = std::unique_ptr<curl_slist, SlistDeleter>;
 // Appends line to list; false when out of memory (list keeps what it had).
 bool AppendToList(CurlList &list, const QByteArray &line);
 
+// curl_easy_perform, and after a failure the connection shut down. libcurl keeps the connection of a
+// transfer that gave up waiting for a reply and says goodbye (QUIT) on it when the handle goes,
+// waiting for the answer once more; a server that stalled already would hold the caller for a
+// second time-out. On the shut connection the goodbye fails at once.
+CURLcode PerformOrDrop(CURL *handle);
+
 // libcurl's error text of a failed transfer: the error buffer's, else the code's.
 QString CurlErrorText(CURLcode code, const char *errorBuffer);
 

@@ -83,7 +83,7 @@ public:
         curl_easy_setopt(m_curl.get(), CURLOPT_QUOTE, quote.get());
         curl_easy_setopt(m_curl.get(), CURLOPT_HEADERFUNCTION, &collectReply);
         curl_easy_setopt(m_curl.get(), CURLOPT_HEADERDATA, replies);
-        const CURLcode code = curl_easy_perform(m_curl.get());
+        const CURLcode code = PerformOrDrop(m_curl.get());
         curl_easy_setopt(m_curl.get(), CURLOPT_QUOTE, nullptr);
         curl_easy_setopt(m_curl.get(), CURLOPT_HEADERFUNCTION, nullptr);
         curl_easy_setopt(m_curl.get(), CURLOPT_HEADERDATA, nullptr);
@@ -98,7 +98,7 @@ public:
         curl_easy_setopt(m_curl.get(), CURLOPT_READFUNCTION, &readSource);
         curl_easy_setopt(m_curl.get(), CURLOPT_READDATA, &source);
         curl_easy_setopt(m_curl.get(), CURLOPT_INFILESIZE_LARGE, size);
-        return curl_easy_perform(m_curl.get());
+        return PerformOrDrop(m_curl.get());
     }
 
     QString failure(CURLcode code) const { return CurlErrorText(code, m_error); }

@@ -200,7 +200,7 @@ QString SendMail(const SmtpServer &server, const MailMessage &message)
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
 
-    const CURLcode code = curl_easy_perform(h);
+    const CURLcode code = PerformOrDrop(h);
     if (code == CURLE_OK)
         return QString();
     if (!stream.failure().isEmpty())

@@ -225,9 +225,9 @@ TEST_F(BackupTest, AStalledServerIsGivenUpWithinItsTimeOut)
     const qint64 mailMs = mailTimer.elapsed();
     EXPECT_TRUE(mailed.startsWith(QStringLiteral("验证失败！详细信息："))) << mailed.toStdString();
     EXPECT_GE(mailMs, BackupMailTimeoutMs - 500) << "the server had its time";
-    // The unanswered end of the mail, then the unanswered goodbye: each waits at most the time-out,
-    // never libcurl's two minutes.
-    EXPECT_LT(mailMs, 2 * BackupMailTimeoutMs + 4000) << mailed.toStdString();
+    // The unanswered end of the mail waits the time-out once, never libcurl's two minutes, and no
+    // goodbye to the stalled server waits again.
+    EXPECT_LT(mailMs, BackupMailTimeoutMs + 2000) << mailed.toStdString();
 
     // An FTP server that greets and goes silent, with the FTP time-out shortened to 2 s.
     StallingFtpServer ftp;
@@ -243,7 +243,7 @@ TEST_F(BackupTest, AStalledServerIsGivenUpWithinItsTimeOut)
     const QString uploaded = SendBackupFtp(1, settings, archive, 2000);
     const qint64 ftpMs = ftpTimer.elapsed();
     EXPECT_TRUE(uploaded.startsWith(QStringLiteral("验证失败！详细信息："))) << uploaded.toStdString();
-    EXPECT_LT(ftpMs, 2 * 2000 + 4000) << uploaded.toStdString();
+    EXPECT_LT(ftpMs, 2000 + 2000) << uploaded.toStdString();
 
     EXPECT_TRUE(QFileInfo::exists(archive)) << "a failed delivery keeps the archive";
     EXPECT_EQ(ErrorLogText().count(QStringLiteral("[E_10000]")), 1);

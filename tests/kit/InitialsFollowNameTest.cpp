@@ -60,3 +60,28 @@ TEST(InitialsFollowName, APastedOrDroppedNameIsFollowed)
     emit name->textEdited(name->text());
     EXPECT_EQ(initials->text(), GetNameCode(QStringLiteral("北京分公司"))) << "dropped while the operator is elsewhere";
 }
+
+// The payee editor's rule: its name is tidied as the operator leaves the box, and the initials come
+// from the tidied name without its surrounding spaces; leaving the initials box tidies nothing.
+TEST(InitialsFollowName, ANameRuleTidiesTheLeftNameAndTrimsItForTheInitials)
+{
+    QWidget editor;
+    auto *name = new QLineEdit(&editor);
+    auto *initials = new QLineEdit(&editor);
+    InitialsFollowName(name, initials, {.tidyOnLeaving = [](const QString &text) { return text.toUpper(); }, .trimmed = true});
+
+    name->setText(QStringLiteral("  "));
+    emit name->editingFinished();
+    EXPECT_TRUE(initials->text().isEmpty()) << "blanks make no initials";
+
+    name->setText(QStringLiteral(" abc上海 "));
+    emit initials->editingFinished();
+    EXPECT_EQ(name->text(), QStringLiteral(" abc上海 ")) << "only leaving the name tidies it";
+    EXPECT_EQ(initials->text(), GetNameCode(QStringLiteral("abc上海")));
+
+    initials->clear();
+    emit name->editingFinished();
+    EXPECT_EQ(name->text(), QStringLiteral(" ABC上海 "));
+    EXPECT_EQ(initials->text(), GetNameCode(QStringLiteral("ABC上海")));
+    EXPECT_EQ(initials->text(), QStringLiteral("ABCSH"));
+}
