@@ -16,7 +16,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/sys/Clock.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -14,7 +14,6 @@
 #include "platform/sys/Clock.h"
 #include "slips/SS_SaleQuery1.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
