@@ -1,6 +1,7 @@
 // The statistics windows on 1,000,000 slips of 5 lines each, as the windows load them:
 //   - summary of the file's last month (27 days, about 132,000 valid lines) by payee: target ≤ 100 ms;
 //   - summary of the whole file by payee, nothing ticked: target ≤ 1.5 s;
+//   - for comparison, the summary of 14 days, which reads every slip of them;
 //   - detail of the last month grouped by payee into the grid with its subtotals, against a bare
 //     load of the same rows into a memory table: target ≤ 1.5 × the bare load.
 #include "bench/lists/MillionSlips.h"
@@ -70,6 +71,22 @@ void BM_SummaryMonthByPayee(benchmark::State &state)
     RunSummaryByPayee(state, LastMonth(), SlipsAmount(firstDay, lastDay, false), "target ≤ 100 ms");
 }
 BENCHMARK(BM_SummaryMonthByPayee)->Unit(benchmark::kMillisecond);
+
+// The first 14 days of the file's second-last month, not voided: too little of the month for its
+// kept rows, so every slip of the range is read.
+void BM_SummaryPartOfAMonthByPayee(benchmark::State &state)
+{
+    const QDate first = MillionSlipsLastDay.addMonths(-1).addDays(1 - MillionSlipsLastDay.day());
+    StatsFilter dates{StatsFilter::DateRange, QStringLiteral("b.billdate"), true};
+    dates.from = first;
+    dates.to = first.addDays(13);
+    StatsFilter valid{StatsFilter::BillState, QStringLiteral("b.billstate"), true};
+    valid.state = 1;
+    const int firstDay = int(MillionSlipsFirstDay.daysTo(first));
+    RunSummaryByPayee(state, BuildStatsCondition({dates, valid}), SlipsAmount(firstDay, firstDay + 13, false),
+                      "the slips of 14 days");
+}
+BENCHMARK(BM_SummaryPartOfAMonthByPayee)->Unit(benchmark::kMillisecond);
 
 void BM_SummaryWholeFileByPayee(benchmark::State &state)
 {
