@@ -51,18 +51,17 @@ struct StatsCondition {
 };
 
 // How the slips of a condition that tests only the bill date and state are added up from the sums
-// kept per month: the kept rows of the months [firstMonth, endMonth) (every kept row when the bill
-// date is not tested), plus the sums of the slips of each added range of bill dates and minus those
-// of each taken range. A month the range covers wholly comes from the kept rows; a month it covers
-// in part comes from the slips of that part, or, when that part is the larger one, from the kept
-// rows less the slips of the rest of the month.
+// kept per month: the kept rows of the months [firstMonth, endMonth), plus the sums of the slips of
+// each added range of bill dates and minus those of each taken range. A month the range covers
+// wholly comes from the kept rows; a month it covers in part comes from the slips of that part, or,
+// when that part is the larger one, from the kept rows less the slips of the rest of the month.
 struct StatsMonthSplit {
     struct Days {
         QDate from;  // both days included
         QDate to;
     };
-    bool usesKeptRows = false;  // false: no whole month in the range is worth reading from kept rows
-    bool allMonths = false;
+    bool usesKeptRows = false;  // false: no month is read from kept rows, the slips serve alone
+    bool allMonths = false;     // every kept row: the bill date is not tested
     QDate firstMonth;  // first days of months
     QDate endMonth;
     QList<Days> added;
