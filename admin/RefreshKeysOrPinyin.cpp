@@ -69,13 +69,26 @@ void RefreshNameCodes(db::Connection &connection, const QString &table)
     }
 }
 
-// The sums of each slip's lines are kept by triggers; a file changed by another program (or by hand)
-// may have them out of step, so the refresh makes them afresh from the lines.
+// The sums of each slip's lines and the sums per month and header columns are kept by triggers; a
+// file changed by another program (or by hand) may have them out of step, so the refresh makes them
+// afresh: the slips' sums from the lines, the monthly ones from the slips' sums.
 void RebuildSlipSums(db::Connection &connection)
 {
     connection.exec(QStringLiteral("delete from ss_salesum"));
     connection.exec(QStringLiteral("insert into ss_salesum(saleid,qty,amt) "
                                    "select saleid,sum(qty),sum(amt) from ss_saledetail group by saleid"));
+    connection.exec(QStringLiteral("delete from ss_salemonthsum"));
+    const QString columns = QStringLiteral(
+        "groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name");
+    connection.exec(QStringLiteral("insert into ss_salemonthsum(") + columns + QStringLiteral(",slips,qty,amt) select ")
+                    + columns
+                    + QStringLiteral(",count(*),total(s.qty),total(s.amt) from ss_salesum s "
+                                     "join ss_salemonthkey k on k.saleid=s.saleid group by k.groupkey"));
+    // Lines without a slip header: the row of the empty key.
+    connection.exec(QStringLiteral("insert into ss_salemonthsum(") + columns
+                    + QStringLiteral(",slips,qty,amt) select '',null,0,null,null,null,null,null,null,null,null,n,q,a "
+                                     "from (select count(*) as n,total(s.qty) as q,total(s.amt) as a from ss_salesum s "
+                                     "where not exists (select 1 from ss_sale b where b.saleid=s.saleid)) where n>0"));
 }
 
 } // namespace

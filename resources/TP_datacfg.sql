@@ -354,6 +354,182 @@ create trigger ss_saledetail_sum_update after update of saleid,qty,amt on ss_sal
         select saleid,sum(qty),sum(amt) from ss_saledetail where saleid is new.saleid group by saleid;
 end;
 
+-- The sums of the lines per month of the bill date, bill state and each of the seven header columns
+-- the summary statistics add up by (one row per combination that has slips): the summary of whole
+-- months reads these rows instead of one row per slip. A regular bill date (no earlier than the
+-- first day of the month its first seven characters name) is kept under that month ("yyyy-mm",
+-- regular 1), any other bill date (empty, shorter, a number) under itself (regular 0), so that a
+-- range of whole months selects exactly the rows of the slips dated inside it. Lines without a slip
+-- header are kept in the row of the empty key, whose columns are all empty. slips counts the slips
+-- with lines in the row; the row goes when it falls to 0. The triggers keep the rows inside the
+-- statement that changes a line or a header; the refresh of the key values rebuilds them.
+create table ss_salemonthsum (
+    groupkey text,
+    billday,
+    regular integer,
+    billstate integer,
+    kh_name text collate nocase,
+    zg_name text collate nocase,
+    kj_name text collate nocase,
+    skr_name text collate nocase,
+    ywy_name text collate nocase,
+    department_name text collate nocase,
+    skfs_name text collate nocase,
+    slips integer,
+    qty real,
+    amt real
+);
+create unique index ss_salemonthsum_groupkey on ss_salemonthsum(groupkey);
+create index ss_salemonthsum_billday on ss_salemonthsum(regular, billday);
+-- The row of ss_salemonthsum that each slip header belongs to. The key quotes every value, so two
+-- combinations never share a key, whatever their texts hold.
+create view ss_salemonthkey as
+select saleid,
+       quote(billday)||','||regular||','||quote(billstate)||','||quote(kh_name)||','||quote(zg_name)||','||
+       quote(kj_name)||','||quote(skr_name)||','||quote(ywy_name)||','||quote(department_name)||','||
+       quote(skfs_name) as groupkey,
+       billday, regular, billstate, kh_name, zg_name, kj_name, skr_name, ywy_name, department_name, skfs_name
+from (select saleid,
+             case when billdate>=substr(billdate,1,7)||'-01' then substr(billdate,1,7) else billdate end as billday,
+             ifnull(billdate>=substr(billdate,1,7)||'-01',0) as regular,
+             billstate, kh_name, zg_name, kj_name, skr_name, ywy_name, department_name, skfs_name
+      from ss_sale);
+-- A line counts in the row of its slip's header, or of the empty key while it has none; the first
+-- line of a slip counts the slip.
+create trigger ss_saledetail_month_insert after insert on ss_saledetail begin
+    insert into ss_salemonthsum(groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,
+                                department_name,skfs_name,slips,qty,amt)
+        select k.*,0,0,0 from (
+            select groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name
+                from ss_salemonthkey where saleid=new.saleid
+            union all
+            select '',null,0,null,null,null,null,null,null,null,null
+                where not exists (select 1 from ss_sale where saleid=new.saleid)) k
+        where not exists (select 1 from ss_salemonthsum where groupkey=k.groupkey);
+    update ss_salemonthsum
+        set slips=slips+(not exists (select 1 from ss_saledetail
+                                     where saleid is new.saleid and saledetailid<>new.saledetailid)),
+            qty=qty+ifnull(new.qty,0), amt=amt+ifnull(new.amt,0)
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=new.saleid),'');
+end;
+create trigger ss_saledetail_month_delete after delete on ss_saledetail begin
+    update ss_salemonthsum
+        set slips=slips-(not exists (select 1 from ss_saledetail where saleid is old.saleid)),
+            qty=qty-ifnull(old.qty,0), amt=amt-ifnull(old.amt,0)
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=old.saleid),'');
+    delete from ss_salemonthsum
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=old.saleid),'') and slips<=0;
+end;
+create trigger ss_saledetail_month_update after update of saleid,qty,amt on ss_saledetail
+when new.saleid is old.saleid begin
+    update ss_salemonthsum
+        set qty=qty+ifnull(new.qty,0)-ifnull(old.qty,0), amt=amt+ifnull(new.amt,0)-ifnull(old.amt,0)
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=new.saleid),'');
+end;
+create trigger ss_saledetail_month_move after update of saleid on ss_saledetail
+when new.saleid is not old.saleid begin
+    update ss_salemonthsum
+        set slips=slips-(not exists (select 1 from ss_saledetail where saleid is old.saleid)),
+            qty=qty-ifnull(old.qty,0), amt=amt-ifnull(old.amt,0)
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=old.saleid),'');
+    delete from ss_salemonthsum
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=old.saleid),'') and slips<=0;
+    insert into ss_salemonthsum(groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,
+                                department_name,skfs_name,slips,qty,amt)
+        select k.*,0,0,0 from (
+            select groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name
+                from ss_salemonthkey where saleid=new.saleid
+            union all
+            select '',null,0,null,null,null,null,null,null,null,null
+                where not exists (select 1 from ss_sale where saleid=new.saleid)) k
+        where not exists (select 1 from ss_salemonthsum where groupkey=k.groupkey);
+    update ss_salemonthsum
+        set slips=slips+(not exists (select 1 from ss_saledetail
+                                     where saleid is new.saleid and saledetailid<>new.saledetailid)),
+            qty=qty+ifnull(new.qty,0), amt=amt+ifnull(new.amt,0)
+        where groupkey=ifnull((select groupkey from ss_salemonthkey where saleid=new.saleid),'');
+end;
+-- A header takes its slip's lines out of the row of the empty key when it comes, out of the row of
+-- its old values before it changes (and into that of its new values after), and back into the row
+-- of the empty key before it goes.
+create trigger ss_sale_month_insert after insert on ss_sale
+when exists (select 1 from ss_saledetail where saleid=new.saleid) begin
+    update ss_salemonthsum
+        set slips=slips-1, qty=qty-ifnull((select sum(qty) from ss_saledetail where saleid=new.saleid),0),
+            amt=amt-ifnull((select sum(amt) from ss_saledetail where saleid=new.saleid),0)
+        where groupkey='';
+    delete from ss_salemonthsum where groupkey='' and slips<=0;
+    insert into ss_salemonthsum(groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,
+                                department_name,skfs_name,slips,qty,amt)
+        select groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name,
+               0,0,0
+        from ss_salemonthkey k where saleid=new.saleid
+            and not exists (select 1 from ss_salemonthsum s where s.groupkey=k.groupkey);
+    update ss_salemonthsum
+        set slips=slips+1, qty=qty+ifnull((select sum(qty) from ss_saledetail where saleid=new.saleid),0),
+            amt=amt+ifnull((select sum(amt) from ss_saledetail where saleid=new.saleid),0)
+        where groupkey=(select groupkey from ss_salemonthkey where saleid=new.saleid);
+end;
+create trigger ss_sale_month_delete before delete on ss_sale
+when exists (select 1 from ss_saledetail where saleid=old.saleid) begin
+    update ss_salemonthsum
+        set slips=slips-1, qty=qty-ifnull((select sum(qty) from ss_saledetail where saleid=old.saleid),0),
+            amt=amt-ifnull((select sum(amt) from ss_saledetail where saleid=old.saleid),0)
+        where groupkey=(select groupkey from ss_salemonthkey where saleid=old.saleid);
+    delete from ss_salemonthsum
+        where groupkey=(select groupkey from ss_salemonthkey where saleid=old.saleid) and slips<=0;
+    insert into ss_salemonthsum(groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,
+                                department_name,skfs_name,slips,qty,amt)
+        select '',null,0,null,null,null,null,null,null,null,null,0,0,0
+        where not exists (select 1 from ss_salemonthsum where groupkey='');
+    update ss_salemonthsum
+        set slips=slips+1, qty=qty+ifnull((select sum(qty) from ss_saledetail where saleid=old.saleid),0),
+            amt=amt+ifnull((select sum(amt) from ss_saledetail where saleid=old.saleid),0)
+        where groupkey='';
+end;
+create trigger ss_sale_month_leave
+before update of saleid,billdate,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name
+on ss_sale when exists (select 1 from ss_saledetail where saleid=old.saleid) begin
+    update ss_salemonthsum
+        set slips=slips-1, qty=qty-ifnull((select sum(qty) from ss_saledetail where saleid=old.saleid),0),
+            amt=amt-ifnull((select sum(amt) from ss_saledetail where saleid=old.saleid),0)
+        where groupkey=(select groupkey from ss_salemonthkey where saleid=old.saleid);
+    delete from ss_salemonthsum
+        where groupkey=(select groupkey from ss_salemonthkey where saleid=old.saleid) and slips<=0;
+end;
+create trigger ss_sale_month_enter
+after update of saleid,billdate,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name
+on ss_sale when exists (select 1 from ss_saledetail where saleid=new.saleid) begin
+    insert into ss_salemonthsum(groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,
+                                department_name,skfs_name,slips,qty,amt)
+        select groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,department_name,skfs_name,
+               0,0,0
+        from ss_salemonthkey k where saleid=new.saleid
+            and not exists (select 1 from ss_salemonthsum s where s.groupkey=k.groupkey);
+    update ss_salemonthsum
+        set slips=slips+1, qty=qty+ifnull((select sum(qty) from ss_saledetail where saleid=new.saleid),0),
+            amt=amt+ifnull((select sum(amt) from ss_saledetail where saleid=new.saleid),0)
+        where groupkey=(select groupkey from ss_salemonthkey where saleid=new.saleid);
+end;
+-- A header whose key changes leaves the lines of its old key without a header and gives the lines
+-- of its new key one.
+create trigger ss_sale_month_rekey after update of saleid on ss_sale when new.saleid is not old.saleid begin
+    insert into ss_salemonthsum(groupkey,billday,regular,billstate,kh_name,zg_name,kj_name,skr_name,ywy_name,
+                                department_name,skfs_name,slips,qty,amt)
+        select '',null,0,null,null,null,null,null,null,null,null,0,0,0
+        where exists (select 1 from ss_saledetail where saleid=old.saleid)
+            and not exists (select 1 from ss_salemonthsum where groupkey='');
+    update ss_salemonthsum
+        set slips=slips+(exists (select 1 from ss_saledetail where saleid=old.saleid))
+                       -(exists (select 1 from ss_saledetail where saleid=new.saleid)),
+            qty=qty+ifnull((select sum(qty) from ss_saledetail where saleid=old.saleid),0)
+                   -ifnull((select sum(qty) from ss_saledetail where saleid=new.saleid),0),
+            amt=amt+ifnull((select sum(amt) from ss_saledetail where saleid=old.saleid),0)
+                   -ifnull((select sum(amt) from ss_saledetail where saleid=new.saleid),0)
+        where groupkey='';
+    delete from ss_salemonthsum where groupkey='' and slips<=0;
+end;
+
 -- ---- print styles -------------------------------------------------------------------------------
 
 -- Print styles: one report template file in Print/ per row; flag is the slip kind it prints.
@@ -496,7 +672,7 @@ insert into xt_accountset (accountsetid, cfgkey, cfgvalues, typeflag, name, rema
     (16, 'autosave_billboxdata', '0', 0, '保留下拉框输入的新内容', '1---是   0---否'),
     (17, 'input_companyname', '0', 0, '收款单位允许直接输入', '1---是   0---否'),
     (18, 'sync_customerdata', '0', 0, '保存单据时更新收款单位资料', '1---是   0---否'),
-    (19, 'dbver', '7', 1, '数据库版本', '内部使用');
+    (19, 'dbver', '8', 1, '数据库版本', '内部使用');
 
 insert into xt_billconfig (billconfigid, billtype, tablename, billmark, codetype, separator, startno,
                            dateseparator, notype, departmentlimit, example) values

@@ -48,7 +48,7 @@ const QStringList &TFrm_SS_SaleDetail1::GroupFields()
 SaleStatsWindow::StatsStatement TFrm_SS_SaleDetail1::DetailStatement(const StatsCondition &condition, int kind)
 {
     return {StatsLineSource(condition), QStringLiteral("a.*,b.*"), QStringLiteral("b.billcode,a.tablecode asc"),
-            condition.sql, DetailKinds.value(kind)};
+            condition.sql, DetailKinds.value(kind), condition.params};
 }
 
 SaleStatsWindow::StatsStatement TFrm_SS_SaleDetail1::Statement(const StatsCondition &condition) const

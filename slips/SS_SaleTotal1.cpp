@@ -2,6 +2,7 @@
 
 #include "core/shell/ModuleRegistry.h"
 #include "platform/grid/GridTypes.h"
+#include "platform/sys/DateTexts.h"
 
 #include <QCheckBox>
 
@@ -18,6 +19,57 @@ const QStringList TotalKinds = {
 const QString MonthOfBill = QStringLiteral("substr(b.billdate,1,7)");
 
 const QString MonthSwitchCaption = QStringLiteral("按年月分组小计");
+
+// The month of a kept row: its bill day is the month itself, or the whole bill date that names none.
+const QString MonthOfKeptRow = QStringLiteral("substr(g.billday,1,7)");
+
+// The totals of kind per dimension value (and month with byMonth) of the slips that split selects
+// under the bill state billState (-1: any): the kept rows of the split's months, plus the sums of
+// the slips of its added ranges, minus those of its taken ranges. slips counts what each part
+// brings, so that a value whose every slip was taken away again gives no row, as it would from the
+// lines. The values to bind are appended to params.
+QString MonthSumSource(const StatsMonthSplit &split, int billState, int kind, bool byMonth, QVariantList &params)
+{
+    const QString dimension = TFrm_SS_SaleTotal1::Dimensions().value(kind);
+    const QString keptDimension = dimension == MonthOfBill ? MonthOfKeptRow : QStringLiteral("g.") + dimension.mid(2);
+    QString kept = QStringLiteral("select ") + (byMonth ? MonthOfKeptRow + QStringLiteral(" as by_date,") : QString())
+                   + keptDimension
+                   + QStringLiteral(" as by_name,g.slips as slips,g.qty as qty,g.amt as amt from ss_salemonthsum g where ");
+    if (split.allMonths) {
+        kept += QStringLiteral("1=1");
+    } else {
+        kept += QStringLiteral("(g.regular=1 and g.billday>=? and g.billday<? or g.regular=0 and g.billday>=? and g.billday<?)");
+        params << split.firstMonth.toString(QStringLiteral("yyyy-MM")) << split.endMonth.toString(QStringLiteral("yyyy-MM"))
+               << split.firstMonth.toString(DateFormat) << split.endMonth.toString(DateFormat);
+    }
+    if (billState >= 0) {
+        kept += QStringLiteral(" and g.billstate=?");
+        params << billState;
+    }
+    QStringList parts{kept};
+    const auto slipSums = [&](const StatsMonthSplit::Days &days, bool add) {
+        const QString sign = add ? QString() : QStringLiteral("-");
+        QString part = QStringLiteral("select ") + (byMonth ? MonthOfBill + QStringLiteral(" as by_date,") : QString())
+                       + dimension + QStringLiteral(" as by_name,") + sign + QStringLiteral("1 as slips,") + sign
+                       + QStringLiteral("a.qty as qty,") + sign
+                       + QStringLiteral("a.amt as amt from ss_salesum a join ss_sale b on a.saleid=b.saleid "
+                                        "where b.billdate>=? and b.billdate<?");
+        params << days.from.toString(DateFormat) << days.to.addDays(1).toString(DateFormat);
+        if (billState >= 0) {
+            part += QStringLiteral(" and b.billstate=?");
+            params << billState;
+        }
+        parts << part;
+    };
+    for (const StatsMonthSplit::Days &days : split.added)
+        slipSums(days, true);
+    for (const StatsMonthSplit::Days &days : split.taken)
+        slipSums(days, false);
+    const QString group = byMonth ? QStringLiteral("u.by_date,u.by_name") : QStringLiteral("u.by_name");
+    return QStringLiteral("(select ") + (byMonth ? QStringLiteral("u.by_date as by_date,") : QString())
+           + QStringLiteral("u.by_name as by_name,sum(u.qty) as qty,sum(u.amt) as amt from (") + parts.join(QStringLiteral(" union all "))
+           + QStringLiteral(") u group by ") + group + QStringLiteral(" having sum(u.slips)>0) x");
+}
 
 SaleStatsWindow::Setup TotalSetup()
 {
@@ -60,20 +112,27 @@ SaleStatsWindow::StatsStatement TFrm_SS_SaleTotal1::SummaryStatement(const Stats
                                                                      bool byMonth)
 {
     const QString dimension = Dimensions().value(kind);
-    const QString select = byMonth ? MonthOfBill + QStringLiteral(" as by_date,") : QString();
-    const QString group = byMonth ? MonthOfBill + u',' : QString();
-    // The dimension is grouped as an expression ("+b.kh_name"): grouped as a bare column, SQLite
-    // (without statistics on the file) walks the whole table along that column's index to spare
-    // itself the sort, instead of taking the slips of the chosen dates from the date index.
-    // By a header column, under a condition that tests no line, the sums kept per slip stand in
-    // for the lines: one row per slip is read and sorted into its group instead of one per line.
-    const bool perSlip = !dimension.startsWith(QStringLiteral("a.")) && !condition.onLines;
+    const bool onHeader = !dimension.startsWith(QStringLiteral("a."));
+    const StatsMonthSplit split = onHeader ? SplitByMonths(condition) : StatsMonthSplit();
     StatsStatement statement;
-    statement.from = QStringLiteral("(select ") + select + dimension
-                     + QStringLiteral(" as by_name,sum(a.qty) as qty,sum(a.amt) as amt from ")
-                     + (perSlip ? StatsSlipSumSource(condition) : StatsLineSource(condition))
-                     + QStringLiteral(" where ") + condition.sql + QStringLiteral(" group by ") + group + u'+' + dimension
-                     + QStringLiteral(") x");
+    if (split.usesKeptRows) {
+        statement.from = MonthSumSource(split, condition.billState, kind, byMonth, statement.params);
+    } else {
+        const QString select = byMonth ? MonthOfBill + QStringLiteral(" as by_date,") : QString();
+        const QString group = byMonth ? MonthOfBill + u',' : QString();
+        // The dimension is grouped as an expression ("+b.kh_name"): grouped as a bare column, SQLite
+        // (without statistics on the file) walks the whole table along that column's index to spare
+        // itself the sort, instead of taking the slips of the chosen dates from the date index.
+        // By a header column, under a condition that tests no line, the sums kept per slip stand in
+        // for the lines: one row per slip is read and sorted into its group instead of one per line.
+        const bool perSlip = onHeader && !condition.onLines;
+        statement.from = QStringLiteral("(select ") + select + dimension
+                         + QStringLiteral(" as by_name,sum(a.qty) as qty,sum(a.amt) as amt from ")
+                         + (perSlip ? StatsSlipSumSource(condition) : StatsLineSource(condition))
+                         + QStringLiteral(" where ") + condition.sql + QStringLiteral(" group by ") + group + u'+'
+                         + dimension + QStringLiteral(") x");
+        statement.params = condition.params;
+    }
     // Named again: the data files' SQLite calls a bare "x.by_name" by its qualified name.
     statement.fields = QStringLiteral("ifnull(x.qty,0) as by_totalqty,ifnull(x.amt,0) as by_totalamt,")
                        + (byMonth ? QStringLiteral("x.by_date as by_date,x.by_name as by_name") : QStringLiteral("x.by_name as by_name"));

@@ -45,9 +45,22 @@ StatsCondition BuildStatsCondition(const QList<StatsFilter> &filters)
             condition.params << (filter.state == 1 ? 0 : 2);
             break;
         }
-        if (condition.params.size() > before && filter.column.startsWith(QStringLiteral("b.")))
+        if (condition.params.size() == before)
+            continue;
+        // What the sums kept per month can answer: one valid range of bill dates, one bill state.
+        if (filter.kind == StatsFilter::DateRange && filter.column == QLatin1String("b.billdate")
+            && condition.billDateFrom.isNull() && filter.from.isValid() && filter.to.isValid()) {
+            condition.billDateFrom = filter.from;
+            condition.billDateTo = filter.to;
+        } else if (filter.kind == StatsFilter::BillState && filter.column == QLatin1String("b.billstate")
+                   && condition.billState < 0) {
+            condition.billState = condition.params.last().toInt();
+        } else {
+            condition.onBillDateAndStateOnly = false;
+        }
+        if (filter.column.startsWith(QStringLiteral("b.")))
             condition.onHeader = true;
-        if (condition.params.size() > before && filter.column.startsWith(QStringLiteral("a.")))
+        if (filter.column.startsWith(QStringLiteral("a.")))
             condition.onLines = true;
     }
     return condition;
@@ -73,4 +86,44 @@ QString StatsSlipSumSource(const StatsCondition &condition)
 {
     return condition.onHeader ? QStringLiteral("ss_salesum a join ss_sale b on a.saleid=b.saleid")
                               : QStringLiteral("ss_salesum a left join ss_sale b on a.saleid=b.saleid");
+}
+
+StatsMonthSplit SplitByMonths(const StatsCondition &condition)
+{
+    StatsMonthSplit split;
+    if (!condition.onBillDateAndStateOnly)
+        return split;
+    if (condition.billDateFrom.isNull()) {
+        split.usesKeptRows = split.allMonths = true;
+        return split;
+    }
+    const QDate from = condition.billDateFrom;
+    const QDate to = condition.billDateTo;
+    if (to < from)
+        return split;
+    // Only the first and the last month can be partly covered, so the months read from kept rows
+    // form one span.
+    for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
+        const QDate last = month.addMonths(1).addDays(-1);
+        const QDate inFrom = qMax(from, month);
+        const QDate inTo = qMin(to, last);
+        const qint64 inside = inFrom.daysTo(inTo) + 1;
+        const qint64 outside = month.daysInMonth() - inside;
+        if (outside > 0 && outside >= inside) {
+            if (!split.added.isEmpty() && split.added.last().to.addDays(1) == inFrom)
+                split.added.last().to = inTo;
+            else
+                split.added.append({inFrom, inTo});
+            continue;
+        }
+        if (split.firstMonth.isNull())
+            split.firstMonth = month;
+        split.endMonth = month.addMonths(1);
+        if (inFrom > month)
+            split.taken.append({month, inFrom.addDays(-1)});
+        if (inTo < last)
+            split.taken.append({inTo.addDays(1), last});
+    }
+    split.usesKeptRows = !split.firstMonth.isNull();
+    return split;
 }

@@ -42,7 +42,33 @@ struct StatsCondition {
     // True when some piece tests a line column: the sums kept per slip then cannot stand in for
     // the lines.
     bool onLines = false;
+    // True when no piece tests anything but the bill date (one range) and the bill state: the sums
+    // kept per month (ss_salemonthsum) can then stand in for the slips of whole months.
+    bool onBillDateAndStateOnly = true;
+    QDate billDateFrom;  // the range of the bill date, both null when it is not tested
+    QDate billDateTo;
+    int billState = -1;  // the bill state tested (0 or 2), -1 when it is not tested
 };
+
+// How the slips of a condition that tests only the bill date and state are added up from the sums
+// kept per month: the kept rows of the months [firstMonth, endMonth), plus the sums of the slips of
+// each added range of bill dates and minus those of each taken range. A month the range covers
+// wholly comes from the kept rows; a month it covers in part comes from the slips of that part, or,
+// when that part is the larger one, from the kept rows less the slips of the rest of the month.
+struct StatsMonthSplit {
+    struct Days {
+        QDate from;  // both days included
+        QDate to;
+    };
+    bool usesKeptRows = false;  // false: no month is read from kept rows, the slips serve alone
+    bool allMonths = false;     // every kept row: the bill date is not tested
+    QDate firstMonth;  // first days of months
+    QDate endMonth;
+    QList<Days> added;
+    QList<Days> taken;
+};
+
+StatsMonthSplit SplitByMonths(const StatsCondition &condition);
 
 // "1=1" plus the piece of every ticked filter, in the order given. A ticked text filter with an
 // empty text, and the state "全部", add nothing.

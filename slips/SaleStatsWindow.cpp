@@ -369,13 +369,13 @@ void SaleStatsWindow::StartLayout()
 void SaleStatsWindow::StartLoad()
 {
     const StatsStatement statement = Statement(LastCondition);
-    const QVariantList params = LastCondition.params;
     LB_Msg->setText(statement.message);
     RunJob(
         this, {WaitLoadingText, QStringLiteral("T_22102"), {}, cxGrid1, true},
-        [statement, params] {
+        [statement] {
             db::MemTable rows;
-            LoadTableData(rows, 0, statement.from, statement.fields, statement.order, 1, statement.where, params);
+            LoadTableData(rows, 0, statement.from, statement.fields, statement.order, 1, statement.where,
+                          statement.params);
             return rows;
         },
         [this](const db::MemTable &rows) {

@@ -131,14 +131,15 @@ public:
     // "收拢" / "展开": every group.
     void ExpandGroups(bool expanded);
 
-    // The statement of a load: "select fields from from where where order by order", the
-    // condition's params bound; and the caption of the run.
+    // The statement of a load: "select fields from from where where order by order" with params
+    // bound in order; and the caption of the run.
     struct StatsStatement {
         QString from;
         QString fields;
         QString order;
         QString where;
         QString message;
+        QVariantList params;
     };
 
 protected:

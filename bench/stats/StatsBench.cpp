@@ -1,6 +1,7 @@
 // The statistics windows on 1,000,000 slips of 5 lines each, as the windows load them:
 //   - summary of the file's last month (27 days, about 132,000 valid lines) by payee: target ≤ 100 ms;
 //   - summary of the whole file by payee, nothing ticked: target ≤ 1.5 s;
+//   - for comparison, the summary of 14 days, which reads every slip of them;
 //   - detail of the last month grouped by payee into the grid with its subtotals, against a bare
 //     load of the same rows into a memory table: target ≤ 1.5 × the bare load.
 #include "bench/lists/MillionSlips.h"
@@ -30,34 +31,68 @@ StatsCondition LastMonth()
     return OpeningStatsCondition(MillionSlipsLastDay);
 }
 
-db::MemTable Load(const SaleStatsWindow::StatsStatement &statement, const StatsCondition &condition)
+db::MemTable Load(const SaleStatsWindow::StatsStatement &statement)
 {
     db::MemTable rows;
-    LoadTableData(rows, 0, statement.from, statement.fields, statement.order, 1, statement.where, condition.params);
+    LoadTableData(rows, 0, statement.from, statement.fields, statement.order, 1, statement.where, statement.params);
     return rows;
 }
 
-// The summary by payee under condition: one row per payee of the file.
-void RunSummaryByPayee(benchmark::State &state, const StatsCondition &condition, const char *target)
+// The amount of the slips from day first to day last of the file (0-based), the voided ones
+// with voided: each slip's lines come to 5 x 25.
+double SlipsAmount(int first, int last, bool voided)
+{
+    qint64 slips = 0;
+    for (qint64 i = qint64(first) * MillionSlipsPerDay; i < qint64(last + 1) * MillionSlipsPerDay; ++i)
+        slips += voided || i % 50 != 0;
+    return slips * MillionSlipsLinesPerSlip * 25.0;
+}
+
+// The summary by payee under condition: one row per payee of the file, adding up to amount.
+void RunSummaryByPayee(benchmark::State &state, const StatsCondition &condition, double amount, const char *target)
 {
     const auto statement = TFrm_SS_SaleTotal1::SummaryStatement(condition, PayeeKind, false);
-    int rows = 0;
+    db::MemTable rows;
     for (auto _ : state)
-        rows = Load(statement, condition).rowCount();
-    if (rows != 997)
-        state.SkipWithError(("unexpected rows " + std::to_string(rows)).c_str());
+        rows = Load(statement);
+    double total = 0;
+    for (int row = 0; row < rows.rowCount(); ++row)
+        total += rows.value(row, QStringLiteral("by_totalamt")).toDouble();
+    if (rows.rowCount() != 997)
+        state.SkipWithError(("unexpected rows " + std::to_string(rows.rowCount())).c_str());
+    else if (qAbs(total - amount) > 0.005)
+        state.SkipWithError(("unexpected total " + std::to_string(total)).c_str());
     state.SetLabel(target);
 }
 
 void BM_SummaryMonthByPayee(benchmark::State &state)
 {
-    RunSummaryByPayee(state, LastMonth(), "target ≤ 100 ms");
+    const int lastDay = MillionSlips / MillionSlipsPerDay - 1;
+    const int firstDay = lastDay - (MillionSlipsLastDay.day() - 1);
+    RunSummaryByPayee(state, LastMonth(), SlipsAmount(firstDay, lastDay, false), "target ≤ 100 ms");
 }
 BENCHMARK(BM_SummaryMonthByPayee)->Unit(benchmark::kMillisecond);
 
+// The first 14 days of the file's second-last month, not voided: too little of the month for its
+// kept rows, so every slip of the range is read.
+void BM_SummaryPartOfAMonthByPayee(benchmark::State &state)
+{
+    const QDate first = MillionSlipsLastDay.addMonths(-1).addDays(1 - MillionSlipsLastDay.day());
+    StatsFilter dates{StatsFilter::DateRange, QStringLiteral("b.billdate"), true};
+    dates.from = first;
+    dates.to = first.addDays(13);
+    StatsFilter valid{StatsFilter::BillState, QStringLiteral("b.billstate"), true};
+    valid.state = 1;
+    const int firstDay = int(MillionSlipsFirstDay.daysTo(first));
+    RunSummaryByPayee(state, BuildStatsCondition({dates, valid}), SlipsAmount(firstDay, firstDay + 13, false),
+                      "the slips of 14 days");
+}
+BENCHMARK(BM_SummaryPartOfAMonthByPayee)->Unit(benchmark::kMillisecond);
+
 void BM_SummaryWholeFileByPayee(benchmark::State &state)
 {
-    RunSummaryByPayee(state, BuildStatsCondition({}), "target ≤ 1.5 s");
+    RunSummaryByPayee(state, BuildStatsCondition({}), SlipsAmount(0, MillionSlips / MillionSlipsPerDay - 1, true),
+                      "target ≤ 1.5 s");
 }
 BENCHMARK(BM_SummaryWholeFileByPayee)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -76,7 +111,7 @@ void BM_DetailMonthGroupedByPayee(benchmark::State &state)
     BuildGridColumns(&view, layout.rows, &shown, options);
     view.resize(1200, 700);
     for (auto _ : state) {
-        shown = Load(statement, condition);
+        shown = Load(statement);
         ClearGridSort(&view);
         // The grid regroups on the event loop, as in the window.
         QApplication::processEvents();

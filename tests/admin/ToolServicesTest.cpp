@@ -155,10 +155,13 @@ TEST(RefreshKeysOrPinyin, MakesTheSlipSumsAfreshFromTheLines)
     TempProgramFolder folder;
     db::Connection connection(DataConnDefName);
     connection.execScript(QStringLiteral(
-        "insert into ss_saledetail(saledetailid,saleid,qty,amt) values(1,1,2,0.1),(2,1,1,0.2),(3,2,4,8);"
+        "insert into ss_sale(saleid,billdate,kh_name) values(1,'2023-07-27','甲'),(3,'2023-07-01','甲');"
+        "insert into ss_saledetail(saledetailid,saleid,qty,amt) values(1,1,2,0.1),(2,1,1,0.2),(3,2,4,8),(4,3,1,1);"
         "delete from ss_salesum where saleid=1;"
         "update ss_salesum set amt=99 where saleid=2;"
-        "insert into ss_salesum(saleid,qty,amt) values(5,1,1);"));
+        "insert into ss_salesum(saleid,qty,amt) values(5,1,1);"
+        "update ss_salemonthsum set amt=amt+1;"
+        "insert into ss_salemonthsum(groupkey,slips,qty,amt) values('x',1,1,1);"));
 
     EXPECT_EQ(RefreshKeysOrPinyin(0), QString());
 
@@ -171,7 +174,11 @@ TEST(RefreshKeysOrPinyin, MakesTheSlipSumsAfreshFromTheLines)
     };
     EXPECT_EQ(sums(QStringLiteral("select saleid,qty,amt from ss_salesum order by saleid")),
               sums(QStringLiteral("select saleid,sum(qty),sum(amt) from ss_saledetail group by saleid order by saleid")));
-    EXPECT_EQ(sums(QStringLiteral("select saleid,qty,amt from ss_salesum order by saleid")).size(), 2);
+    EXPECT_EQ(sums(QStringLiteral("select saleid,qty,amt from ss_salesum order by saleid")).size(), 3);
+    // Per month and header: the two slips of 甲 in July, and the line without a header.
+    EXPECT_EQ(sums(QStringLiteral("select groupkey,slips,round(amt,2) from ss_salemonthsum order by groupkey")),
+              (QStringList{QStringLiteral("|1|8"),
+                           QStringLiteral("'2023-07',1,0,'甲',NULL,NULL,NULL,NULL,NULL,NULL|2|1.3")}));
 }
 
 TEST(RefreshKeysOrPinyin, RefreshesTheInitialsOfEveryTableWithNameAndNameCode)

@@ -50,9 +50,10 @@ const QStringList DataTables = {
     QStringLiteral("aa_goods"),        QStringLiteral("aa_goodstype"),         QStringLiteral("aa_remark"),
     QStringLiteral("aa_staff"),        QStringLiteral("aa_stafflvcfg"),        QStringLiteral("aa_unit"),
     QStringLiteral("pr_printcfg"),     QStringLiteral("ss_sale"),              QStringLiteral("ss_saledetail"),
-    QStringLiteral("ss_salesum"),      QStringLiteral("xt_accountset"),        QStringLiteral("xt_authoritydetail"),
-    QStringLiteral("xt_baklog"),       QStringLiteral("xt_billconfig"),        QStringLiteral("xt_log"),
-    QStringLiteral("xt_tablekey"),     QStringLiteral("xt_userinfo"),          QStringLiteral("xt_userloginpwd"),
+    QStringLiteral("ss_salemonthsum"), QStringLiteral("ss_salesum"),           QStringLiteral("xt_accountset"),
+    QStringLiteral("xt_authoritydetail"), QStringLiteral("xt_baklog"),         QStringLiteral("xt_billconfig"),
+    QStringLiteral("xt_log"),          QStringLiteral("xt_tablekey"),          QStringLiteral("xt_userinfo"),
+    QStringLiteral("xt_userloginpwd"),
 };
 
 const QStringList DigitColumns = {
@@ -87,6 +88,7 @@ TEST(DataFiles, EveryTableStartsWithItsKey)
         const QString expected = table == QStringLiteral("xt_tablekey")      ? QStringLiteral("tablename")
                                  : table == QStringLiteral("ss_saledetail") ? QStringLiteral("saledetailid")
                                  : table == QStringLiteral("ss_salesum")    ? QStringLiteral("saleid")
+                                 : table == QStringLiteral("ss_salemonthsum") ? QStringLiteral("groupkey")
                                                                             : keyColumnOf(table);
         EXPECT_EQ(columnsOf(connection, table).value(0), expected) << table.toStdString();
     }
@@ -247,9 +249,10 @@ TEST(DataFiles, EveryShippedKeyHasItsCounter)
     TempProgramFolder folder;
     db::Connection connection(DataConnDefName);
     for (const QString &table : DataTables) {
-        // The sums of a slip's lines are keyed by the slip: they take no key of their own.
+        // The sums of a slip's lines are keyed by the slip, those per month by their combination:
+        // they take no key of their own.
         if (table == QStringLiteral("xt_tablekey") || table == QStringLiteral("aa_stafflvcfg")
-            || table == QStringLiteral("ss_salesum"))
+            || table == QStringLiteral("ss_salesum") || table == QStringLiteral("ss_salemonthsum"))
             continue;
         const QString key = table == QStringLiteral("ss_saledetail") ? QStringLiteral("saledetailid") : keyColumnOf(table);
         const int maxKey = connection.scalar(QStringLiteral("select ifnull(max(") + key + QStringLiteral("),0) from ") + table).toInt();

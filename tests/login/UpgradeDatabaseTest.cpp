@@ -243,3 +243,60 @@ TEST_F(UpgradeDatabaseTest, AFileOfVersionSixGetsTheSlipSums)
     EXPECT_EQ(kept, rows(QStringLiteral("select saleid,sum(qty),sum(amt) from ss_saledetail group by saleid order by saleid")));
     EXPECT_EQ(kept.size(), 3);
 }
+
+// A file of version 7 keeps no sums per month: the upgrade adds the table, its indexes, the view of
+// each header's key and the triggers, sums the slips stored so far (lines without a header too), and
+// the triggers keep the sums from then on.
+TEST_F(UpgradeDatabaseTest, AFileOfVersionSevenGetsTheMonthSums)
+{
+    const QStringList objects{
+        QStringLiteral("ss_salemonthsum"),           QStringLiteral("ss_salemonthsum_groupkey"),
+        QStringLiteral("ss_salemonthsum_billday"),   QStringLiteral("ss_salemonthkey"),
+        QStringLiteral("ss_saledetail_month_insert"), QStringLiteral("ss_saledetail_month_delete"),
+        QStringLiteral("ss_saledetail_month_update"), QStringLiteral("ss_saledetail_month_move"),
+        QStringLiteral("ss_sale_month_insert"),       QStringLiteral("ss_sale_month_delete"),
+        QStringLiteral("ss_sale_month_leave"),        QStringLiteral("ss_sale_month_enter"),
+        QStringLiteral("ss_sale_month_rekey")};
+    {
+        db::Connection connection(DataConnDefName);
+        for (const QString &object : objects.mid(4))
+            connection.exec(QStringLiteral("drop trigger ") + object);
+        connection.execScript(QStringLiteral(
+            "drop view ss_salemonthkey; drop table ss_salemonthsum;"
+            "insert into ss_sale(saleid,billdate,billstate,kh_name) values(1,'2023-07-27',0,'甲'),(2,'2023-07-03',0,'甲'),"
+            "(3,'2023-08-01',2,'乙'),(4,null,0,null);"
+            "insert into ss_saledetail(saledetailid,saleid,qty,amt) values(1,1,2,0.1),(2,1,1,0.2),(3,2,4,8),(4,3,1,null),"
+            "(5,4,null,1),(6,9,1,1);"));
+    }
+    setStoredVersion(QStringLiteral("7"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
+    for (const QString &object : objects)
+        EXPECT_TRUE(hasObject(object)) << object.toStdString();
+
+    exec(QStringLiteral("insert into ss_saledetail(saledetailid,saleid,qty,amt) values(7,2,1,0.5)"));
+    exec(QStringLiteral("update ss_sale set billdate='2023-08-02' where saleid=1"));
+    const auto rows = [&](const QString &sql) {
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(sql);
+        QStringList result;
+        while (query.next()) {
+            QStringList cells;
+            for (int c = 0; c < query.columnCount(); ++c)
+                cells << query.value(c).toString();
+            result << cells.join(u'|');
+        }
+        return result;
+    };
+    const QStringList kept = rows(QStringLiteral(
+        "select billday,regular,billstate,kh_name,slips,round(qty,2),round(amt,2) from ss_salemonthsum order by groupkey"));
+    EXPECT_EQ(kept, rows(QStringLiteral("select k.billday,ifnull(k.regular,0),k.billstate,k.kh_name,count(*),"
+                                        "round(total(s.qty),2),round(total(s.amt),2) from (select saleid,sum(qty) as qty,"
+                                        "sum(amt) as amt from ss_saledetail group by saleid) s left join ss_salemonthkey k "
+                                        "on k.saleid=s.saleid group by ifnull(k.groupkey,'') order by ifnull(k.groupkey,'')")));
+    EXPECT_EQ(kept,
+              (QStringList{QStringLiteral("|0|||1|1|1"), QStringLiteral("2023-07|1|0|甲|1|5|8.5"),
+                           QStringLiteral("2023-08|1|0|甲|1|3|0.3"), QStringLiteral("2023-08|1|2|乙|1|1|0"),
+                           QStringLiteral("|0|0||1|0|1")}))
+        << "the lines without a header first, the slip without a date last";
+}
