@@ -781,9 +781,4 @@ QString ExpandText(const QString &text, const ExpressionScope &scope,
     return ParsedText(text, open, close).expand(scope, format, errors);
 }
 
-bool TextUsesVariable(const QString &text, const QString &variable)
-{
-    return text.contains(variable, Qt::CaseInsensitive);
-}
-
 } // namespace report

@@ -75,9 +75,6 @@ private:
 // skipping quoted text; -1 when there is none. ExpandText takes its expressions by it.
 int MatchingClose(const QString &text, int open, QChar openChar, QChar closeChar);
 
-// Whether text uses the given variable (e.g. "TotalPages#") in one of its expressions.
-bool TextUsesVariable(const QString &text, const QString &variable);
-
 // Value conversions with the rules expressions use.
 double ToNumber(const QVariant &value, bool *ok = nullptr);
 QString ToText(const QVariant &value);

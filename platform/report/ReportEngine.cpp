@@ -121,7 +121,8 @@ const Band *DataBandAbove(const Band &footer, const QList<const Band *> &data)
 
 bool UsesTotalPages(const ReportTemplate &t)
 {
-    // TextUsesVariable's test, with the search prepared once: every prepare asks it of every object.
+    // Whether any text names TotalPages, in any letter case. Every prepare asks it of every object:
+    // the search is prepared once.
     static const QStringMatcher totalPages(QStringLiteral("TotalPages"), Qt::CaseInsensitive);
     auto uses = [](const ReportObject &o) { return totalPages.indexIn(o.text) >= 0 || totalPages.indexIn(o.expression) >= 0; };
     for (const ReportPageSpec &p : t.pages) {
