@@ -384,12 +384,15 @@ void ColumnStore::collectNumbers(int column, const std::vector<int> *rows, std::
     visitNumbers(column, rows, [&](double number) { numbers.push_back(number); });
 }
 
-NumberTotals ColumnStore::totalNumbers(int column, const std::vector<int> *rows) const
+NumberTotals ColumnStore::totalNumbers(int column, const std::vector<int> *rows, bool extremes) const
 {
     // Added up in a variable of its own, which can stay in registers; the one returned could be the
     // caller's memory, read and written back for every value.
     NumberTotals running;
-    visitNumbers(column, rows, [&running](double number) { running.add(number); });
+    if (extremes)
+        visitNumbers(column, rows, [&running](double number) { running.addWithExtremes(number); });
+    else
+        visitNumbers(column, rows, [&running](double number) { running.add(number); });
     return NumberTotals(running);
 }
 

@@ -14,8 +14,8 @@
 // worker's loaded table is handed to a window without copying a value.
 namespace db {
 
-// How many numbers, their total in the order given and the least and greatest of them (as
-// std::min_element and std::max_element would find them); 0 for each while there are none.
+// How many numbers, their total in the order given and, when asked for, the least and greatest of
+// them (as std::min_element and std::max_element would find them); 0 for each while there are none.
 struct NumberTotals {
     int count = 0;
     double sum = 0;
@@ -25,12 +25,13 @@ struct NumberTotals {
     void add(double number)
     {
         sum += number;
-        if (count++ == 0) {
-            least = greatest = number;
-            return;
-        }
-        least = number < least ? number : least;
-        greatest = greatest < number ? number : greatest;
+        ++count;
+    }
+    void addWithExtremes(double number)
+    {
+        least = count == 0 || number < least ? number : least;
+        greatest = count == 0 || greatest < number ? number : greatest;
+        add(number);
     }
 };
 
@@ -73,8 +74,8 @@ public:
     // of range are skipped), leaving out values that read as none.
     void collectNumbers(int column, const std::vector<int> *rows, std::vector<double> &numbers) const;
     // The totals of those same numbers, without gathering them: a footer of a large list sums every
-    // row on each load.
-    NumberTotals totalNumbers(int column, const std::vector<int> *rows) const;
+    // row on each load. The least and greatest are found only when extremes is set.
+    NumberTotals totalNumbers(int column, const std::vector<int> *rows, bool extremes) const;
 
 private:
     enum class Kind : quint8 { Empty, Integers, Floats, Texts, Variants };

@@ -360,16 +360,20 @@ void MemTable::collectNumbers(int field, const std::vector<int> *rows, std::vect
     }
 }
 
-NumberTotals MemTable::totalNumbers(int field, const std::vector<int> *rows) const
+NumberTotals MemTable::totalNumbers(int field, const std::vector<int> *rows, bool extremes) const
 {
     if (field >= 0 && field < fieldCount() && d->mode == EditMode::Browse)
-        return d->store.totalNumbers(field, rows);
+        return d->store.totalNumbers(field, rows, extremes);
     // The row being edited reads from its buffer.
     std::vector<double> numbers;
     collectNumbers(field, rows, numbers);
     NumberTotals totals;
-    for (double number : numbers)
-        totals.add(number);
+    for (double number : numbers) {
+        if (extremes)
+            totals.addWithExtremes(number);
+        else
+            totals.add(number);
+    }
     return totals;
 }
 

@@ -16,7 +16,8 @@ std::vector<QVariant> Summarize(const db::MemTable *table, const std::vector<Sum
         const SummaryRequest &request = requests[i];
         if (request.kind != SummaryKind::None && request.kind != SummaryKind::Count && request.field >= 0
             && request.field < fieldCount)
-            totals[i] = table->totalNumbers(request.field, rows);
+            totals[i] = table->totalNumbers(request.field, rows,
+                                            request.kind == SummaryKind::Maximum || request.kind == SummaryKind::Minimum);
     }
 
     std::vector<QVariant> results(requests.size());
