@@ -328,19 +328,19 @@ bool ColumnStore::readNumber(int row, int column, double &number) const
     }
 }
 
-void ColumnStore::collectNumbers(int column, const std::vector<int> *rows, std::vector<double> &numbers) const
+template<typename Take>
+void ColumnStore::visitNumbers(int column, const std::vector<int> *rows, Take &&take) const
 {
     const Column &cells = d->columns[size_t(column)];
-    numbers.reserve(numbers.size() + (rows ? rows->size() : size_t(d->rowCount)));
-    const auto visit = [&](auto &&take) {
+    const auto visit = [&](auto &&one) {
         if (rows) {
             for (int row : *rows) {
                 if (row >= 0 && row < d->rowCount)
-                    take(size_t(row));
+                    one(size_t(row));
             }
         } else {
             for (size_t row = 0; row < size_t(d->rowCount); ++row)
-                take(row);
+                one(row);
         }
     };
     switch (cells.kind) {
@@ -349,23 +349,51 @@ void ColumnStore::collectNumbers(int column, const std::vector<int> *rows, std::
     case Kind::Integers:
         visit([&](size_t row) {
             if (!cells.nulls[row])
-                numbers.push_back(double(cells.integers[row]));
+                take(double(cells.integers[row]));
         });
         return;
     case Kind::Floats:
+        if (!rows) {
+            // Every row of a footer's column: the flags walked bit by bit beside the values.
+            auto null = cells.nulls.cbegin();
+            const double *value = cells.floats.data();
+            for (size_t row = 0; row < size_t(d->rowCount); ++row, ++null, ++value) {
+                if (!*null)
+                    take(*value);
+            }
+            return;
+        }
         visit([&](size_t row) {
             if (!cells.nulls[row])
-                numbers.push_back(cells.floats[row]);
+                take(cells.floats[row]);
         });
         return;
     default:
         visit([&](size_t row) {
             double number = 0;
             if (readNumber(int(row), column, number))
-                numbers.push_back(number);
+                take(number);
         });
         return;
     }
+}
+
+void ColumnStore::collectNumbers(int column, const std::vector<int> *rows, std::vector<double> &numbers) const
+{
+    numbers.reserve(numbers.size() + (rows ? rows->size() : size_t(d->rowCount)));
+    visitNumbers(column, rows, [&](double number) { numbers.push_back(number); });
+}
+
+NumberTotals ColumnStore::totalNumbers(int column, const std::vector<int> *rows, bool extremes) const
+{
+    // Added up in a variable of its own, which can stay in registers; the one returned could be the
+    // caller's memory, read and written back for every value.
+    NumberTotals running;
+    if (extremes)
+        visitNumbers(column, rows, [&running](double number) { running.addWithExtremes(number); });
+    else
+        visitNumbers(column, rows, [&running](double number) { running.add(number); });
+    return NumberTotals(running);
 }
 
 } // namespace db

@@ -14,6 +14,27 @@
 // worker's loaded table is handed to a window without copying a value.
 namespace db {
 
+// How many numbers, their total in the order given and, when asked for, the least and greatest of
+// them (as std::min_element and std::max_element would find them); 0 for each while there are none.
+struct NumberTotals {
+    int count = 0;
+    double sum = 0;
+    double least = 0;
+    double greatest = 0;
+
+    void add(double number)
+    {
+        sum += number;
+        ++count;
+    }
+    void addWithExtremes(double number)
+    {
+        least = count == 0 || number < least ? number : least;
+        greatest = count == 0 || greatest < number ? number : greatest;
+        add(number);
+    }
+};
+
 class ColumnStore
 {
 public:
@@ -52,6 +73,9 @@ public:
     // Appends the numbers of one column in the order of rows (every row when rows is null; rows out
     // of range are skipped), leaving out values that read as none.
     void collectNumbers(int column, const std::vector<int> *rows, std::vector<double> &numbers) const;
+    // The totals of those same numbers, without gathering them: a footer of a large list sums every
+    // row on each load. The least and greatest are found only when extremes is set.
+    NumberTotals totalNumbers(int column, const std::vector<int> *rows, bool extremes) const;
 
 private:
     enum class Kind : quint8 { Empty, Integers, Floats, Texts, Variants };
@@ -81,6 +105,9 @@ private:
     };
 
     static Kind kindOf(const QVariant &value);
+    // Hands take every number of the column that collectNumbers gives, in the same order.
+    template<typename Take>
+    void visitNumbers(int column, const std::vector<int> *rows, Take &&take) const;
 
     struct Data : QSharedData {
         std::vector<Column> columns;

@@ -54,8 +54,11 @@ struct MemTable::Data {
 
     int fieldIndex(const QString &name) const
     {
+        // The comparison folds letter case one character at a time, so names it finds equal are as
+        // long: the length tells most fields apart at once.
         for (int i = 0; i < fields.size(); ++i) {
-            if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            const QString &field = fields.at(i).name;
+            if (field.size() == name.size() && field.compare(name, Qt::CaseInsensitive) == 0)
                 return i;
         }
         return -1;
@@ -355,6 +358,23 @@ void MemTable::collectNumbers(int field, const std::vector<int> *rows, std::vect
         for (int row = 0; row < rowCount(); ++row)
             collect(row);
     }
+}
+
+NumberTotals MemTable::totalNumbers(int field, const std::vector<int> *rows, bool extremes) const
+{
+    if (field >= 0 && field < fieldCount() && d->mode == EditMode::Browse)
+        return d->store.totalNumbers(field, rows, extremes);
+    // The row being edited reads from its buffer.
+    std::vector<double> numbers;
+    collectNumbers(field, rows, numbers);
+    NumberTotals totals;
+    for (double number : numbers) {
+        if (extremes)
+            totals.addWithExtremes(number);
+        else
+            totals.add(number);
+    }
+    return totals;
 }
 
 void MemTable::emptyRows()

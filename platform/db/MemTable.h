@@ -104,6 +104,8 @@ public:
     // (every row when rows is null); values that read as none are left out. Columns of numbers are
     // read in place, for footers over many rows.
     void collectNumbers(int field, const std::vector<int> *rows, std::vector<double> &numbers) const;
+    // The totals of those same numbers (none for a field out of range), as ColumnStore::totalNumbers.
+    NumberTotals totalNumbers(int field, const std::vector<int> *rows, bool extremes) const;
     // Removes every row without logging (change log cleared).
     void emptyRows();
     // Copies structure and rows of other (not logged).

@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace report {
 
@@ -14,11 +16,11 @@ struct EvalError {
     QString message;
 };
 
-enum class Tok { End, Number, String, Name, FieldRef, Op };
+enum class Tok { End, Number, String, Name, FieldRef, Op, Error };
 
 struct Token {
     Tok kind = Tok::End;
-    QString text;     // name, operator, string contents or reference
+    QString text;     // name, operator, string contents, reference, or for Error the reason
     double number = 0;
     bool integer = false;
     bool quoted = false; // a "double-quoted" name, as fields are written after their data set
@@ -63,6 +65,11 @@ QVariant NumberValue(double d)
     return QVariant(d);
 }
 
+QString UnknownField(const QString &dataSet, const QString &field)
+{
+    return QStringLiteral("未知的字段 %1.\"%2\"").arg(dataSet, field);
+}
+
 // Real expressions nest a handful of parentheses and calls; the limit keeps a hostile template from
 // exhausting the stack of the recursive parser.
 constexpr int kMaxNesting = 64;
@@ -94,17 +101,28 @@ QVariant IntegerDivision(double l, double r, bool isDiv)
     return QVariant(isDiv ? std::trunc(a / b) : std::fmod(a, b));
 }
 
-class Parser
+// Reads an expression into its tokens, up to its end or to the first text that is no token, which
+// becomes an Error token: the parser meets that error only when it gets there, after evaluating
+// what stands before it.
+class Lexer
 {
 public:
-    Parser(const QString &source, const ExpressionScope &scope) : m_src(source), m_scope(scope) { advance(); }
+    explicit Lexer(const QString &source) : m_src(source) {}
 
-    QVariant parseAll()
+    std::vector<Token> tokens()
     {
-        QVariant v = parseOr();
-        if (m_tok.kind != Tok::End)
-            throw EvalError{QStringLiteral("多余的内容“%1”").arg(m_tok.text)};
-        return v;
+        std::vector<Token> out;
+        for (;;) {
+            try {
+                out.push_back(next());
+            } catch (const EvalError &e) {
+                out.push_back({Tok::Error, e.message, 0, false});
+                break;
+            }
+            if (out.back().kind == Tok::End)
+                break;
+        }
+        return out;
     }
 
 private:
@@ -142,7 +160,7 @@ private:
     }
 
     // A <...> reference: a name, optionally with dots and "quoted" parts, closed by '>'.
-    bool tryReference()
+    bool tryReference(Token &token)
     {
         int i = m_pos + 1;
         while (i < m_src.size() && m_src.at(i) == QLatin1Char(' '))
@@ -173,18 +191,16 @@ private:
             ++j;
         if (j >= m_src.size() || m_src.at(j) != QLatin1Char('>'))
             return false;
-        m_tok = {Tok::FieldRef, m_src.mid(m_pos + 1, i - m_pos - 1).trimmed(), 0, false};
+        token = {Tok::FieldRef, m_src.mid(m_pos + 1, i - m_pos - 1).trimmed(), 0, false};
         m_pos = j + 1;
         return true;
     }
 
-    void advance()
+    Token next()
     {
         skipSpace();
-        if (m_pos >= m_src.size()) {
-            m_tok = {Tok::End, QString(), 0, false};
-            return;
-        }
+        if (m_pos >= m_src.size())
+            return {Tok::End, QString(), 0, false};
         const QChar c = m_src.at(m_pos);
         if (c.isDigit() || (c == QLatin1Char('.') && m_pos + 1 < m_src.size() && m_src.at(m_pos + 1).isDigit())) {
             int i = m_pos;
@@ -205,9 +221,8 @@ private:
                 }
             }
             const QString text = m_src.mid(m_pos, i - m_pos);
-            m_tok = {Tok::Number, text, text.toDouble(), !dot && !exp};
             m_pos = i;
-            return;
+            return {Tok::Number, text, text.toDouble(), !dot && !exp};
         }
         if (c == QLatin1Char('\'')) {
             QString s;
@@ -225,20 +240,20 @@ private:
                 }
                 s += m_src.at(i++);
             }
-            m_tok = {Tok::String, s, 0, false};
             m_pos = i + 1;
-            return;
+            return {Tok::String, s, 0, false};
         }
         if (c == QLatin1Char('"')) {
             const qsizetype end = m_src.indexOf(QLatin1Char('"'), m_pos + 1);
             if (end < 0)
                 throw EvalError{QStringLiteral("缺少结束的双引号")};
-            m_tok = {Tok::Name, m_src.mid(m_pos + 1, end - m_pos - 1), 0, false, true};
+            Token name{Tok::Name, m_src.mid(m_pos + 1, end - m_pos - 1), 0, false, true};
             m_pos = int(end) + 1;
-            return;
+            return name;
         }
-        if (c == QLatin1Char('<') && tryReference())
-            return;
+        Token reference;
+        if (c == QLatin1Char('<') && tryReference(reference))
+            return reference;
         if (IsNameStart(c)) {
             const int spaced = spacedDataSetEnd(m_pos);
             int i = m_pos;
@@ -246,30 +261,61 @@ private:
                 ++i;
             if (spaced > i)
                 i = spaced;
-            m_tok = {Tok::Name, m_src.mid(m_pos, i - m_pos), 0, false};
+            Token name{Tok::Name, m_src.mid(m_pos, i - m_pos), 0, false};
             m_pos = i;
-            return;
+            return name;
         }
         static const QString twoChar[] = {QStringLiteral("<>"), QStringLiteral("<="), QStringLiteral(">=")};
         for (const QString &op : twoChar) {
             if (m_src.mid(m_pos, 2) == op) {
-                m_tok = {Tok::Op, op, 0, false};
                 m_pos += 2;
-                return;
+                return {Tok::Op, op, 0, false};
             }
         }
         if (QStringLiteral("+-*/=<>(),.").contains(c)) {
-            m_tok = {Tok::Op, QString(c), 0, false};
             ++m_pos;
-            return;
+            return {Tok::Op, QString(c), 0, false};
         }
         throw EvalError{QStringLiteral("无法识别的字符“%1”").arg(c)};
     }
 
-    bool isOp(const char *op) const { return m_tok.kind == Tok::Op && m_tok.text == QLatin1String(op); }
+    const QString &m_src;
+    int m_pos = 0;
+};
+
+// Evaluates while it parses, over the tokens of one expression.
+class Parser
+{
+public:
+    Parser(const std::vector<Token> &tokens, const ExpressionScope &scope) : m_tok(tokens.data()), m_scope(scope)
+    {
+        if (m_tok->kind == Tok::Error)
+            throw EvalError{m_tok->text};
+    }
+
+    QVariant parseAll()
+    {
+        QVariant v = parseOr();
+        if (m_tok->kind != Tok::End)
+            throw EvalError{QStringLiteral("多余的内容“%1”").arg(m_tok->text)};
+        return v;
+    }
+
+private:
+    // The token list ends with End, which repeats, or with Error, which is raised when reached.
+    void advance()
+    {
+        if (m_tok->kind == Tok::End)
+            return;
+        ++m_tok;
+        if (m_tok->kind == Tok::Error)
+            throw EvalError{m_tok->text};
+    }
+
+    bool isOp(const char *op) const { return m_tok->kind == Tok::Op && m_tok->text == QLatin1String(op); }
     bool isWord(const char *word) const
     {
-        return m_tok.kind == Tok::Name && !m_tok.quoted && m_tok.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+        return m_tok->kind == Tok::Name && !m_tok->quoted && m_tok->text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
     }
     void expectOp(const char *op)
     {
@@ -316,8 +362,10 @@ private:
     QVariant parseComparison()
     {
         QVariant left = parseAdditive();
-        if (m_tok.kind == Tok::Op && QStringList{"=", "<>", "<", ">", "<=", ">="}.contains(m_tok.text)) {
-            const QString op = m_tok.text;
+        static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                                QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
+        if (m_tok->kind == Tok::Op && comparisons.contains(m_tok->text)) {
+            const QString op = m_tok->text;
             advance();
             const QVariant right = parseAdditive();
             const int c = compare(left, right);
@@ -364,7 +412,7 @@ private:
     {
         QVariant left = parseUnary();
         while (isOp("*") || isOp("/") || isWord("div") || isWord("mod")) {
-            const QString op = m_tok.text.toLower();
+            const QString op = m_tok->text.toLower();
             advance();
             const QVariant right = parseUnary();
             const double l = number(left), r = number(right);
@@ -426,25 +474,25 @@ private:
         }
         const QVariant v = m_scope.field(dataSet, field, &found);
         if (!found)
-            throw EvalError{QStringLiteral("未知的字段 %1.\"%2\"").arg(dataSet, field)};
+            throw EvalError{UnknownField(dataSet, field)};
         return v;
     }
 
     QVariant parsePrimary()
     {
-        switch (m_tok.kind) {
+        switch (m_tok->kind) {
         case Tok::Number: {
-            const Token t = m_tok;
+            const Token &t = *m_tok;
             advance();
             return t.integer && std::fabs(t.number) < 9.0e15 ? QVariant(qint64(t.number)) : QVariant(t.number);
         }
         case Tok::String: {
-            const QString s = m_tok.text;
+            const QString s = m_tok->text;
             advance();
             return s;
         }
         case Tok::FieldRef: {
-            const QString ref = m_tok.text;
+            const QString ref = m_tok->text;
             advance();
             return fieldReference(ref);
         }
@@ -456,21 +504,21 @@ private:
                 expectOp(")");
                 return v;
             }
-            throw EvalError{QStringLiteral("意外的“%1”").arg(m_tok.text)};
+            throw EvalError{QStringLiteral("意外的“%1”").arg(m_tok->text)};
         case Tok::Name: {
-            const QString name = m_tok.text;
-            const bool quoted = m_tok.quoted;
+            const QString name = m_tok->text;
+            const bool quoted = m_tok->quoted;
             advance();
             if (isOp(".")) {
                 advance();
-                if (m_tok.kind != Tok::Name)
+                if (m_tok->kind != Tok::Name)
                     throw EvalError{QStringLiteral("“%1.”之后缺少字段名").arg(name)};
-                const QString field = m_tok.text;
+                const QString field = m_tok->text;
                 advance();
                 bool found = false;
                 const QVariant v = m_scope.field(name, field, &found);
                 if (!found)
-                    throw EvalError{QStringLiteral("未知的字段 %1.\"%2\"").arg(name, field)};
+                    throw EvalError{UnknownField(name, field)};
                 return v;
             }
             if (isOp("(") && !quoted) {
@@ -500,6 +548,7 @@ private:
             return v;
         }
         case Tok::End:
+        case Tok::Error: // raised when reached
             break;
         }
         throw EvalError{QStringLiteral("表达式不完整")};
@@ -543,11 +592,9 @@ private:
         return x < y ? -1 : x > y ? 1 : 0;
     }
 
-    const QString &m_src;
+    const Token *m_tok;
     const ExpressionScope &m_scope;
-    int m_pos = 0;
     int m_depth = 0;
-    Token m_tok;
 };
 
 } // namespace
@@ -601,6 +648,8 @@ QString ToText(const QVariant &value)
     if (IsNull(value))
         return QString();
     switch (value.typeId()) {
+    case QMetaType::QString:
+        return *static_cast<const QString *>(value.constData());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
@@ -623,10 +672,53 @@ QString ToText(const QVariant &value)
     }
 }
 
-QVariant EvaluateExpression(const QString &expression, const ExpressionScope &scope, QString *error)
+struct ExpressionTokens {
+    std::vector<Token> tokens;
+    // Nothing but ds."field", the way most memos print a field: its value is taken without the
+    // parser, which would take it the same way.
+    bool fieldOnly = false;
+};
+
+namespace {
+
+ExpressionTokens ReadTokens(const QString &expression)
 {
+    ExpressionTokens read{Lexer(expression).tokens()};
+    const std::vector<Token> &t = read.tokens;
+    // An unquoted word of the language in front ("not") is read as that word.
+    read.fieldOnly = t.size() == 4 && t[0].kind == Tok::Name && (t[0].quoted || !IsKeyword(t[0].text))
+                     && t[1].kind == Tok::Op && t[1].text == QLatin1String(".") && t[2].kind == Tok::Name
+                     && t[3].kind == Tok::End;
+    return read;
+}
+
+} // namespace
+
+ParsedExpression::ParsedExpression(const QString &expression)
+    : m_tokens(std::make_shared<const ExpressionTokens>(ReadTokens(expression)))
+{
+}
+
+QVariant ParsedExpression::evaluate(const ExpressionScope &scope, QString *error) const
+{
+    static const ParsedExpression empty{QString()};
+    const ExpressionTokens &read = m_tokens ? *m_tokens : *empty.m_tokens;
+    if (read.fieldOnly) {
+        const QString &dataSet = read.tokens[0].text;
+        const QString &field = read.tokens[2].text;
+        bool found = false;
+        QVariant v = scope.field(dataSet, field, &found);
+        if (!found) {
+            if (error)
+                *error = UnknownField(dataSet, field);
+            return QVariant();
+        }
+        if (error)
+            error->clear();
+        return v;
+    }
     try {
-        Parser parser(expression, scope);
+        Parser parser(read.tokens, scope);
         QVariant v = parser.parseAll();
         if (error)
             error->clear();
@@ -638,41 +730,55 @@ QVariant EvaluateExpression(const QString &expression, const ExpressionScope &sc
     }
 }
 
-QString ExpandText(const QString &text, const ExpressionScope &scope,
-                   const std::function<QString(const QVariant &)> &format, QStringList *errors, QChar open, QChar close)
+QVariant EvaluateExpression(const QString &expression, const ExpressionScope &scope, QString *error)
 {
-    QString out;
+    return ParsedExpression(expression).evaluate(scope, error);
+}
+
+ParsedText::ParsedText(const QString &text, QChar open, QChar close)
+{
     int i = 0;
     while (i < text.size()) {
         const qsizetype at = text.indexOf(open, i);
-        if (at < 0) {
-            out += text.mid(i);
-            break;
-        }
-        const int end = MatchingClose(text, int(at), open, close);
+        const int end = at < 0 ? -1 : MatchingClose(text, int(at), open, close);
         if (end < 0) {
-            out += text.mid(i);
+            m_parts.append({text.mid(i), ParsedExpression(), false});
             break;
         }
-        out += text.mid(i, at - i);
+        if (at > i)
+            m_parts.append({text.mid(i, at - i), ParsedExpression(), false});
         const QString expression = text.mid(at + 1, end - at - 1);
+        m_parts.append({expression, ParsedExpression(expression), true});
+        i = end + 1;
+    }
+}
+
+QString ParsedText::expand(const ExpressionScope &scope, const std::function<QString(const QVariant &)> &format,
+                           QStringList *errors) const
+{
+    QString out;
+    for (const Part &part : m_parts) {
+        if (!part.isExpression) {
+            out += part.text;
+            continue;
+        }
         QString error;
-        const QVariant value = EvaluateExpression(expression, scope, &error);
+        const QVariant value = part.expression.evaluate(scope, &error);
         if (!error.isEmpty()) {
             out += kErrorMarker;
             if (errors)
-                errors->append(QStringLiteral("[%1]：%2").arg(expression, error));
+                errors->append(QStringLiteral("[%1]：%2").arg(part.text, error));
         } else {
             out += format ? format(value) : ToText(value);
         }
-        i = end + 1;
     }
     return out;
 }
 
-bool TextUsesVariable(const QString &text, const QString &variable)
+QString ExpandText(const QString &text, const ExpressionScope &scope,
+                   const std::function<QString(const QVariant &)> &format, QStringList *errors, QChar open, QChar close)
 {
-    return text.contains(variable, Qt::CaseInsensitive);
+    return ParsedText(text, open, close).expand(scope, format, errors);
 }
 
 } // namespace report

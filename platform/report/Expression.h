@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 // The expression language of report templates: literals ('text', 12, 1.5, True), data fields
 // (ds."field", <ds."field">), the variables Page#, TotalPages#, Line#, Date, Time, arithmetic
@@ -27,6 +28,22 @@ public:
 // Evaluates one expression. On failure returns an invalid QVariant and sets *error to the reason.
 QVariant EvaluateExpression(const QString &expression, const ExpressionScope &scope, QString *error);
 
+struct ExpressionTokens;
+
+// An expression read once: evaluating it again, over other rows, does not read its text anew.
+// Copies share what was read.
+class ParsedExpression
+{
+public:
+    ParsedExpression() = default;  // the empty expression
+    explicit ParsedExpression(const QString &expression);
+    // As EvaluateExpression.
+    QVariant evaluate(const ExpressionScope &scope, QString *error) const;
+
+private:
+    std::shared_ptr<const ExpressionTokens> m_tokens;
+};
+
 // Replaces every bracketed expression of text with its value written as text. `format` turns
 // values into text. An expression that fails shows kErrorMarker and its reason goes to *errors.
 inline const QString kErrorMarker = QStringLiteral("#错误");
@@ -34,12 +51,29 @@ QString ExpandText(const QString &text, const ExpressionScope &scope,
                    const std::function<QString(const QVariant &)> &format, QStringList *errors,
                    QChar open = QLatin1Char('['), QChar close = QLatin1Char(']'));
 
+// A text split once into what it shows as written and the bracketed expressions between, for a text
+// expanded again and again.
+class ParsedText
+{
+public:
+    ParsedText() = default;
+    ParsedText(const QString &text, QChar open, QChar close);
+    // As ExpandText.
+    QString expand(const ExpressionScope &scope, const std::function<QString(const QVariant &)> &format,
+                   QStringList *errors) const;
+
+private:
+    struct Part {
+        QString text;                // as written, or the expression between the brackets
+        ParsedExpression expression;
+        bool isExpression = false;
+    };
+    QList<Part> m_parts;
+};
+
 // The position of the bracket closing the one at `open` in text, counting nested brackets and
 // skipping quoted text; -1 when there is none. ExpandText takes its expressions by it.
 int MatchingClose(const QString &text, int open, QChar openChar, QChar closeChar);
-
-// Whether text uses the given variable (e.g. "TotalPages#") in one of its expressions.
-bool TextUsesVariable(const QString &text, const QString &variable);
 
 // Value conversions with the rules expressions use.
 double ToNumber(const QVariant &value, bool *ok = nullptr);

@@ -11,8 +11,11 @@
 #include "platform/sys/FloatFormat.h"
 
 #include <QRegularExpression>
+#include <QStringMatcher>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace report {
 
@@ -36,17 +39,40 @@ QString FunctionNameOf(const QString &declaration)
     return declaration.section(QLatin1Char('('), 0, 0).trimmed();
 }
 
+double FontPoints(const FontSpec &spec)
+{
+    // A template may say any height; beyond what fits a page there is nothing to lay out.
+    const double points = spec.pointSize();
+    return points > 0 && std::isfinite(points) ? qMin(points, kMaxFontPoints) : 9.75;
+}
+
 QFont MakeFont(const FontSpec &spec)
 {
     QFont f(SubstituteFontFamily(spec.family, spec.bold));
-    // A template may say any height; beyond what fits a page there is nothing to lay out.
-    const double points = spec.pointSize();
-    f.setPointSizeF(points > 0 && std::isfinite(points) ? qMin(points, kMaxFontPoints) : 9.75);
+    f.setPointSizeF(FontPoints(spec));
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
     f.setStrikeOut(spec.strikeOut);
     return f;
+}
+
+// Whether two specs make the same font (the colour is drawn apart).
+bool SameFont(const FontSpec &a, const FontSpec &b)
+{
+    return a.family == b.family && FontPoints(a) == FontPoints(b) && a.bold == b.bold && a.italic == b.italic
+           && a.underline == b.underline && a.strikeOut == b.strikeOut;
+}
+
+// The opening and closing bracket of a memo's expressions, from its "open,close" setting: the first
+// character of each part, "[" and "]" for a part left empty.
+QPair<QChar, QChar> BracketsOf(const QString &brackets)
+{
+    const qsizetype comma = brackets.indexOf(QLatin1Char(','));
+    const QChar open = comma != 0 && !brackets.isEmpty() ? brackets.at(0) : QLatin1Char('[');
+    const QChar close = comma >= 0 && comma + 1 < brackets.size() && brackets.at(comma + 1) != QLatin1Char(',')
+                            ? brackets.at(comma + 1) : QLatin1Char(']');
+    return {open, close};
 }
 
 Pen FramePen(const FrameSpec &frame)
@@ -95,9 +121,10 @@ const Band *DataBandAbove(const Band &footer, const QList<const Band *> &data)
 
 bool UsesTotalPages(const ReportTemplate &t)
 {
-    auto uses = [](const ReportObject &o) {
-        return TextUsesVariable(o.text, QStringLiteral("TotalPages")) || TextUsesVariable(o.expression, QStringLiteral("TotalPages"));
-    };
+    // Whether any text names TotalPages, in any letter case. Every prepare asks it of every object:
+    // the search is prepared once.
+    static const QStringMatcher totalPages(QStringLiteral("TotalPages"), Qt::CaseInsensitive);
+    auto uses = [](const ReportObject &o) { return totalPages.indexIn(o.text) >= 0 || totalPages.indexIn(o.expression) >= 0; };
     for (const ReportPageSpec &p : t.pages) {
         for (const ReportObject &o : p.objects) {
             if (uses(o))
@@ -159,7 +186,7 @@ public:
             return QVariant();
         }
         const DataSet &set = m_report.m_dataSets.at(ds);
-        const int col = set.fieldIndex(fieldName);
+        const int col = m_report.fieldIndex(ds, fieldName);
         if (col < 0) {
             *found = false;
             return QVariant();
@@ -215,14 +242,7 @@ public:
     }
 
 private:
-    int dataSetIndex(const QString &name) const
-    {
-        for (int i = 0; i < m_report.m_dataSets.size(); ++i) {
-            if (m_report.m_dataSets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return -1;
-    }
+    int dataSetIndex(const QString &name) const { return m_report.dataSetIndex(name); }
 
     void log(const QString &message)
     {
@@ -239,7 +259,9 @@ private:
         m_pageHeader = m_pageFooter = nullptr;
         QList<const Band *> titles, summaries, data, headers, footers, groupHeaders, groupFooters;
         m_bandsByName.clear();
+        m_objectCount = spec.objects.size();
         for (const Band &b : spec.bands) {
+            m_objectCount += b.objects.size();
             switch (b.kind) {
             case BandKind::ReportTitle: titles << &b; break;
             case BandKind::PageHeader: m_pageHeader = &b; break;
@@ -400,7 +422,7 @@ private:
         if (condition.startsWith(QLatin1Char('[')) && condition.endsWith(QLatin1Char(']')))
             condition = condition.mid(1, condition.size() - 2);
         QString error;
-        const QVariant v = EvaluateExpression(condition, *this, &error);
+        const QVariant v = m_report.parsedExpression(condition).evaluate(*this, &error);
         *ok = error.isEmpty();
         if (!*ok)
             log(QStringLiteral("分组带 %1：%2：%3").arg(header.name, header.condition, error));
@@ -423,6 +445,8 @@ private:
         PreparedPage page;
         page.paperMm = m_paper;
         page.templatePage = m_templatePage;
+        // A page takes about as many items as the one before, the first one or two per object.
+        page.items.reserve(m_pages.isEmpty() ? 2 * m_objectCount : m_pages.last().items.size());
         m_pages << page;
         m_y = m_spec->topMarginMm;
         m_pageHasBands = false;
@@ -534,11 +558,11 @@ private:
         if (o.textIsLiteral || !o.allowExpressions)
             return text;
         QStringList errors;
-        const QStringList delimiters = o.brackets.split(QLatin1Char(','));
-        const QChar open = delimiters.value(0).isEmpty() ? QLatin1Char('[') : delimiters.value(0).at(0);
-        const QChar close = delimiters.value(1).isEmpty() ? QLatin1Char(']') : delimiters.value(1).at(0);
-        const QString out = ExpandText(text, *this, format, &errors, open, close);
-        for (const QString &e : errors)
+        const auto [open, close] = BracketsOf(o.brackets);
+        const ParsedText parsed = &text == &o.text ? m_report.parsedObjectText(text, open, close)
+                                                   : m_report.parsedText(text, open, close);
+        const QString out = parsed.expand(*this, format, &errors);
+        for (const QString &e : std::as_const(errors))
             log(QStringLiteral("报表对象 %1：%2").arg(o.name, e));
         return out;
     }
@@ -546,7 +570,7 @@ private:
     QVariant evaluateValue(const ReportObject &o, const QString &expression, bool *ok)
     {
         QString error;
-        const QVariant v = EvaluateExpression(expression, *this, &error);
+        const QVariant v = m_report.parsedExpression(expression).evaluate(*this, &error);
         *ok = error.isEmpty();
         if (!*ok)
             log(QStringLiteral("报表对象 %1：%2：%3").arg(o.name, expression, error));
@@ -566,7 +590,8 @@ private:
             return format(v);
         }
         QString text = evaluateText(o, o.text, format);
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        if (text.contains(QLatin1Char('\r')))
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         return text;
     }
 
@@ -575,7 +600,7 @@ private:
         TextItem t;
         t.rectMm = boxMm.adjusted(PxToMm(o.gapX), PxToMm(o.gapY), -PxToMm(o.gapX), -PxToMm(o.gapY));
         t.text = text ? *text : memoText(o);
-        t.font = MakeFont(o.font);
+        t.font = fontOf(o.font);
         t.color = o.font.color.isValid() ? o.font.color : QColor(Qt::black);
         t.alignment = o.alignment;
         if (o.justify)
@@ -584,6 +609,20 @@ private:
         t.rotation = o.rotation;
         t.lineSpacingMm = PxToMm(qBound(0.0, o.lineSpacing, MmToPx(100)));
         return t;
+    }
+
+    // Memos of one run share the font of their spec. A template uses a few fonts; the few first
+    // met are kept.
+    QFont fontOf(const FontSpec &spec)
+    {
+        for (const auto &[known, font] : m_fonts) {
+            if (SameFont(known, spec))
+                return font;
+        }
+        QFont font = MakeFont(spec);
+        if (m_fonts.size() < 32)
+            m_fonts.push_back({spec, font});
+        return font;
     }
 
     void addFrameAndFill(const ReportObject &o, const QRectF &box, QList<Item> &items)
@@ -626,9 +665,9 @@ private:
         switch (o.kind) {
         case ObjectKind::Memo: {
             addFrameAndFill(o, box, items);
-            const TextItem t = textItemOf(o, box, nullptr);
+            TextItem t = textItemOf(o, box, nullptr);
             if (!t.text.isEmpty())
-                items << t;
+                items << std::move(t);
             break;
         }
         case ObjectKind::Rich: {
@@ -800,10 +839,12 @@ private:
     QHash<const Band *, QList<Group>> m_groupsOf;
     QHash<QString, const Band *> m_bandsByName;
     QList<const Band *> m_childChain;
+    std::vector<std::pair<FontSpec, QFont>> m_fonts;
     QString m_error;
     QHash<int, int> m_rows;
     QList<PreparedPage> m_pages;
     int m_templatePage = 0;
+    qsizetype m_objectCount = 0;
     int m_pageNo = 0;
     int m_line = 0;
     double m_y = 0;
@@ -856,18 +897,102 @@ void Report::setReportTemplate(const ReportTemplate &templ)
 
 void Report::setDataSet(const DataSet &dataSet)
 {
-    for (DataSet &d : m_dataSets) {
+    for (qsizetype i = 0; i < m_dataSets.size(); ++i) {
+        DataSet &d = m_dataSets[i];
         if (d.name.compare(dataSet.name, Qt::CaseInsensitive) == 0) {
+            if (d.name != dataSet.name)
+                m_dataSetIndexes.clear();
+            if (d.fields != dataSet.fields)
+                m_fieldIndexes[i].clear();
             d = dataSet;
             return;
         }
     }
     m_dataSets << dataSet;
+    m_fieldIndexes.append(QHash<QString, int>());
+    m_dataSetIndexes.clear();
 }
 
 void Report::removeDataSet(const QString &name)
 {
-    m_dataSets.removeIf([&](const DataSet &d) { return d.name.compare(name, Qt::CaseInsensitive) == 0; });
+    for (qsizetype i = m_dataSets.size() - 1; i >= 0; --i) {
+        if (m_dataSets.at(i).name.compare(name, Qt::CaseInsensitive) == 0) {
+            m_dataSets.removeAt(i);
+            m_fieldIndexes.removeAt(i);
+        }
+    }
+    m_dataSetIndexes.clear();
+}
+
+// Texts and expressions stay as few as the templates hold; a bound keeps a long designer session of
+// ever new texts from piling them up.
+constexpr qsizetype kMaxParsedTexts = 4096;
+
+ParsedText Report::parsedText(const QString &text, QChar open, QChar close)
+{
+    TextKey key{text, open, close};
+    const auto known = m_parsedTexts.constFind(key);
+    if (known != m_parsedTexts.constEnd())
+        return *known;
+    if (m_parsedTexts.size() >= kMaxParsedTexts)
+        m_parsedTexts.clear();
+    const ParsedText parsed(text, open, close);
+    m_parsedTexts.insert(std::move(key), parsed);
+    return parsed;
+}
+
+ParsedExpression Report::parsedExpression(const QString &expression)
+{
+    const auto known = m_parsedExpressions.constFind(expression);
+    if (known != m_parsedExpressions.constEnd())
+        return *known;
+    if (m_parsedExpressions.size() >= kMaxParsedTexts)
+        m_parsedExpressions.clear();
+    const ParsedExpression parsed(expression);
+    m_parsedExpressions.insert(expression, parsed);
+    return parsed;
+}
+
+ParsedText Report::parsedObjectText(const QString &text, QChar open, QChar close)
+{
+    TextSlot &slot = m_textSlots[&text];
+    if (slot.read && slot.key.text == text && slot.key.open == open && slot.key.close == close)
+        return slot.parsed;
+    if (m_textSlots.size() >= kMaxParsedTexts) {
+        m_textSlots.clear();
+        return parsedText(text, open, close);
+    }
+    slot = {TextKey{text, open, close}, parsedText(text, open, close), true};
+    return slot.parsed;
+}
+
+int Report::dataSetIndex(const QString &name)
+{
+    const auto known = m_dataSetIndexes.constFind(name);
+    if (known != m_dataSetIndexes.constEnd())
+        return *known;
+    int index = -1;
+    for (int i = 0; i < m_dataSets.size() && index < 0; ++i) {
+        if (m_dataSets.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            index = i;
+    }
+    if (m_dataSetIndexes.size() >= kMaxParsedTexts)
+        m_dataSetIndexes.clear();
+    m_dataSetIndexes.insert(name, index);
+    return index;
+}
+
+int Report::fieldIndex(int dataSet, const QString &field)
+{
+    QHash<QString, int> &indexes = m_fieldIndexes[dataSet];
+    const auto known = indexes.constFind(field);
+    if (known != indexes.constEnd())
+        return *known;
+    const int index = m_dataSets.at(dataSet).fieldIndex(field);
+    if (indexes.size() >= kMaxParsedTexts)
+        indexes.clear();
+    indexes.insert(field, index);
+    return index;
 }
 
 const DataSet *Report::dataSet(const QString &name) const

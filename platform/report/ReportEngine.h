@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/report/DataSet.h"
+#include "platform/report/Expression.h"
 #include "platform/report/PreparedReport.h"
 #include "platform/report/ReportTemplate.h"
 
@@ -71,12 +72,43 @@ public:
 
 private:
     friend class ReportBuilder;
+
+    // What preparing reads the same way for every run over new rows, kept from one prepare to
+    // the next: texts and expressions of the template as read, where a data set keeps a field.
+    // Each is found by what it was made from, so none can outlive a change of what it depends on.
+    struct TextKey {
+        QString text;
+        QChar open;
+        QChar close;
+        bool operator==(const TextKey &) const = default;
+        friend size_t qHash(const TextKey &key, size_t seed = 0) { return qHashMulti(seed, key.text, key.open, key.close); }
+    };
+    ParsedText parsedText(const QString &text, QChar open, QChar close);
+    // The same for a text kept in the template: found by where it is kept, and read anew when it
+    // no longer reads as it did.
+    ParsedText parsedObjectText(const QString &text, QChar open, QChar close);
+    ParsedExpression parsedExpression(const QString &expression);
+    // The data set named so (any letter case), -1 when there is none.
+    int dataSetIndex(const QString &name);
+    // DataSet::fieldIndex of the data set at that index.
+    int fieldIndex(int dataSet, const QString &field);
+
     ReportTemplate m_template;
     QString m_fileName;
     QList<DataSet> m_dataSets;
     QList<RegisteredFunction> m_functions;
     PreparedReport m_prepared;
     std::function<void(const QString &)> m_logger;
+    QHash<TextKey, ParsedText> m_parsedTexts;
+    struct TextSlot {
+        TextKey key;
+        ParsedText parsed;
+        bool read = false;
+    };
+    QHash<const QString *, TextSlot> m_textSlots;
+    QHash<QString, ParsedExpression> m_parsedExpressions;
+    QHash<QString, int> m_dataSetIndexes;       // by the name as asked; emptied when data sets come, go or are renamed
+    QList<QHash<QString, int>> m_fieldIndexes;  // one per data set; emptied when its fields change
 };
 
 } // namespace report

@@ -163,6 +163,62 @@ TEST(ReportEngine, EmptyDataSetStillPrintsTheHeaderAndTheFieldsAreKnown)
     EXPECT_TRUE(logged.isEmpty());
 }
 
+// Preparing keeps what it read of texts and data sets for the next run: each run still shows the
+// template and the data sets as they are by then.
+TEST(ReportEngine, EachPrepareFollowsTheTemplateAndDataSetsAsTheyAreThen)
+{
+    Report report;
+    report.setReportTemplate(SingleMemo(QStringLiteral("[frxDBDataset1.\"收款单位\"]")));
+    report.setDataSet(Header());
+    QStringList logged;
+    report.setLogger([&](const QString &m) { logged << m; });
+    const auto shown = [&] {
+        EXPECT_EQ(report.prepare(), QString());
+        return report.prepared().pages.isEmpty() ? QString() : reporttest::Texts(report.prepared().pages.first()).value(0);
+    };
+    EXPECT_EQ(shown(), QStringLiteral("某某公司"));
+
+    // The same data set with its fields in another order and another row.
+    report.setDataSet({QStringLiteral("frxDBDataset1"), {QStringLiteral("备注"), QStringLiteral("收款单位")},
+                       {{QStringLiteral("说明"), QStringLiteral("另一公司")}}});
+    EXPECT_EQ(shown(), QStringLiteral("另一公司"));
+    // Renamed in other letters and without the field.
+    report.setDataSet({QStringLiteral("FRXDBDATASET1"), {QStringLiteral("备注")}, {{QStringLiteral("说明")}}});
+    EXPECT_EQ(shown(), QStringLiteral("#错误"));
+    report.removeDataSet(QStringLiteral("frxdbdataset1"));
+    EXPECT_EQ(shown(), QString()); // the band has no rows to print
+    report.setDataSet(Header());
+    EXPECT_EQ(shown(), QStringLiteral("某某公司"));
+
+    // The memo's text and brackets changed in place.
+    ReportObject *memo = report.findObject(QStringLiteral("Memo1"));
+    ASSERT_NE(memo, nullptr);
+    memo->text = QStringLiteral("金额 [frxDBDataset1.\"总金额\"]");
+    EXPECT_EQ(shown(), QStringLiteral("金额 1234.56"));
+    memo->brackets = QStringLiteral("<,>");
+    memo->text = QStringLiteral("[x] <frxDBDataset1.\"收款单位\">");
+    EXPECT_EQ(shown(), QStringLiteral("[x] 某某公司"));
+    EXPECT_EQ(logged.size(), 2) << logged.join(QLatin1Char('\n')).toStdString(); // the missing field, the missing data set
+}
+
+// An expression fails at the first thing it cannot take, reading left to right: an unknown name
+// before text that is no expression, text that is no expression after a value taken.
+TEST(ReportEngine, AnExpressionReportsItsFirstFault)
+{
+    Report report;
+    report.setReportTemplate(SingleMemo(QStringLiteral("[nosuch + ?] [1 + ?] [frxDBDataset1.\"不存在\"]")));
+    report.setDataSet(Header());
+    QStringList logged;
+    report.setLogger([&](const QString &m) { logged << m; });
+    ASSERT_EQ(report.prepare(), QString());
+    EXPECT_EQ(reporttest::Texts(report.prepared().pages.first()).value(0), QStringLiteral("#错误 #错误 #错误"));
+    ASSERT_EQ(logged.size(), 3) << logged.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(logged.at(0).endsWith(QStringLiteral("[nosuch + ?]：未知的变量“nosuch”"))) << logged.at(0).toStdString();
+    EXPECT_TRUE(logged.at(1).endsWith(QStringLiteral("[1 + ?]：无法识别的字符“?”"))) << logged.at(1).toStdString();
+    EXPECT_TRUE(logged.at(2).endsWith(QStringLiteral("[frxDBDataset1.\"不存在\"]：未知的字段 frxDBDataset1.\"不存在\"")))
+        << logged.at(2).toStdString();
+}
+
 namespace {
 
 // A slip: page header with page numbers, a master band, the detail lines, a page footer.
