@@ -1,4 +1,5 @@
 #include "slips/SaleStatsCondition.h"
+#include "tests/stats/StatsFilterMakers.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +9,6 @@ StatsFilter Text(StatsFilter::Kind kind, const char *column, const QString &text
 {
     StatsFilter filter{kind, QLatin1String(column), ticked};
     filter.text = text;
-    return filter;
-}
-
-StatsFilter State(int state)
-{
-    StatsFilter filter{StatsFilter::BillState, QStringLiteral("b.billstate"), true};
-    filter.state = state;
     return filter;
 }
 

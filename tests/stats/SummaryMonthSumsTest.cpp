@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
 #include "slips/SS_SaleTotal1.h"
+#include "tests/stats/StatsFilterMakers.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -16,21 +17,6 @@
 // grouping of the lines gives, for every header dimension and the month, with and without the month
 // split, over the whole file, whole months, months covered in part at either edge and state filters.
 namespace {
-
-StatsFilter Dates(const QDate &from, const QDate &to)
-{
-    StatsFilter filter{StatsFilter::DateRange, QStringLiteral("b.billdate"), true};
-    filter.from = from;
-    filter.to = to;
-    return filter;
-}
-
-StatsFilter State(int state)
-{
-    StatsFilter filter{StatsFilter::BillState, QStringLiteral("b.billstate"), true};
-    filter.state = state;
-    return filter;
-}
 
 class SummaryMonthSums : public ::testing::Test
 {
