@@ -14,7 +14,9 @@ if(CCACHE_PROGRAM)
 endif()
 
 if(PAYLUMO_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # Line tables are all a sanitizer report needs; full debug information made the test tree
+  # about 8 GB, more than a small build machine has free.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -g1)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

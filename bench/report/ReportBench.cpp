@@ -54,17 +54,42 @@ db::MemTable Lines(int slip)
     return table;
 }
 
-// The engine's pages, prepared once outside the timings for the hand-drawn side to copy.
-report::PreparedReport PrepareSlips(int slips = kSlips)
+struct SlipTables
 {
-    report::Report report;
+    db::MemTable header;
+    db::MemTable lines;
+};
+
+// The slips' tables stand for what the program reads from the data file; they are made once, so that
+// the engine's timing holds its own work only, as the hand-drawn side's does.
+const std::vector<SlipTables> &Slips()
+{
+    static const std::vector<SlipTables> slips = [] {
+        std::vector<SlipTables> made;
+        made.reserve(kSlips);
+        for (int slip = 0; slip < kSlips; ++slip)
+            made.push_back({Header(slip), Lines(slip)});
+        return made;
+    }();
+    return slips;
+}
+
+void PrepareSlips(report::Report &report, int slips)
+{
     RegisterReportFunctions(report);
     report.load(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak/Sample_Payment_Y.fr3"));
     report.setLiteralText(QStringLiteral("Title"), QStringLiteral("上海东方实业有限公司付款单"));
     for (int slip = 0; slip < slips; ++slip) {
-        SetPrintDataSets(report, Header(slip), Lines(slip));
+        SetPrintDataSets(report, Slips()[slip].header, Slips()[slip].lines);
         report.prepare(slip > 0);
     }
+}
+
+// The engine's pages, prepared once outside the timings for the hand-drawn side to copy.
+report::PreparedReport PreparedSlips(int slips)
+{
+    report::Report report;
+    PrepareSlips(report, slips);
     return report.prepared();
 }
 
@@ -74,13 +99,7 @@ void EnginePrepareAndExport(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         report::Report report;
-        RegisterReportFunctions(report);
-        report.load(QStringLiteral(PAYLUMO_RESOURCES_DIR "/Print_bak/Sample_Payment_Y.fr3"));
-        report.setLiteralText(QStringLiteral("Title"), QStringLiteral("上海东方实业有限公司付款单"));
-        for (int slip = 0; slip < kSlips; ++slip) {
-            SetPrintDataSets(report, Header(slip), Lines(slip));
-            report.prepare(slip > 0);
-        }
+        PrepareSlips(report, kSlips);
         const QString failure =
             report::ExportReport(report.prepared(), report::ExportFormat::Pdf, dir.filePath(QStringLiteral("engine.pdf")));
         if (!failure.isEmpty())
@@ -93,11 +112,14 @@ void EnginePrepareAndExport(benchmark::State &state)
 // The export alone, over pages prepared beforehand: tells preparing and drawing apart.
 void EngineExportOnly(benchmark::State &state)
 {
-    const report::PreparedReport prepared = PrepareSlips();
+    const report::PreparedReport prepared = PreparedSlips(kSlips);
     QTemporaryDir dir;
     int pages = 0;
     for (auto _ : state) {
-        report::ExportReport(prepared, report::ExportFormat::Pdf, dir.filePath(QStringLiteral("export.pdf")));
+        const QString failure =
+            report::ExportReport(prepared, report::ExportFormat::Pdf, dir.filePath(QStringLiteral("export.pdf")));
+        if (!failure.isEmpty())
+            state.SkipWithError(failure.toUtf8().constData());
         pages += int(prepared.pages.size());
     }
     state.counters["pages/s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
@@ -138,7 +160,7 @@ void DrawBare(const report::PreparedReport &prepared, const QString &path)
 
 void BarePdfWriter(benchmark::State &state)
 {
-    const report::PreparedReport prepared = PrepareSlips();
+    const report::PreparedReport prepared = PreparedSlips(kSlips);
     QTemporaryDir dir;
     int pages = 0;
     for (auto _ : state) {
@@ -153,9 +175,12 @@ void BarePdfWriter(benchmark::State &state)
 // carries them.
 void WarmUp()
 {
-    const report::PreparedReport prepared = PrepareSlips(20);
+    const report::PreparedReport prepared = PreparedSlips(20);
     QTemporaryDir dir;
-    report::ExportReport(prepared, report::ExportFormat::Pdf, dir.filePath(QStringLiteral("warm-engine.pdf")));
+    const QString failure =
+        report::ExportReport(prepared, report::ExportFormat::Pdf, dir.filePath(QStringLiteral("warm-engine.pdf")));
+    if (!failure.isEmpty())
+        std::fprintf(stderr, "warm-up export failed: %s\n", qPrintable(failure));
     DrawBare(prepared, dir.filePath(QStringLiteral("warm-bare.pdf")));
 }
 
@@ -166,6 +191,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
+                continue;
             const double seconds = run.real_accumulated_time / double(run.iterations);
             if (run.benchmark_name().find("EnginePrepareAndExport") != std::string::npos)
                 g_engineSeconds = seconds;
@@ -177,9 +204,10 @@ public:
 
 } // namespace
 
-BENCHMARK(EnginePrepareAndExport)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(EngineExportOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BarePdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+// One run of either side spreads by a third on a busy machine; the ratio is of the medians of five.
+BENCHMARK(EnginePrepareAndExport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(EngineExportOnly)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BarePdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
 
 int main(int argc, char **argv)
 {
