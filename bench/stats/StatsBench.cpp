@@ -96,10 +96,18 @@ void BM_SummaryWholeFileByPayee(benchmark::State &state)
 }
 BENCHMARK(BM_SummaryWholeFileByPayee)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The month's pages as the file's cache holds them after one read: the first read of a month
+// decrypts every page and would go to whichever side runs first.
+void ReadMonthOnce(const SaleStatsWindow::StatsStatement &statement)
+{
+    benchmark::DoNotOptimize(Load(statement));
+}
+
 void BM_DetailMonthGroupedByPayee(benchmark::State &state)
 {
     const StatsCondition condition = LastMonth();
     const auto statement = TFrm_SS_SaleDetail1::DetailStatement(condition, PayeeKind);
+    ReadMonthOnce(statement);
     db::MemTable shown;
     grid::DataGrid view;
     InitGridView(&view);
@@ -122,11 +130,12 @@ void BM_DetailMonthGroupedByPayee(benchmark::State &state)
     state.SetLabel("target ≤ 1.5 x BM_BareDetailMonth");
     view.setTable(nullptr);
 }
-BENCHMARK(BM_DetailMonthGroupedByPayee)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailMonthGroupedByPayee)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void BM_BareDetailMonth(benchmark::State &state)
 {
     const StatsCondition condition = LastMonth();
+    ReadMonthOnce(TFrm_SS_SaleDetail1::DetailStatement(condition, PayeeKind));
     db::Connection connection(DataConnDefName);
     for (auto _ : state) {
         db::Statement query = connection.prepare(
@@ -138,7 +147,7 @@ void BM_BareDetailMonth(benchmark::State &state)
         benchmark::DoNotOptimize(rows);
     }
 }
-BENCHMARK(BM_BareDetailMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDetailMonth)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 

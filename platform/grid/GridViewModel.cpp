@@ -8,6 +8,7 @@
 #include "platform/sys/VariantValues.h"
 
 #include <QCollator>
+#include <QHash>
 
 #include <algorithm>
 #include <numeric>
@@ -49,6 +50,50 @@ int compareValues(const QVariant &a, const QVariant &b)
 bool sameKey(const QVariant &a, const QVariant &b)
 {
     return compareValues(a, b) == 0;
+}
+
+// Each key's place in the order of compareValues, equal keys sharing one: a sort over the places
+// compares integers, and a text is collated once for each distinct text, not at every comparison
+// (a month of lines holds a few hundred payees among a hundred thousand rows).
+std::vector<int> keyRanks(const std::vector<QVariant> &keys)
+{
+    std::vector<size_t> firstRowOfEntry;
+    std::vector<int> entryOfRow(keys.size());
+    QHash<QString, int> textEntries;
+    int nullEntry = -1;
+    for (size_t row = 0; row < keys.size(); ++row) {
+        const QVariant &key = keys[row];
+        const int next = int(firstRowOfEntry.size());
+        int entry = next;
+        if (key.isNull()) {
+            if (nullEntry < 0)
+                nullEntry = next;
+            entry = nullEntry;
+        } else if (key.typeId() == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(key.constData());
+            const auto found = textEntries.constFind(text);
+            entry = found != textEntries.constEnd() ? found.value() : *textEntries.insert(text, next);
+        }
+        if (entry == next)
+            firstRowOfEntry.push_back(row);
+        entryOfRow[row] = entry;
+    }
+    std::vector<int> sortedEntries(firstRowOfEntry.size());
+    std::iota(sortedEntries.begin(), sortedEntries.end(), 0);
+    auto keyOf = [&](int entry) -> const QVariant & { return keys[firstRowOfEntry[size_t(entry)]]; };
+    std::stable_sort(sortedEntries.begin(), sortedEntries.end(),
+                     [&](int a, int b) { return compareValues(keyOf(a), keyOf(b)) < 0; });
+    std::vector<int> rankOfEntry(sortedEntries.size());
+    int rank = 0;
+    for (size_t i = 0; i < sortedEntries.size(); ++i) {
+        if (i > 0 && !sameKey(keyOf(sortedEntries[i - 1]), keyOf(sortedEntries[i])))
+            ++rank;
+        rankOfEntry[size_t(sortedEntries[i])] = rank;
+    }
+    std::vector<int> ranks(keys.size());
+    for (size_t row = 0; row < keys.size(); ++row)
+        ranks[row] = rankOfEntry[size_t(entryOfRow[row])];
+    return ranks;
 }
 
 } // namespace
@@ -195,6 +240,10 @@ void GridViewModel::sortBy(int column, Qt::SortOrder order)
 
 void GridViewModel::clearSort()
 {
+    // The rows already stand in their own order: laying a large grouped view out again for nothing
+    // would cost as much as its load.
+    if (m_sortColumn < 0)
+        return;
     reorder([this] { m_sortColumn = -1; });
 }
 
@@ -244,10 +293,10 @@ void GridViewModel::rebuild()
         std::vector<QVariant> keys(static_cast<size_t>(n));
         for (int r = 0; r < n; ++r)
             keys[size_t(r)] = valueOf(r, m_sortColumn);
+        const std::vector<int> ranks = keyRanks(keys);
         const bool descending = m_sortOrder == Qt::DescendingOrder;
-        std::stable_sort(order.begin(), order.end(), [&keys, descending](int a, int b) {
-            const int c = compareValues(keys[size_t(a)], keys[size_t(b)]);
-            return descending ? c > 0 : c < 0;
+        std::stable_sort(order.begin(), order.end(), [&ranks, descending](int a, int b) {
+            return descending ? ranks[size_t(a)] > ranks[size_t(b)] : ranks[size_t(a)] < ranks[size_t(b)];
         });
     }
     m_viewOfSource.assign(size_t(n), -1);
@@ -262,10 +311,11 @@ void GridViewModel::rebuild()
     std::vector<QVariant> keys(static_cast<size_t>(n));
     for (int r = 0; r < n; ++r)
         keys[size_t(r)] = valueOf(r, m_groupColumn);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](int a, int b) { return compareValues(keys[size_t(a)], keys[size_t(b)]) < 0; });
-    for (int r : order) {
-        if (m_groups.empty() || !sameKey(m_groups.back().key, keys[size_t(r)])) {
+    const std::vector<int> ranks = keyRanks(keys);
+    std::stable_sort(order.begin(), order.end(), [&ranks](int a, int b) { return ranks[size_t(a)] < ranks[size_t(b)]; });
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int r = order[i];
+        if (i == 0 || ranks[size_t(r)] != ranks[size_t(order[i - 1])]) {
             Group g;
             g.key = keys[size_t(r)];
             for (const QVariant &k : m_collapsedKeys)

@@ -433,6 +433,44 @@ TEST_F(GridFixture, SortingMovesTheRowsAndTheSelectionAndFocusFollowThem)
     EXPECT_EQ(layouts.count(), 3);
 }
 
+// Texts in pinyin order, empty before them and nothing before that; equal texts keep the order
+// they were loaded in, whether the rows are sorted or grouped.
+TEST_F(GridFixture, SortsAndGroupsTextsInPinyinOrderKeepingEqualRowsInTheirLoadedOrder)
+{
+    GridBuildOptions grouped;
+    grouped.grouping = true;
+    grouped.groupField = QStringLiteral("company");
+    for (bool grouping : {false, true}) {
+        build(grouping ? grouped : GridBuildOptions{});
+        const QStringList companies = {"张三公司", "阿里公司", "", "北京公司", "张三公司", "", "阿里公司", "北京公司"};
+        QList<QVariantList> rows;
+        for (int r = 0; r < companies.size(); ++r)
+            rows << QVariantList{r + 1, QStringLiteral("FK%1").arg(r), QDate(2024, 5, 1),
+                                 r == 2 ? QVariant() : QVariant(companies[r]), 1.0, 0, 1.0};
+        bills.loadRows(rows);
+        auto shownRows = [this] {
+            QList<int> shown;
+            for (int row = 0; row < grid.viewRowCount(); ++row)
+                if (grid.viewRow(row).kind == grid::OutputRow::Data)
+                    shown << grid.sourceRowOfViewRow(row);
+            return shown;
+        };
+        if (grouping) {
+            EXPECT_EQ(shownRows(), (QList<int>{2, 5, 1, 6, 3, 7, 0, 4}));
+            ASSERT_EQ(grid.groupCount(), 5);
+            EXPECT_EQ(grid.groupRowText(2), QStringLiteral("收款单位 : 阿里公司  (2.00)"));
+            EXPECT_EQ(grid.groupRowText(4), QStringLiteral("收款单位 : 张三公司  (2.00)"));
+            continue;
+        }
+        grid.sortByColumn(column("company"), Qt::AscendingOrder);
+        EXPECT_EQ(shownRows(), (QList<int>{2, 5, 1, 6, 3, 7, 0, 4}));
+        grid.sortByColumn(column("company"), Qt::DescendingOrder);
+        EXPECT_EQ(shownRows(), (QList<int>{0, 4, 3, 7, 1, 6, 5, 2}));
+        grid.clearSort();
+        EXPECT_EQ(shownRows(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    }
+}
+
 TEST_F(GridFixture, AGridOutlivesItsTableAndATableItsGrid)
 {
     build();
@@ -472,7 +510,10 @@ TEST(DataGridFocus, AnEmptyGridTakingTheFocusPassesNoLastCell)
     grid::DataGrid grid;
     grid.setTable(&lines);
     grid.setEditable(true);
-    grid.setColumns({grid::GridColumn{QStringLiteral("tablecode")}, grid::GridColumn{QStringLiteral("qty")}});
+    grid::GridColumn tablecode, qty;
+    tablecode.field = QStringLiteral("tablecode");
+    qty.field = QStringLiteral("qty");
+    grid.setColumns({tablecode, qty});
     QSignalSpy passed(&grid, &grid::DataGrid::passedLastCell);
     grid.show();
     grid.activateWindow();
