@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <malloc.h>
 #include <stdexcept>
 
 namespace {
@@ -79,6 +80,9 @@ void BM_ReadXlsx100kRows(benchmark::State &state)
     }
     qint64 peakKb = 0;
     for (auto _ : state) {
+        // What writing the workbook (or the read before) freed stays resident in the heap and would
+        // hold the read's peak below the resident size it starts from.
+        malloc_trim(0);
         ResetPeakMemory();
         const qint64 before = StatusKilobytes("VmRSS:");
         sheet::SheetCells text;
