@@ -10,11 +10,11 @@ TFrm_Clt_DepartmentList::TFrm_Clt_DepartmentList(QWidget *owner)
     : ListDialog(QStringLiteral("部门目录"), QString(), {}, owner)
 {
     UseAllRows();
-    UseFixedColumns({{QStringLiteral("name"), QStringLiteral("名称"), 150},
-                     {QStringLiteral("namecode"), QStringLiteral("助记码"), 80},
-                     {QStringLiteral("controller"), QStringLiteral("负责人"), 80},
-                     {QStringLiteral("billmark"), QStringLiteral("单据代号"), 80},
-                     {QStringLiteral("remark"), QStringLiteral("备注"), 160},
+    UseFixedColumns({FixedColumn(QStringLiteral("name"), QStringLiteral("名称"), 150),
+                     FixedColumn(QStringLiteral("namecode"), QStringLiteral("助记码"), 80),
+                     FixedColumn(QStringLiteral("controller"), QStringLiteral("负责人"), 80),
+                     FixedColumn(QStringLiteral("billmark"), QStringLiteral("单据代号"), 80),
+                     FixedColumn(QStringLiteral("remark"), QStringLiteral("备注"), 160),
                      ReadOnlyColumn(QStringLiteral("useflag"), QStringLiteral("停用标志"), 80, grid::EditorKind::CheckBox)});
     HideSearch();
     UseRecordCommands({QStringLiteral("0100203"), QStringLiteral("0100204"), QStringLiteral("0100205"),

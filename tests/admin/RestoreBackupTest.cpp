@@ -117,7 +117,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
     // Even handed to the restore directly, a damaged copy never reaches the live file.
     const QString planted = QDir(BackupWorkFolder()).filePath(QStringLiteral("planted.bak"));
     writeFile(planted, damaged);
-    const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted}});
+    const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted, QString()}});
     EXPECT_TRUE(refused.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << refused.toStdString();
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 4);
     EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
@@ -176,8 +176,9 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
         } else {
             EXPECT_EQ(result, QString()) << c.what;
             EXPECT_EQ(QFileInfo::exists(unpacked), c.liveHeldOpen) << c.what;
-            if (held)
+            if (held) {
                 EXPECT_EQ(held->scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 3) << c.what;
+            }
             held.reset();
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3) << c.what;
             EXPECT_EQ(fileCount(RestoreSafetyCopyPath(), QStringLiteral("ss_sale")), 5) << c.what;

@@ -4,6 +4,7 @@
 #include "basedata/AA_GoodsList.h"
 #include "basedata/AA_PatchEdit1.h"
 #include "basedata/Clt_TreeList.h"
+#include "core/grid/FixedColumn.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
@@ -81,7 +82,7 @@ TEST_F(GoodsTest, ANewItemGetsCodeXM0001AndFillsASlipLineWithItsPriceThroughTheI
     grid.setEditable(true);
     QList<grid::GridColumn> columns;
     for (int i = 0; i < lines.fieldCount(); ++i)
-        columns << grid::GridColumn{lines.fieldName(i)};
+        columns << FixedColumn(lines.fieldName(i), QString(), 80);
     grid.setColumns(columns);
     host.show();
     SetupTwoQuery(frame, 1, &lines, &grid, QStringLiteral("tablecode"), panel, nullptr, nullptr, nullptr, nullptr,

@@ -1,6 +1,7 @@
 #include "DepartmentDialogs.h"
 #include "KitFixture.h"
 
+#include "core/grid/FixedColumn.h"
 #include "core/kit/Pager.h"
 #include "core/kit/RowAction.h"
 #include "core/work/Clt_ShowBillInfo.h"
@@ -25,7 +26,8 @@ public:
     DepartmentLog()
         : ListDialog(QStringLiteral("部门日志"), QString(), {QStringLiteral("显示全部")})
     {
-        UseFixedColumns({{QStringLiteral("name"), QStringLiteral("部门"), 120}, {QStringLiteral("remark"), QStringLiteral("备注"), 200}});
+        UseFixedColumns({FixedColumn(QStringLiteral("name"), QStringLiteral("部门"), 120),
+                         FixedColumn(QStringLiteral("remark"), QStringLiteral("备注"), 200)});
     }
 
 protected:
@@ -45,7 +47,7 @@ public:
     PayeeList()
         : ListDialog(QStringLiteral("收款单位目录"), QString(), {QStringLiteral("显示全部")})
     {
-        UseFixedColumns({{QStringLiteral("name"), QStringLiteral("收款单位"), 160}});
+        UseFixedColumns({FixedColumn(QStringLiteral("name"), QStringLiteral("收款单位"), 160)});
         UseCategoryTree({QStringLiteral("aa_companytype"), QStringLiteral("companytypeid"), QStringLiteral("a.companytypeid")});
     }
 
@@ -68,7 +70,7 @@ public:
         : ListDialog(QStringLiteral("部门"), QString(), {QStringLiteral("按名称查询")})
         , m_limit(limit)
     {
-        UseFixedColumns({{QStringLiteral("name"), QStringLiteral("部门"), 120}});
+        UseFixedColumns({FixedColumn(QStringLiteral("name"), QStringLiteral("部门"), 120)});
         UseAllRows();
         UseEntryTree({QStringLiteral("尾数1"), QStringLiteral("尾数2")}, [this](int entry) { picked << entry; });
     }

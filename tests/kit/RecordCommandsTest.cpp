@@ -1,6 +1,7 @@
 #include "DepartmentDialogs.h"
 #include "KitFixture.h"
 
+#include "core/grid/FixedColumn.h"
 #include "core/shell/Rights.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
@@ -42,7 +43,7 @@ public:
     StaffByDepartment()
         : ListDialog(QStringLiteral("员工目录"), QString(), {QStringLiteral("显示全部")})
     {
-        UseFixedColumns({{QStringLiteral("name"), QStringLiteral("姓名"), 120}});
+        UseFixedColumns({FixedColumn(QStringLiteral("name"), QStringLiteral("姓名"), 120)});
         UseNameTree({QStringLiteral("aa_department"), QStringLiteral("departmentid"),
                      QStringLiteral("useflag=0 and (departmentid<=2 or departmentid>=200)"),
                      QStringLiteral("a.department_name")});

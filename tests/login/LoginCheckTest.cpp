@@ -52,8 +52,9 @@ TEST_F(LoginCheckTest, PasswordsAcceptWhatTheyShould)
         const LoginResult result = Login(c.name, c.staffId, c.password);
         EXPECT_EQ(result.error.isEmpty(), c.accepted) << c.name.toStdString() << " / " << c.password.toStdString();
         EXPECT_EQ(result.error, c.accepted ? QString() : WrongLogin) << c.name.toStdString();
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(result.session.OperatorStaffId, c.staffId ? c.staffId : 4);
+        }
     }
 }
 

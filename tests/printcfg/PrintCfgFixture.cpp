@@ -96,7 +96,7 @@ void PrintCfgFixture::withEditor(const std::function<void()> &open,
     const ModalWatcher<TFrm_PR_PrintCfgEdit1> editor(act, ModalWatcher<TFrm_PR_PrintCfgEdit1>::NoWorkerRuns);
     open();
     // A command that checks a file first opens the editor once that job has ended.
-    QTest::qWaitFor([&editor] { return editor.answered(); }, 10000);
+    (void)QTest::qWaitFor([&editor] { return editor.answered(); }, 10000);
     EXPECT_TRUE(editor.answered()) << "the editor did not open";
 }
 

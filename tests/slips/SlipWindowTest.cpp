@@ -609,7 +609,7 @@ TEST_F(SlipWindowTest, WithThePreviewSwitchOnTheSlipIsShownAndCountedOnce)
     const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
     QString shown;
     QTimer::singleShot(0, [&shown] {
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
         if (QWidget *preview = QApplication::activeModalWidget()) {
             shown = QString::fromLatin1(preview->metaObject()->className());
             preview->close();
