@@ -125,7 +125,8 @@ void TFrm_SS_SaleInfo2::ShowAmount(double amount)
 
 void TFrm_SS_SaleInfo2::FormatAmountBox()
 {
-    const double amount = LineNumber(Edit6->text());
+    // The box shows the amount as it is saved, printed and put into capitals.
+    const double amount = ShowsStoredAmount() ? LineNumber(Edit6->text()) : AmountValue();
     const QString formatted = grid::FormatDisplayValue(amount, NumberDisplayFormat(1));
     if (LineNumber(formatted) == amount && formatted != Edit6->text())
         Edit6->setText(formatted);
@@ -191,15 +192,20 @@ void TFrm_SS_SaleInfo2::SetItem(const QString &code, const QString &name, const 
     ShowAmount(price);
 }
 
+bool TFrm_SS_SaleInfo2::ShowsStoredAmount() const
+{
+    return EditMode == 1 && FDM_Master1.rowCount() > 0
+           && LineNumber(Edit6->text()) == LineNumber(FDM_Master1.value(0, QStringLiteral("totalamt")));
+}
+
 bool TFrm_SS_SaleInfo2::CompleteSnapshot(SlipSnapshot &slip)
 {
     slip.totalQty = 1;
     // A stored amount the box still shows goes back as stored, with its capitals: read through
     // today's amount decimals it could lose digits its capitals still name.
-    const double stored = FDM_Master1.rowCount() > 0 ? LineNumber(FDM_Master1.value(0, QStringLiteral("totalamt"))) : 0;
-    const bool keepStored = EditMode == 1 && FDM_Master1.rowCount() > 0 && LineNumber(Edit6->text()) == stored;
+    const bool keepStored = ShowsStoredAmount();
     if (keepStored) {
-        slip.totalAmt = stored;
+        slip.totalAmt = LineNumber(FDM_Master1.value(0, QStringLiteral("totalamt")));
         slip.capitals = FDM_Master1.value(0, QStringLiteral("cnamt")).toString();
     } else {
         slip.totalAmt = AmountValue();

@@ -324,6 +324,7 @@ void SlipFrame::FillNewSlipDefaults(const QString &billCode, const db::MemTable 
     FillRemarkBox(remarks);
     Edit2->setEditText(QString());
     Edit1->setText(billCode);
+    m_proposedBillCode = billCode;
     FillStyleBox(BoxPrintStyle, styles);
 }
 
@@ -425,6 +426,7 @@ void SlipFrame::BitBtn1Click()
     slip.slipId = SlipId;
     slip.billDate = DateTimePicker1->date();
     slip.billCode = Edit1->text();
+    slip.billCodeProposed = EditMode != 1 && !slip.billCode.isEmpty() && slip.billCode == m_proposedBillCode;
     slip.boxTexts = BoxTexts();
     slip.master = FDM_Master1;
     slip.printAfterSave = CheckBox1->isChecked() && CheckBox1->isVisible() && BoxPrintStyle->count() > 0;
@@ -446,6 +448,7 @@ void SlipFrame::SaveSlipWorker(const SlipSnapshot &slip)
     struct Saved {
         QString result;
         qint64 newSlipId = 0;
+        QString storedCode;
     };
     JobOptions options{{}, QStringLiteral("T_21014"), QStringLiteral("保存失败！")};
     options.ownWait = [this](bool on) { ToggleSlipWait(on, on ? WaitSavingText : QString()); };
@@ -453,19 +456,26 @@ void SlipFrame::SaveSlipWorker(const SlipSnapshot &slip)
         this, options,
         [slip] {
             Saved saved;
-            saved.result = SaveSlip(slip, saved.newSlipId);
+            saved.result = SaveSlip(slip, saved.newSlipId, &saved.storedCode);
             return saved;
         },
-        [this, print = slip.printAfterSave, styleId = slip.styleId](const Saved &saved) {
-            AfterSave(saved.result, saved.newSlipId, print, styleId);
+        [this, shownCode = slip.billCode, print = slip.printAfterSave, styleId = slip.styleId](const Saved &saved) {
+            AfterSave(saved.result, saved.newSlipId, shownCode, saved.storedCode, print, styleId);
         });
 }
 
-void SlipFrame::AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId)
+void SlipFrame::AfterSave(const QString &result, qint64 newSlipId, const QString &shownCode,
+                          const QString &storedCode, bool print, int styleId)
 {
     if (!result.isEmpty() && result != u"no") {
         ShowInfoBox(result);
         return;
+    }
+    if (EditMode != 1 && result.isEmpty() && !shownCode.isEmpty() && storedCode != shownCode) {
+        // Another save took the proposed number meanwhile: the operator files the slip by the
+        // number it was stored under.
+        Edit1->setText(storedCode);
+        ShowInfoBox(QStringLiteral("单据编号【%1】已被其它单据使用，本单已保存为【%2】！").arg(shownCode, storedCode));
     }
     if (EditMode == 1) {
         SlipSaved = true;

@@ -139,13 +139,17 @@ private:
     void FillSlipHeader(const db::MemTable &master);
     void CopySlipHeader(const db::MemTable &copy);
     void SaveSlipWorker(const SlipSnapshot &slip);
-    void AfterSave(const QString &result, qint64 newSlipId, bool print, int styleId);
+    // storedCode is the number the slip was stored under, shownCode the one the window showed.
+    void AfterSave(const QString &result, qint64 newSlipId, const QString &shownCode, const QString &storedCode,
+                   bool print, int styleId);
     void SetHeaderTextsFromRow(const db::MemTable &row, bool withNumberAndDate);
 
     // Everything the operator can change, as one text: compared with the state after loading.
     QString ContentFingerprint() const;
 
     QString m_loadedContent;
+    // The number the window proposed for the new slip; a number that differs was typed.
+    QString m_proposedBillCode;
     bool m_closeConfirmed = false;
     int m_billType;
     QWidget *m_host;

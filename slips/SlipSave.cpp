@@ -145,6 +145,7 @@ bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request)
     request.insert(QStringLiteral("m_pkid"), QJsonValue(double(slip.editMode == 1 ? slip.slipId : 0)));
     // The engine binds the number as a value, so it goes as typed.
     AddJsonPair(request, QStringLiteral("m_billcodde"), slip.billCode);
+    AddJsonPair(request, QStringLiteral("m_billcodeproposed"), slip.billCodeProposed ? QStringLiteral("1") : QStringLiteral("0"));
     AddJsonPair(request, QStringLiteral("m_billid"), slip.billType == 1 ? QStringLiteral("5") : QStringLiteral("4"));
     AddJsonPair(request, QStringLiteral("d_tbcnt"), QStringLiteral("1"));
     AddJsonPair(request, QStringLiteral("m_checkfld"), QString());
@@ -152,7 +153,7 @@ bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request)
     return true;
 }
 
-QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId)
+QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId, QString *storedCode)
 {
     newSlipId = 0;
     try {
@@ -161,8 +162,11 @@ QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId)
             return QStringLiteral("no");
         const SaveReply reply = SaveBillData(request);
         const QString message = reply.value(QStringLiteral("msg")).toString();
-        if (message.isEmpty())
+        if (message.isEmpty()) {
             newSlipId = qint64(reply.value(QStringLiteral("m_pkid")).toDouble());
+            if (storedCode)
+                *storedCode = reply.value(QStringLiteral("m_billcode")).toString();
+        }
         return message;
     } catch (const std::exception &e) {
         WriteErrorLog(0, -1, 0, QStringLiteral("B_10000"), QString::fromUtf8(e.what()));

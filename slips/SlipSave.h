@@ -20,6 +20,7 @@ struct SlipSnapshot {
     qint64 slipId = 0;
     QDate billDate;
     QString billCode;
+    bool billCodeProposed = false;  // billCode is the number the window proposed, not one typed
     QStringList boxTexts;  // one per SlipBoxColumns()
     db::MemTable master;   // the stored header of a stored slip
     db::MemTable lines;    // the lines with their change log
@@ -40,6 +41,7 @@ inline constexpr double MaxSlipAmount = 999999999999.99;
 // The request for slip, or false when a stored slip has nothing to save.
 bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request);
 
-// The text a save answers: "" saved (newSlipId the slip's key), "no" nothing to save, else the
-// message to show ("保存失败！" for any failure, also one before the request was built).
-[[nodiscard]] QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId);
+// The text a save answers: "" saved (newSlipId the slip's key, storedCode, when given, the number
+// it was stored under), "no" nothing to save, else the message to show ("保存失败！" for any
+// failure, also one before the request was built).
+[[nodiscard]] QString SaveSlip(const SlipSnapshot &slip, qint64 &newSlipId, QString *storedCode = nullptr);

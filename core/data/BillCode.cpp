@@ -12,6 +12,10 @@ namespace {
 // A running number longer than this cannot be read as a 64-bit integer.
 constexpr int MaxNumberDigits = 18;
 
+// How many numbers past the largest one after the prefix are tried before no code is given: codes
+// typed by hand in a row are the only thing that can stand there.
+constexpr int MaxFreeCodeTries = 10000;
+
 // Above every character a code can hold, so [prefix, prefix + this) is every code starting with
 // prefix, a range the index on the code column answers.
 const QString AfterEveryCharacter = QString::fromUcs4(U"\U0010FFFF");
@@ -148,6 +152,32 @@ qint64 LargestNumber(db::Connection &connection, const BillCodeRule &rule, const
     return largest;
 }
 
+// The rule's code for number, or, when a row of the table holds that code already (typed by hand, or
+// taken by a slip of the other kind under the same mark), the first free number after the largest
+// that any row holds after the prefix. A code is never handed out while a row holds it.
+QString FreeCode(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn, const QString &prefix,
+                 qint64 number)
+{
+    // The code-length index answers the probe in every table a rule numbers.
+    db::Statement taken = connection.prepare(
+        QStringLiteral("select 1 from %1 where length(%2)=?2 and %2=?1 limit 1").arg(rule.table, codeColumn));
+    auto codeOf = [&rule, &prefix](qint64 n) { return prefix + NumberText(n, rule.width); };
+    auto isTaken = [&taken](const QString &code) {
+        taken.reset();
+        taken.bindText(1, code);
+        taken.bindInteger(2, CharacterCount(code));
+        return taken.next();
+    };
+    if (!isTaken(codeOf(number)))
+        return codeOf(number);
+    number = qMax(number + 1, LargestAfterPrefix(connection, rule, codeColumn, QStringLiteral("1=1"), prefix) + 1);
+    for (int tries = 0; tries < MaxFreeCodeTries; ++tries, ++number) {
+        if (!isTaken(codeOf(number)))
+            return codeOf(number);
+    }
+    throw db::Error(QStringLiteral("No free code after %1").arg(codeOf(number)));
+}
+
 } // namespace
 
 qint64 NextTableKey(db::Connection &connection, const QString &table, int count)
@@ -186,8 +216,7 @@ QString BuildBillCode(int rule, db::Connection &connection)
             prefix = departmentMark + (billRule.dateSeparator ? billRule.separator : QString()) + prefix;
         }
         const qint64 largest = LargestNumber(connection, billRule, codeColumn, KindFilter(rule), prefix);
-        const qint64 next = largest > 0 ? largest + 1 : 1;
-        return prefix + NumberText(next, billRule.width);
+        return FreeCode(connection, billRule, codeColumn, prefix, largest > 0 ? largest + 1 : 1);
     } catch (const std::exception &) {
         return QString();
     }

@@ -17,8 +17,9 @@ qint64 NextTableKey(db::Connection &connection, const QString &table, int count 
 
 // The next code of numbering rule rule (a row of xt_billconfig: 1 payment items, 2 payees, 3 staff,
 // 4 slips with lines, 5 slips without) for today: the rule's prefix (bill mark, date pattern,
-// separators, the operator's department mark) followed by the running number. Empty text when the
-// rule is missing or unusable or the database fails.
+// separators, the operator's department mark) followed by the running number; never a code that a
+// row of the rule's table already holds. Empty text when the rule is missing or unusable or the
+// database fails.
 QString BuildBillCode(int rule, db::Connection &connection);
 
 // BuildBillCode on a connection of its own, for a number shown before the slip is saved.

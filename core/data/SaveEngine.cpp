@@ -141,6 +141,12 @@ public:
         return value;
     }
 
+    // The text under key, or the empty text when the request leaves the key out.
+    QString optionalText(const QString &key) const
+    {
+        return m_request.contains(key) ? text(key) : QString();
+    }
+
     QString identifier(const QString &key) const
     {
         const QString name = text(key);
@@ -189,6 +195,7 @@ struct MasterPart {
     QString keyColumn;
     qint64 key = 0;
     QString code;
+    bool codeProposed = false;
     int codeRule = 0;
     int detailTables = 0;
     QString checkCondition;
@@ -208,6 +215,7 @@ MasterPart ReadMaster(const RequestReader &reader)
     // The code arrives as SQL text like every value of the request (quotes doubled); the typed
     // code is what is stored, so the duplicate check of the next save finds it.
     master.code = reader.text(QStringLiteral("m_billcodde")).replace(QStringLiteral("''"), QStringLiteral("'"));
+    master.codeProposed = reader.optionalText(QStringLiteral("m_billcodeproposed")).trimmed() == u"1";
     master.codeRule = int(reader.integer(QStringLiteral("m_billid")));
     master.detailTables = int(reader.integer(QStringLiteral("d_tbcnt")));
     master.checkCondition = reader.text(QStringLiteral("m_checkfld"));
@@ -239,6 +247,50 @@ void CheckDuplicate(db::Connection &connection, const MasterPart &master, QStrin
             message = QStringLiteral("单据编号重复！");
         throw RollbackMarker();
     }
+}
+
+[[noreturn]] void RefuseTakenSlipCode(QString &message)
+{
+    message = QStringLiteral("单据编号重复！");
+    throw RollbackMarker();
+}
+
+// True when a slip other than slip key holds code (compared as the column compares, without case).
+bool SlipCodeTaken(db::Connection &connection, const QString &code, qint64 key)
+{
+    return connection
+        .scalar(QStringLiteral("select count(*) from ss_sale where billcode=?1 and saleid<>?2"), {code, key})
+        .toLongLong() > 0;
+}
+
+// The number a new slip is stored under. The check and the store run in one write transaction, so
+// no other save can take the number in between.
+QString NewSlipCode(db::Connection &connection, const MasterPart &master, QString &message)
+{
+    if (!master.code.isEmpty()) {
+        if (!SlipCodeTaken(connection, master.code, 0))
+            return master.code;
+        if (!master.codeProposed)
+            RefuseTakenSlipCode(message);
+    } else if (master.codeRule <= 0) {
+        return QString();
+    }
+    const QString code = BuildBillCode(master.codeRule, connection);
+    if (code.isEmpty())
+        throw db::Error(QStringLiteral("No code could be made by numbering rule %1").arg(master.codeRule));
+    return code;
+}
+
+// An edited slip may keep a number it shares with another slip in an older file, but may not take
+// one that another slip holds.
+void CheckEditedSlipCode(db::Connection &connection, const MasterPart &master, QString &message)
+{
+    if (master.code.isEmpty())
+        return;
+    const QString stored =
+        connection.scalar(QStringLiteral("select billcode from ss_sale where saleid=?1"), {master.key}).toString();
+    if (master.code != stored && SlipCodeTaken(connection, master.code, master.key))
+        RefuseTakenSlipCode(message);
 }
 
 struct DetailCounters {
@@ -429,7 +481,9 @@ SaveReply SaveBillData(const SaveRequest &request, const SaveCheck &check)
             // A slip's number is checked when the writer asks for it (the import of numbered slips).
             if (master.modalFlag == 0 || (IsSlip(master) && !master.checkCondition.isEmpty()))
                 CheckDuplicate(connection, master, message);
-            if (code.isEmpty() && master.codeRule > 0) {
+            if (IsSlip(master)) {
+                code = NewSlipCode(connection, master, message);
+            } else if (code.isEmpty() && master.codeRule > 0) {
                 code = BuildBillCode(master.codeRule, connection);
                 if (code.isEmpty())
                     throw db::Error(QStringLiteral("No code could be made by numbering rule %1").arg(master.codeRule));
@@ -441,6 +495,8 @@ SaveReply SaveBillData(const SaveRequest &request, const SaveCheck &check)
         } else if (master.updateFlag == 2) {
             if (master.modalFlag == 0)
                 CheckDuplicate(connection, master, message);
+            if (IsSlip(master))
+                CheckEditedSlipCode(connection, master, message);
             save.rows.update(master.table, master.content, master.keyColumn, key);
             if (master.modalFlag == 1)
                 afterMaster = master.billFlag == 100 ? QStringLiteral("【修改】系统设置、") : QStringLiteral("【修改】主单据、");

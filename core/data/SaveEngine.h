@@ -22,9 +22,13 @@ class MemTable;
 //   staff; updateflag "1" insert the master, "2" update it, "0" details only; m_tbname, m_fldname,
 //   m_content (value list of an insert or set list of an update), m_pkname, m_pkid, m_billcodde
 //   (code to store; empty: made from rule m_billid), m_billid, d_tbcnt, m_checkfld (duplicate
-//   condition of a record; of a new slip when not empty, refused with "单据编号重复！"); per detail table i: detailtbname<i>, insertcnt<i>, editcnt<i>, delcnt<i>; per
+//   condition of a record; of a new slip when not empty, refused with "单据编号重复！"); optional
+//   m_billcodeproposed "1" when a slip's code is one its window proposed rather than one the
+//   operator typed; per detail table i: detailtbname<i>, insertcnt<i>, editcnt<i>, delcnt<i>; per
 //   changed row, numbered on across the tables: insertdata<n> [columns, values, key=0, "", key
 //   column], editdata<n> [set list, key=id, key=0, key=id], deldata<n> [key=id].
+// A slip never takes a number another slip holds: a proposed number taken meanwhile is made anew
+// from the rule, a typed one is refused with "单据编号重复！".
 // SaveReply keys: msg (empty on success, else the text to show), m_pkid (the master key saved, 0
 // after a failure), m_billcode (the code used).
 using SaveRequest = QJsonObject;

@@ -44,7 +44,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CapitalsCase{0.004, "零元整"}, CapitalsCase{123.45, "壹佰贰拾叁元肆角伍分"},
                       CapitalsCase{100, "壹佰元整"}, CapitalsCase{1005, "壹仟零伍元整"},
                       CapitalsCase{10.05, "壹拾元零伍分"}, CapitalsCase{1e20, ""},
-                      CapitalsCase{10000000000000000.0, "壹亿亿元整"}));
+                      CapitalsCase{10000000000000000.0, "壹亿亿元整"},
+                      CapitalsCase{1234567.345, "壹佰贰拾叁万肆仟伍佰陆拾柒元叁角伍分"},
+                      CapitalsCase{1234567.355, "壹佰贰拾叁万肆仟伍佰陆拾柒元叁角陆分"},
+                      CapitalsCase{99999999.995, "壹亿元整"}));
 
 struct RoundCase {
     int decimals;
@@ -64,7 +67,18 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundValueTest,
                                            RoundCase{0, 0.4, 0}, RoundCase{-1, 1.23456, 1.23456},
                                            RoundCase{9, 1.234, 1.23}, RoundCase{0, 2.5, 3},
                                            RoundCase{0, -2.5, -3}, RoundCase{6, 0.1234565, 0.123457},
-                                           RoundCase{3, 1.0005, 1.001}));
+                                           RoundCase{3, 1.0005, 1.001},
+                                           // A 5 dropped rounds up at every size of the amount.
+                                           RoundCase{2, 1.005, 1.01}, RoundCase{2, 10000.005, 10000.01},
+                                           RoundCase{2, 1234567.345, 1234567.35},
+                                           RoundCase{2, 1234567.355, 1234567.36},
+                                           RoundCase{2, -1234567.345, -1234567.35},
+                                           RoundCase{2, 99999999.995, 100000000},
+                                           RoundCase{2, 999999999999.995, 1000000000000},
+                                           RoundCase{2, 1234567.3449, 1234567.34},
+                                           // Computed amounts round as the numbers they stand for.
+                                           RoundCase{2, 1.15 * 3, 3.45}, RoundCase{2, 0.1 * 3, 0.3},
+                                           RoundCase{2, 1e20, 1e20}, RoundCase{0, 1e-20, 0}));
 
 TEST(RoundToText, UsesTheAmountDecimalsAndDropsTrailingZeros)
 {

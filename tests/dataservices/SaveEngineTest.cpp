@@ -8,8 +8,11 @@
 
 #include <QJsonArray>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -510,6 +513,126 @@ TEST(AddJsonPair, AddsAStringAndReturnsTheSameObject)
     EXPECT_EQ(&same, &object);
     EXPECT_TRUE(object.value(QStringLiteral("a")).isString());
     EXPECT_EQ(object.value(QStringLiteral("b")).toString(), QStringLiteral("中文"));
+}
+
+} // namespace
+
+namespace {
+
+// Slips numbered by hand or by a window's proposal, against slips stored meanwhile.
+class SlipNumberTest : public SaveEngineTest
+{
+protected:
+    void storeSlip(const QString &code, int billType = 0)
+    {
+        // Keys the engine's counter has not reached: slips written by another program's copy.
+        exec(QStringLiteral("insert into ss_sale(saleid,billcode,billtype,kh_name)values("
+                            "(select ifnull(max(saleid),1000)+1 from ss_sale),?1,?2,'先存的')"),
+             {code, billType});
+    }
+
+    static SaveRequest numberedSlip(const QString &code, bool proposed)
+    {
+        SaveRequest request = slipRequest(QStringLiteral("1"), 0, QStringLiteral("billdate,billtype,kh_name"),
+                                          QStringLiteral("'2023-07-27',0,'新单'"));
+        AddJsonPair(request, QStringLiteral("m_billcodde"), code);
+        AddJsonPair(request, QStringLiteral("m_billcodeproposed"), proposed ? QStringLiteral("1") : QStringLiteral("0"));
+        BuildDetailChangeSet(lineTable(), request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+        return request;
+    }
+};
+
+struct NumberCase {
+    const char *name;
+    const char *code;  // sent with the slip; empty lets the engine number it
+    bool proposed;
+    QList<QPair<QString, int>> stored;  // code and kind of the slips saved meanwhile
+    const char *message;
+    const char *storedAs;  // the number the new slip holds; empty when it was refused
+};
+
+class SlipNumbers : public SlipNumberTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(SlipNumbers, NeverShareANumber)
+{
+    const NumberCase c = GetParam();
+    for (const auto &[code, kind] : c.stored)
+        storeSlip(code, kind);
+    const SaveReply reply = SaveBillData(numberedSlip(QString::fromUtf8(c.code), c.proposed));
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString::fromUtf8(c.message)) << ErrorLogText().toStdString();
+    const QString storedAs = QString::fromUtf8(c.storedAs);
+    EXPECT_EQ(scalar(QStringLiteral("select ifnull(group_concat(billcode),'') from ss_sale where kh_name='新单'")).toString(),
+              storedAs);
+    if (storedAs.isEmpty()) {
+        EXPECT_EQ(count(QStringLiteral("xt_log")), 0) << "a refused slip writes no log row";
+    } else {
+        EXPECT_EQ(reply.value(QStringLiteral("m_billcode")).toString(), storedAs);
+        EXPECT_EQ(scalar(QStringLiteral("select billcode from xt_log")).toString(), storedAs);
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*)-count(distinct billcode) from ss_sale")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, SlipNumbers,
+    ::testing::Values(
+        NumberCase{"ProposedAndFree", "FK-20230727-0001", true, {}, "", "FK-20230727-0001"},
+        NumberCase{"ProposedButTakenMeanwhile", "FK-20230727-0001", true, {{"FK-20230727-0001", 0}}, "",
+                   "FK-20230727-0002"},
+        NumberCase{"ProposedAndTheNextHeldByASlipOfTheOtherKind", "FK-20230727-0001", true,
+                   {{"FK-20230727-0001", 0}, {"FK-20230727-0002", 1}, {"FK-20230727-0003", 1}}, "",
+                   "FK-20230727-0004"},
+        NumberCase{"TypedAndFree", "手工-7", false, {{"手工-6", 0}}, "", "手工-7"},
+        NumberCase{"TypedButTaken", "FK-20230727-0001", false, {{"FK-20230727-0001", 0}}, "单据编号重复！", ""},
+        NumberCase{"TypedButTakenInOtherCase", "fk-x", false, {{"FK-X", 1}}, "单据编号重复！", ""},
+        NumberCase{"NoneSentTheRuleNumbersPastTakenOnes", "", false, {{"FK-20230727-0001", 0}, {"FK-20230727-0002", 1}}, "",
+                   "FK-20230727-0003"}),
+    [](const ::testing::TestParamInfo<NumberCase> &info) { return std::string(info.param.name); });
+
+TEST_F(SlipNumberTest, AnEditedSlipKeepsItsNumberButCannotTakeAnother)
+{
+    storeSlip(QStringLiteral("A-1"));
+    storeSlip(QStringLiteral("B-1"));
+    // An older file may hold one number twice; those slips stay editable under it.
+    storeSlip(QStringLiteral("D-1"));
+    storeSlip(QStringLiteral("D-1"));
+    const auto edit = [](qint64 id, const QString &code) {
+        SaveRequest request = slipRequest(QStringLiteral("2"), id, QString(),
+                                          QStringLiteral("billcode=%1,m_remark='改'").arg(SqlTextLiteral(code)));
+        AddJsonPair(request, QStringLiteral("m_billcodde"), code);
+        BuildDetailChangeSet(lineTable(), request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
+        return SaveBillData(request).value(QStringLiteral("msg")).toString();
+    };
+    EXPECT_EQ(edit(1002, QStringLiteral("a-1")), QStringLiteral("单据编号重复！"));
+    EXPECT_EQ(scalar(QStringLiteral("select billcode||ifnull(m_remark,'') from ss_sale where saleid=1002")).toString(),
+              QStringLiteral("B-1"));
+    EXPECT_EQ(edit(1002, QStringLiteral("B-2")), QString());
+    EXPECT_EQ(edit(1001, QStringLiteral("a-1")), QString()) << "a change of case only is the slip's own number";
+    EXPECT_EQ(edit(1004, QStringLiteral("D-1")), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(billcode||m_remark) from ss_sale where m_remark is not null")).toString(),
+              QStringLiteral("a-1改,B-2改,D-1改"));
+}
+
+TEST_F(SlipNumberTest, ConcurrentSavesOfOneProposedNumberTakeANumberEach)
+{
+    constexpr int Saves = 4;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> savers;
+    QStringList messages[Saves];
+    for (int i = 0; i < Saves; ++i) {
+        savers.emplace_back([&ready, &messages, i] {
+            const SaveRequest request = numberedSlip(QStringLiteral("FK-20230727-0001"), true);
+            ++ready;
+            while (ready < Saves)
+                std::this_thread::yield();
+            messages[i] << SaveBillData(request).value(QStringLiteral("msg")).toString();
+        });
+    }
+    for (std::thread &saver : savers)
+        saver.join();
+    for (const QStringList &message : messages)
+        EXPECT_EQ(message, QStringList{QString()});
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(billcode) from (select billcode from ss_sale order by billcode)")).toString(),
+              QStringLiteral("FK-20230727-0001,FK-20230727-0002,FK-20230727-0003,FK-20230727-0004"));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/shell/ModuleRegistry.h"
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
+#include "slips/SlipSave.h"
 #include "core/session/Globals.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "platform/db/Connection.h"
@@ -15,6 +16,8 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/report/Export.h"
+#include "tests/support/ExternalTool.h"
 #include "tests/support/TypeText.h"
 
 #include <QApplication>
@@ -32,6 +35,7 @@
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -63,8 +67,8 @@ protected:
     {
         db::Connection(DataConnDefName)
             .exec(QStringLiteral("insert into aa_company(companyid,name,bank_name,bank_no,useflag) "
-                                 "select ifnull(max(companyid),0)+1,?,'中国银行杭州分行','6216 6100 0000 1234',0 "
-                                 "from aa_company where not exists (select 1 from aa_company where name=?)"),
+                                 "select (select ifnull(max(companyid),0)+1 from aa_company),?,'中国银行杭州分行',"
+                                 "'6216 6100 0000 1234',0 where not exists (select 1 from aa_company where name=?)"),
                   {payee, payee});
         LookupFrame *lookup = frame->Frm_AA_TwoQuery1;
         frame->Box_Company->setFocus();
@@ -647,4 +651,188 @@ TEST_F(SlipWindowTest, TheRegistryMakesTheWindowOfTheKindAskedFor)
     ASSERT_TRUE(edit);
     EXPECT_TRUE(edit->setProperty("BillId", 5));
     EXPECT_EQ(static_cast<TFrm_AA_ModalEdit1 *>(edit.get())->BillId, 5);
+}
+
+namespace {
+
+// Ways another save takes a number while a slip window is open: a second slip window, the batch
+// slips (numbered by the engine, as the slip import without numbers is too), and a second copy of
+// the program saving the same number on its own connection.
+enum class Meanwhile { OtherWindow, BatchSlips, OtherProgram };
+
+struct NumberTakenCase {
+    const char *name;
+    Meanwhile way;
+    bool typed;  // the operator typed the number instead of keeping the proposed one
+};
+
+class SlipNumberWindowTest : public SlipWindowTest, public ::testing::WithParamInterface<NumberTakenCase>
+{
+protected:
+    static bool Stored(const QString &code)
+    {
+        return Scalar(QStringLiteral("select count(*) from ss_sale where billcode=?1"), {code}).toInt() > 0;
+    }
+
+    void Take(Meanwhile way, const QString &code)
+    {
+        switch (way) {
+        case Meanwhile::OtherWindow: {
+            auto *other = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+            other->Edit1->setText(code);
+            FillPayee(other, QStringLiteral("乙公司"));
+            TypeLine(other, QStringLiteral("XM0001"), QStringLiteral("运费"), QStringLiteral("1"), QStringLiteral("10"));
+            DialogScript script;
+            ASSERT_TRUE(SaveAndWait(other));
+            ASSERT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+            break;
+        }
+        case Meanwhile::BatchSlips:
+            for (int slips = 0; slips < 3 && !Stored(code); ++slips) {
+                SlipSnapshot slip;
+                slip.billDate = QDate(2024, 5, 6);
+                slip.boxTexts = QStringList(SlipBoxColumns().size());
+                slip.boxTexts[0] = QStringLiteral("批量收款单位");
+                slip.totalAmt = 10;
+                slip.capitals = QStringLiteral("壹拾元整");
+                qint64 id = 0;
+                ASSERT_EQ(SaveSlip(slip, id), QString());
+            }
+            break;
+        case Meanwhile::OtherProgram: {
+            SlipSnapshot slip;
+            slip.billDate = QDate(2024, 5, 6);
+            slip.billCode = code;
+            slip.billCodeProposed = true;
+            slip.boxTexts = QStringList(SlipBoxColumns().size());
+            slip.boxTexts[0] = QStringLiteral("另一台电脑的收款单位");
+            slip.capitals = QStringLiteral("零元整");
+            QString message = QStringLiteral("not run");
+            std::thread other([&slip, &message] {
+                qint64 id = 0;
+                message = SaveSlip(slip, id);
+            });
+            other.join();
+            ASSERT_EQ(message, QString());
+            break;
+        }
+        }
+        ASSERT_TRUE(Stored(code));
+    }
+};
+
+} // namespace
+
+// The number a slip is filed under is its own, however another save took the one shown meanwhile:
+// a proposed number is made anew and the window says under which the slip was stored; a typed
+// number is refused and the slip stays in the window as typed.
+TEST_P(SlipNumberWindowTest, ASlipNeverSharesItsNumber)
+{
+    const NumberTakenCase c = GetParam();
+    SystemSettings settings = CurrentSettings();
+    settings.EditBillCodeFlag = true;
+    PublishSettings(settings);
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    ASSERT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0001"));
+    const QString shown = c.typed ? QStringLiteral("FK-20240506-0002") : QStringLiteral("FK-20240506-0001");
+    if (c.typed) {
+        frame->Edit1->setFocus();
+        frame->Edit1->selectAll();
+        QTest::keyClicks(frame->Edit1, shown);
+    }
+    FillPayee(frame, QStringLiteral("甲公司"));
+    TypeLine(frame, QStringLiteral("XM0002"), QStringLiteral("水泥"), QStringLiteral("2"), QStringLiteral("350"));
+
+    Take(c.way, shown);
+    DialogScript script;
+    QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+    ASSERT_TRUE(WaitReady(frame));
+
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*)-count(distinct billcode) from ss_sale")).toInt(), 0);
+    if (c.typed) {
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据编号重复！")});
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where kh_name='甲公司'")).toInt(), 0);
+        EXPECT_EQ(frame->Edit1->text(), shown) << "the typed slip stays for another number";
+        EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("甲公司"));
+        EXPECT_EQ(frame->FDM_Detail1.rowCount(), 1);
+        return;
+    }
+    const QString stored =
+        Scalar(QStringLiteral("select billcode from ss_sale where kh_name='甲公司'")).toString();
+    EXPECT_EQ(stored, QStringLiteral("FK-20240506-0002"));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据编号【FK-20240506-0001】已被其它单据使用，本单已保存为【FK-20240506-0002】！")});
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from xt_log where billcode=?1 and opcontent='【新增】单据'"), {stored}).toInt(), 1);
+    EXPECT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0003")) << "the next slip is proposed the next free number";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SlipNumberWindowTest,
+    ::testing::Values(NumberTakenCase{"ProposedTakenByAnotherWindow", Meanwhile::OtherWindow, false},
+                      NumberTakenCase{"ProposedTakenByBatchSlips", Meanwhile::BatchSlips, false},
+                      NumberTakenCase{"ProposedTakenByAnotherProgram", Meanwhile::OtherProgram, false},
+                      NumberTakenCase{"TypedTakenByAnotherWindow", Meanwhile::OtherWindow, true},
+                      NumberTakenCase{"TypedTakenByBatchSlips", Meanwhile::BatchSlips, true},
+                      NumberTakenCase{"TypedTakenByAnotherProgram", Meanwhile::OtherProgram, true}),
+    [](const ::testing::TestParamInfo<NumberTakenCase> &info) { return std::string(info.param.name); });
+
+// A typed amount is rounded half away from zero on the digits typed, at every size: what the box
+// shows once left (in the price display format) is what is saved, written in capitals, put into the
+// digit columns and printed.
+TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
+{
+    UseAmountSettings(true);
+    const struct {
+        int decimals;
+        QString typed;
+        QString shown;
+        QString capitals;
+        double stored;
+        QString digits;  // qy1 ... f1
+    } cases[] = {
+        {2, QStringLiteral("1.005"), QStringLiteral("1.01"), QStringLiteral("壹元零壹分"), 1.01, QStringLiteral("¥101")},
+        {2, QStringLiteral("2.675"), QStringLiteral("2.68"), QStringLiteral("贰元陆角捌分"), 2.68, QStringLiteral("¥268")},
+        {2, QStringLiteral("-2.675"), QStringLiteral("-2.68"), QStringLiteral("负贰元陆角捌分"), -2.68, QStringLiteral("¥-268")},
+        {2, QStringLiteral("10000.005"), QStringLiteral("10000.01"), QStringLiteral("壹万元零壹分"), 10000.01,
+         QStringLiteral("¥1000001")},
+        {2, QStringLiteral("1234567.345"), QStringLiteral("1234567.35"),
+         QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元叁角伍分"), 1234567.35, QStringLiteral("¥123456735")},
+        {2, QStringLiteral("1234567.355"), QStringLiteral("1234567.36"),
+         QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元叁角陆分"), 1234567.36, QStringLiteral("¥123456736")},
+        {2, QStringLiteral("99999999.995"), QStringLiteral("100000000.00"), QStringLiteral("壹亿元整"), 100000000,
+         QStringLiteral("¥10000000000")},
+        {0, QStringLiteral("0.4"), QStringLiteral("0.00"), QStringLiteral("零元整"), 0, QStringLiteral("¥000")},
+    };
+    QTemporaryDir out;
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo2>(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        SystemSettings settings = CurrentSettings();
+        settings.AmountDecimals = c.decimals;
+        PublishSettings(settings);
+        FillPayee(frame, QStringLiteral("丙公司"));
+        frame->SetItem(QStringLiteral("XM0009"), QStringLiteral("咨询费"), QString(), QStringLiteral("次"), 1);
+        // The save's wait display took the activation; the operator clicks back into the window.
+        QApplication::setActiveWindow(frame->window());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
+        frame->Edit6->setFocus();
+        frame->Edit6->selectAll();
+        QTest::keyClicks(frame->Edit6, c.typed);
+        QTest::keyClick(frame->Edit6, Qt::Key_Return);
+        EXPECT_EQ(frame->Edit6->text(), c.shown);
+        EXPECT_EQ(frame->Edit_CnAmt->text(), c.capitals);
+        DialogScript script;
+        ASSERT_TRUE(SaveAndWait(frame));
+        EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+        const qint64 id = Scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong();
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select totalamt from ss_sale where saleid=?1"), {id}).toDouble(), c.stored);
+        EXPECT_DOUBLE_EQ(Scalar(QStringLiteral("select amt from ss_saledetail where saleid=?1"), {id}).toDouble(), c.stored);
+        EXPECT_EQ(Scalar(QStringLiteral("select cnamt||'|'||qy1||by1||sy1||yy1||qw1||bw1||sw1||w1||q1||b1||s1||y1||j1||f1 "
+                                        "from ss_sale where saleid=?1"), {id}).toString(),
+                  c.capitals + QLatin1Char('|') + c.digits);
+        const PreparedSlips printed = PrepareSlipPrint(2, {id});
+        ASSERT_EQ(printed.failure, QString());
+        const QString file = out.filePath(QStringLiteral("printed.pdf"));
+        ASSERT_EQ(report::ExportReport(printed.pages, report::ExportFormat::Pdf, file), QString());
+        EXPECT_TRUE(ExternalToolText(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(c.capitals));
+    }
 }
