@@ -39,7 +39,7 @@ struct SheetCells {
 // What a workbook may hold before the reader refuses it.
 inline constexpr int ReadMaxRows = 1000000;
 inline constexpr int ReadMaxColumns = 16384;
-// Cells the rows hold, empty ones between filled ones counted too.
+// Room for cells the rows hold, each row up to its last cell, empty ones between filled ones counted too.
 inline constexpr qint64 ReadMaxCells = 5000000;
 inline constexpr qint64 ReadMaxPartBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx
 // A part that unpacks to more than this many times its packed size (from 16 MB on) is no sheet

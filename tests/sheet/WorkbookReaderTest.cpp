@@ -329,4 +329,75 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
     }
 }
 
+// A sheet of 65,000 one-cell rows whose first cell stands in the last column, in each kind of
+// file, and one whose every row has its cell there. xlwt writes no column past 255: two bytes of
+// its file move the first cell.
+const char *FarCellBooks = R"PY(
+import sys, os, zipfile, xlwt
+folder = sys.argv[1]
+rows = 65000
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+ws.write(0, 0, 'far')
+for r in range(1, rows):
+    ws.write(r, 0, r)
+wb.save(os.path.join(folder, 'far.xls'))
+with open(os.path.join(folder, 'far.xls'), 'rb') as f:
+    data = bytearray(f.read())
+at = data.find(bytes.fromhex('FD000A0000000000'))  # LABELSST, length 10, row 0, column 0
+assert at > 0
+data[at + 6:at + 8] = (16383).to_bytes(2, 'little')
+with open(os.path.join(folder, 'far.xls'), 'wb') as f:
+    f.write(data)
+head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+        'Target="worksheets/sheet1.xml"/></Relationships>')
+def package(name, cells):
+    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('xl/workbook.xml', head)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
+        z.writestr('xl/worksheets/sheet1.xml',
+                   '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+                   + ''.join('<row r="%d">%s</row>' % (r + 1, cell) for r, cell in enumerate(cells))
+                   + '</sheetData></worksheet>')
+package('far.xlsx', ['<c r="XFD1" t="inlineStr"><is><t>far</t></is></c>']
+                    + ['<c r="A%d"><v>%d</v></c>' % (r + 1, r) for r in range(1, rows)])
+package('allfar.xlsx', ['<c r="XFD%d"><v>1</v></c>' % (r + 1) for r in range(400)])
+)PY";
+
+// Held room for cells, whether they hold a value or not.
+qint64 HeldCells(const sheet::SheetCells &cells)
+{
+    qint64 held = 0;
+    for (const QList<sheet::SheetCell> &row : cells.rows)
+        held += row.capacity();
+    return held;
+}
+
+TEST_F(WorkbookReader, AFarCellCostsItsOwnRowAloneAndTooMuchRoomIsRefused)
+{
+    const ToolRun run = RunPythonScript(QString::fromUtf8(FarCellBooks), {m_dir.path()});
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    for (const char *name : {"far.xls", "far.xlsx"}) {
+        SCOPED_TRACE(name);
+        const sheet::SheetCells cells = read(path(QLatin1String(name)), QStringLiteral("S"));
+        ASSERT_EQ(cells.rows.size(), 65000);
+        EXPECT_EQ(cells.columnCount, 16384);
+        EXPECT_EQ(cells.text(0, 16383), QStringLiteral("far"));
+        EXPECT_EQ(cells.text(64999, 0), QStringLiteral("64999"));
+        EXPECT_EQ(cells.cell(64999, 16383).kind, sheet::SheetCell::Kind::Empty);
+        // Room for the far row and one cell for each other row, at most twice over; rows as wide as
+        // the sheet would be a billion cells.
+        EXPECT_LE(HeldCells(cells), 2 * (16384 + 65000));
+    }
+    // 400 rows of 16,384 cells each, six and a half million, most of them empty.
+    sheet::SheetCells refused;
+    const QString failure = sheet::ReadSheet(path(QStringLiteral("allfar.xlsx")), QStringLiteral("S"), &refused);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("工作表过大"))) << failure.toStdString();
+    EXPECT_TRUE(refused.rows.isEmpty());
+}
+
 } // namespace
