@@ -244,6 +244,8 @@ TEST(ExcelDisplayText, ShowsNumbersAsTheirFormatsDo)
         {1, "d-mmm-yy", false, "1900-01-01"},
         {61, "yyyy-mm-dd", false, "1900-03-01"},
         {45138, "\"第\"0\"号\"", false, "第45138号"},
+        {6222021234567891, "#,##0.00", false, "6,222,021,234,567,891.00"},
+        {6222021234567891, "\"No.\"0", false, "No.6222021234567891"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sheet::ExcelDisplayText(c.value, QString::fromUtf8(c.format), c.date1904), QString::fromUtf8(c.shown))
