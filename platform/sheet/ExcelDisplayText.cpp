@@ -253,7 +253,11 @@ SheetCell NumberFormat::cell(double value, bool date1904) const
     if (!std::isfinite(value))
         return cell;
     cell.text = text(value, date1904);
-    if (isDate() && value >= 0 && value < LastSerial) {
+    if (m_kind == Kind::Time && value >= 0 && value < LastSerial) {
+        // Counted from no day: the date system does not move it.
+        cell.kind = SheetCell::Kind::Time;
+        cell.number = value;
+    } else if (isDate() && value >= 0 && value < LastSerial) {
         cell.kind = SheetCell::Kind::Date;
         cell.number = DaysSince18991230(value, date1904);
     } else {
