@@ -35,6 +35,14 @@ QStringList FilesIn(const QString &folder)
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
+// A backup by hand of the data as they are, as an archive in folder.
+QString BackUpInto(const QString &folder)
+{
+    const QString archive = QDir(folder).filePath(QStringLiteral("备份.zip"));
+    EXPECT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+    return archive;
+}
+
 // The step of putting a data file in place after which the restoring process is killed.
 int KilledAfterStep = 0;
 
@@ -146,8 +154,7 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
 {
     addSlips(3);
     QTemporaryDir target;
-    const QString archive = QDir(target.path()).filePath(QStringLiteral("备份.zip"));
-    ASSERT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+    const QString archive = BackUpInto(target.path());
     const QString live = DataFilePath(AppPath);
 
     const struct {
@@ -202,8 +209,7 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
 {
     addSlips(3);
     QTemporaryDir target;
-    const QString archive = QDir(target.path()).filePath(QStringLiteral("备份.zip"));
-    ASSERT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+    const QString archive = BackUpInto(target.path());
     const QString live = DataFilePath(AppPath);
     const QString safety = RestoreSafetyCopyPath(AppPath);
 

@@ -12,6 +12,29 @@
 // a hand-made package with inline strings) and on hostile files.
 namespace {
 
+// Packages of one sheet "S" written into the folder given as the script's argument:
+// package(name, sheet XML), or package(name, write_sheet=f) for a sheet written as it goes.
+const char *SheetPackages = R"PY(
+import sys, zipfile, os
+folder = sys.argv[1]
+head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+        'Target="worksheets/sheet1.xml"/></Relationships>')
+ns = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+def package(name, sheet=None, write_sheet=None):
+    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('xl/workbook.xml', head)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
+        if sheet is not None:
+            z.writestr('xl/worksheets/sheet1.xml', sheet)
+        if write_sheet:
+            with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+                write_sheet(f)
+)PY";
+
 class WorkbookReader : public ::testing::Test
 {
 protected:
@@ -24,6 +47,12 @@ protected:
         const ToolRun run = RunPythonScript(QString::fromUtf8(script), {file});
         EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
         return file;
+    }
+
+    // Runs a script that writes its files into the test's folder, with package() of SheetPackages.
+    ToolRun writePackages(const char *script) const
+    {
+        return RunPythonScript(QString::fromUtf8(SheetPackages) + QString::fromUtf8(script), {m_dir.path()});
     }
 
     sheet::SheetCells read(const QString &file, const QString &sheetName)
@@ -254,26 +283,9 @@ TEST(ExcelDisplayText, ShowsNumbersAsTheirFormatsDo)
     EXPECT_EQ(sheet::ExcelDisplayText(0.25, sheet::BuiltInFormatCode(20), false), QStringLiteral("06:00:00"));
 }
 
+
 // Hostile files: each gives a reason quickly, without a crash or unbounded memory.
 const char *HostilePackages = R"PY(
-import sys, zipfile, os
-folder = sys.argv[1]
-head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
-rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
-        'Target="worksheets/sheet1.xml"/></Relationships>')
-ns = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-def package(name, sheet=None, write_sheet=None):
-    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('xl/workbook.xml', head)
-        z.writestr('xl/_rels/workbook.xml.rels', rels)
-        if sheet is not None:
-            z.writestr('xl/worksheets/sheet1.xml', sheet)
-        if write_sheet:
-            with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
-                write_sheet(f)
 def bomb(f):
     f.write(ns.encode())
     block = b' ' * (1 << 20)
@@ -294,7 +306,7 @@ with open(os.path.join(folder, 'text.xlsx'), 'w') as f:
 
 TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
 {
-    const ToolRun run = RunPythonScript(QString::fromUtf8(HostilePackages), {m_dir.path()});
+    const ToolRun run = writePackages(HostilePackages);
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
     // A truncated workbook of the program's own writer.
     sheet::Sheet written;
@@ -335,8 +347,7 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
 // file, and one whose every row has its cell there. xlwt writes no column past 255: two bytes of
 // its file move the first cell.
 const char *FarCellBooks = R"PY(
-import sys, os, zipfile, xlwt
-folder = sys.argv[1]
+import xlwt
 rows = 65000
 wb = xlwt.Workbook()
 ws = wb.add_sheet('S')
@@ -351,23 +362,11 @@ assert at > 0
 data[at + 6:at + 8] = (16383).to_bytes(2, 'little')
 with open(os.path.join(folder, 'far.xls'), 'wb') as f:
     f.write(data)
-head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
-rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
-        'Target="worksheets/sheet1.xml"/></Relationships>')
-def package(name, cells):
-    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('xl/workbook.xml', head)
-        z.writestr('xl/_rels/workbook.xml.rels', rels)
-        z.writestr('xl/worksheets/sheet1.xml',
-                   '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
-                   + ''.join('<row r="%d">%s</row>' % (r + 1, cell) for r, cell in enumerate(cells))
-                   + '</sheetData></worksheet>')
-package('far.xlsx', ['<c r="XFD1" t="inlineStr"><is><t>far</t></is></c>']
-                    + ['<c r="A%d"><v>%d</v></c>' % (r + 1, r) for r in range(1, rows)])
-package('allfar.xlsx', ['<c r="XFD%d"><v>1</v></c>' % (r + 1) for r in range(400)])
+def rows_of(cells):
+    return ns + '<sheetData>' + ''.join('<row r="%d">%s</row>' % (r + 1, c) for r, c in enumerate(cells)) + '</sheetData></worksheet>'
+package('far.xlsx', rows_of(['<c r="XFD1" t="inlineStr"><is><t>far</t></is></c>']
+                            + ['<c r="A%d"><v>%d</v></c>' % (r + 1, r) for r in range(1, rows)]))
+package('allfar.xlsx', rows_of(['<c r="XFD%d"><v>1</v></c>' % (r + 1) for r in range(400)]))
 )PY";
 
 // Held room for cells, whether they hold a value or not.
@@ -381,7 +380,7 @@ qint64 HeldCells(const sheet::SheetCells &cells)
 
 TEST_F(WorkbookReader, AFarCellCostsItsOwnRowAloneAndTooMuchRoomIsRefused)
 {
-    const ToolRun run = RunPythonScript(QString::fromUtf8(FarCellBooks), {m_dir.path()});
+    const ToolRun run = writePackages(FarCellBooks);
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
     for (const char *name : {"far.xls", "far.xlsx"}) {
         SCOPED_TRACE(name);
