@@ -64,7 +64,7 @@ QString RestoreDataFile(const RestoreEntry &entry)
         return checked;
     const QString live = DataFilePath(AppPath);
     const QString key = DatabasePassword();
-    const QString safety = RestoreSafetyCopyPath();
+    const QString safety = RestoreSafetyCopyPath(AppPath);
     const db::Replacement replacement = db::ReplaceDatabaseFile(live, source, safety, key);
     if (replacement.replaced || !replacement.error.isEmpty())
         return replacement.error;
@@ -79,11 +79,6 @@ QString RestoreDataFile(const RestoreEntry &entry)
 }
 
 } // namespace
-
-QString RestoreSafetyCopyPath()
-{
-    return DataFilePath(AppPath) + QStringLiteral(".before-restore");
-}
 
 QString CheckBackupDataFile(const QString &path)
 {

@@ -36,10 +36,8 @@ QString CheckBackupDataFile(const QString &path);
 // unless it is unchanged since OpenBackupFile checked it; a safety copy of the current data is kept
 // beside it; a failure leaves the current data as it was), a template into AppPath/Print under its
 // own file name. When nothing holds the live file open, the live file itself becomes the safety
-// copy and the unpacked file takes its place, both by renames; otherwise the current data is copied
-// aside and the new data goes in through the backup functions. Empty on success, else
+// copy (a second name of it) and the unpacked file takes its place by one rename, so that the data
+// file is never missing; otherwise the current data is copied aside and the new data goes in
+// through the backup functions. Empty on success, else
 // "恢复备份文件失败！详细信息：" and the reason.
 QString RestoreBackupFiles(const QList<RestoreEntry> &chosen);
-
-// The safety copy of the data file that a restore keeps.
-QString RestoreSafetyCopyPath();

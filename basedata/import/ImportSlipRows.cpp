@@ -111,6 +111,9 @@ void SlipRowImporter::readHeader(const SheetRow &row)
             QString date;
             if (cell.kind == sheet::SheetCell::Kind::Date) {
                 date = cell.dateTime().date().toString(DateFormat);
+            } else if (cell.kind == sheet::SheetCell::Kind::Time) {
+                // A time of day names no day: the slip is dated today.
+                date = TodayText();
             } else {
                 const QString value = text(row, key);
                 date = value.isEmpty() ? TodayText() : VariantToDateText(0, value);

@@ -46,6 +46,7 @@ void LoadQtTranslations(QApplication &app)
 
 bool CheckDataFiles()
 {
+    PutBackRestoreSafetyCopy(AppPath);
     const struct {
         QString path;
         const char *message;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 namespace db {
 namespace {
 
@@ -113,6 +115,11 @@ bool RenameFile(const QString &from, const QString &to)
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
+bool LinkFile(const QString &from, const QString &to)
+{
+    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
 bool AnyJournal(const QString &path)
 {
     for (const QString &suffix : JournalSuffixes) {
@@ -140,30 +147,43 @@ bool SettleAlone(const QString &live, const QString &key)
 
 } // namespace
 
+void (*ReplacementStepHook)(int step) = nullptr;
+
 Replacement ReplaceDatabaseFile(const QString &live, const QString &replacement, const QString &safety, const QString &key)
 {
+    const auto stepDone = [](int step) {
+        if (ReplacementStepHook)
+            ReplacementStepHook(step);
+    };
     Replacement result;
     CloseIdleConnections();
     if (!QFileInfo(replacement).isFile() || AnyJournal(replacement) || !SettleAlone(live, key))
         return result;
+    stepDone(1);
     for (const QString &suffix : QStringList{QString()} + JournalSuffixes)
         QFile::remove(safety + suffix);
-    if (QFileInfo::exists(safety) || !RenameFile(live, safety))
+    stepDone(2);
+    // The safety copy is a second name of the live file, so the live name never goes without data:
+    // it holds the old file until the one rename below puts the new one there.
+    if (QFileInfo::exists(safety) || !LinkFile(live, safety))
         return result;
+    stepDone(3);
     QFile::setPermissions(replacement, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // A connection opened meanwhile belongs to the old file: its journals must not pair with the new one.
     for (const QString &suffix : JournalSuffixes)
         QFile::remove(live + suffix);
+    stepDone(4);
     if (!RenameFile(replacement, live)) {
-        if (!RenameFile(safety, live))
-            result.error = QStringLiteral("Cannot put %1 back in place of %2").arg(safety, live);
+        QFile::remove(safety);
         return result;
     }
+    stepDone(5);
     CloseIdleConnections();
     try {
         ReadDatabaseValue(live, key, QStringLiteral("select count(*) from sqlite_master"));
     } catch (const Error &error) {
-        RenameFile(live, replacement);
+        // The old file goes back by one rename too; the new one keeps the name it came with.
+        LinkFile(live, replacement);
         for (const QString &suffix : JournalSuffixes)
             QFile::remove(live + suffix);
         result.error = RenameFile(safety, live) ? error.message()

@@ -20,12 +20,14 @@ namespace db {
                                        const QStringList &countedTables = {});
 
 // Puts the data file replacement (keyed with key, already checked by the caller) in the place of
-// the data file live by renames, no byte copied: live, brought up to date from its write-ahead log,
-// becomes safety (an earlier safety file and its journals go first), then replacement becomes
-// live, which must then open with key. This is only safe while nothing holds live open, so it is
-// only done when no connection is left on it after the pool's idle ones were closed, in this
-// process or another: the last connection to close removes "-wal" and "-shm", a connection still
-// open keeps them.
+// the data file live, no byte copied: live, brought up to date from its write-ahead log, gets
+// safety as a second name (a hard link; an earlier safety file and its journals go first), then one
+// rename puts replacement under the name live, which must then open with key. So the name live holds
+// a whole data file at every moment, the old one or the new one, whenever the process stops. This
+// is only safe while nothing holds live open, so it is only done when no connection is left on it
+// after the pool's idle ones were closed, in this process or another: the last connection to close
+// removes "-wal" and "-shm", a connection still open keeps them. A file system without hard links
+// leaves live untouched.
 struct Replacement {
     bool replaced = false;  // the renames are done
     QString error;          // not replaced: empty when live is untouched and in use (or on another
@@ -33,6 +35,10 @@ struct Replacement {
 };
 [[nodiscard]] Replacement ReplaceDatabaseFile(const QString &live, const QString &replacement, const QString &safety,
                                               const QString &key);
+// Called after each step of ReplaceDatabaseFile with its number: 1 live settled, 2 the earlier safety
+// file removed, 3 safety linked, 4 the journals of live removed, 5 replacement renamed to live. Null
+// in the program; a test stops a replacement there as a crash would.
+extern void (*ReplacementStepHook)(int step);
 
 // Opens path with key and runs integrity_check; with valueSql, then reads the first column of its
 // first row into value (null without a row). Returns an empty text when the file is sound, else

@@ -76,25 +76,33 @@ QString TimeText(QTime time)
 }
 
 // value with decimals digits after the point, rounded half away from zero on its 15 significant
-// digits as FormatFloat rounds; nothing when the number is too large for that. Made in one buffer:
-// a sheet shows hundreds of thousands of amounts.
+// digits as FormatFloat rounds, an exact whole number with every digit; nothing when the number is
+// too large for that. Made in one buffer: a sheet shows hundreds of thousands of amounts.
 bool FixedText(double value, int decimals, bool grouping, QString *text)
 {
     if (decimals > 15)
         return false;
-    const double scaled = value * std::pow(10.0, decimals);
-    if (!(std::abs(scaled) < 1e15))
-        return false;
-    char buffer[64];
-    const auto printed = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::general, 15);
-    double fifteen = 0;
-    std::from_chars(buffer, printed.ptr, fifteen);
-    const qint64 rounded = std::llround(fifteen);
-    char digits[32];
-    const char *digitsEnd = std::to_chars(digits, digits + sizeof digits, rounded < 0 ? -rounded : rounded).ptr;
-    int count = int(digitsEnd - digits);
+    qint64 rounded = 0;
+    int roundedDecimals = decimals;  // the digits of rounded after the point
+    if (IsExactWholeNumber(value)) {
+        rounded = qint64(value);
+        roundedDecimals = 0;
+    } else {
+        const double scaled = value * std::pow(10.0, decimals);
+        if (!(std::abs(scaled) < 1e15))
+            return false;
+        char buffer[64];
+        const auto printed = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::general, 15);
+        double fifteen = 0;
+        std::from_chars(buffer, printed.ptr, fifteen);
+        rounded = std::llround(fifteen);
+    }
+    char digits[48];
+    char *digitsEnd = std::to_chars(digits, digits + 20, rounded < 0 ? -rounded : rounded).ptr;
+    std::memset(digitsEnd, '0', size_t(decimals - roundedDecimals));
+    int count = int(digitsEnd - digits) + decimals - roundedDecimals;
     // Leading zeros so that there is a digit before the point.
-    char padded[48];
+    char padded[64];
     const int zeros = count <= decimals ? decimals + 1 - count : 0;
     std::memset(padded, '0', size_t(zeros));
     std::memcpy(padded + zeros, digits, size_t(count));
@@ -233,7 +241,7 @@ QString NumberFormat::text(double value, bool date1904) const
     default:
         // Whole numbers are most cells of a sheet: their digits need no rounding. Codes and
         // accounts typed as numbers (16 digits for a bank card) keep every digit.
-        if (value == std::trunc(value) && std::abs(value) < 1e16)
+        if (IsExactWholeNumber(value))
             return QString::number(qint64(value));
         return PlainNumberText(value);
     }
@@ -245,7 +253,11 @@ SheetCell NumberFormat::cell(double value, bool date1904) const
     if (!std::isfinite(value))
         return cell;
     cell.text = text(value, date1904);
-    if (isDate() && value >= 0 && value < LastSerial) {
+    if (m_kind == Kind::Time && value >= 0 && value < LastSerial) {
+        // Counted from no day: the date system does not move it.
+        cell.kind = SheetCell::Kind::Time;
+        cell.number = value;
+    } else if (isDate() && value >= 0 && value < LastSerial) {
         cell.kind = SheetCell::Kind::Date;
         cell.number = DaysSince18991230(value, date1904);
     } else {

@@ -4,8 +4,9 @@
 
 namespace sheet {
 
-// Collects the cells a reader finds, in any order, within the reader's limits: a sheet that names
-// a far row or column costs no more than the cells it would make the rows hold.
+// Collects the cells a reader finds, in any order, within the reader's limits. What it holds grows
+// with the cells present: a row holds room up to its own last cell only, so a sheet that names a far
+// row or column costs no more than the cells it makes the rows hold, and the cell limit counts that room.
 class SheetCellsBuilder
 {
 public:
@@ -18,15 +19,20 @@ public:
             return true;
         if (row >= m_sheet.rows.size())
             grow(m_sheet.rows, row + 1);
+        // Readers go down the sheet: a row left for a later one is mostly done, and gives back the room
+        // it grew beyond its cells. Each row gives it back once, whatever order the cells come in.
+        if (row > m_lowestRow) {
+            if (m_lowestRow >= 0)
+                squeeze(m_sheet.rows[m_lowestRow]);
+            m_lowestRow = row;
+        }
         QList<SheetCell> &cells = m_sheet.rows[qsizetype(row)];
         if (column >= cells.size()) {
-            m_slots += column + 1 - cells.size();
-            if (m_slots > ReadMaxCells)
-                return false;
-            // A row is mostly as wide as the rows before it.
-            if (cells.isEmpty())
-                cells.reserve(qMax<qsizetype>(column + 1, m_sheet.columnCount));
+            const qsizetype before = cells.capacity();
             grow(cells, column + 1);
+            m_held += cells.capacity() - before;
+            if (m_held > ReadMaxCells)
+                return false;
         }
         cells[qsizetype(column)] = std::move(cell);
         m_sheet.columnCount = qMax(m_sheet.columnCount, int(column + 1));
@@ -38,6 +44,8 @@ public:
     {
         while (!m_sheet.rows.isEmpty() && m_sheet.rows.constLast().isEmpty())
             m_sheet.rows.removeLast();
+        if (!m_sheet.rows.isEmpty())
+            squeeze(m_sheet.rows.last());
         return std::move(m_sheet);
     }
 
@@ -57,8 +65,16 @@ private:
         list.resize(qsizetype(size));
     }
 
+    void squeeze(QList<SheetCell> &cells)
+    {
+        const qsizetype before = cells.capacity();
+        cells.squeeze();
+        m_held -= before - cells.capacity();
+    }
+
     SheetCells m_sheet;
-    qint64 m_slots = 0;
+    qint64 m_held = 0;       // room for cells in all rows, filled or not
+    qint64 m_lowestRow = -1;  // the row furthest down the sheet that holds a cell
 };
 
 } // namespace sheet

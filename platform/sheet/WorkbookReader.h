@@ -13,10 +13,11 @@
 namespace sheet {
 
 struct SheetCell {
-    enum class Kind : quint8 { Empty, Number, Date, Text, Boolean, Error };
+    enum class Kind : quint8 { Empty, Number, Date, Time, Text, Boolean, Error };
     Kind kind = Kind::Empty;
     // Number: the stored number. Date: days since 1899-12-30 with the time of day as a fraction,
-    // whichever date system the workbook counts in. Boolean: 1 or 0.
+    // whichever date system the workbook counts in. Time (a format that shows only hours, minutes or
+    // seconds): the stored number, a time of day as a fraction of a day; it names no day. Boolean: 1 or 0.
     double number = 0;
     // What the sheet shows: a number under its format (a whole number in General with all its
     // digits), a date "yyyy-MM-dd", a time "hh:mm:ss" or both, a text as stored, "TRUE" or "FALSE",
@@ -39,7 +40,7 @@ struct SheetCells {
 // What a workbook may hold before the reader refuses it.
 inline constexpr int ReadMaxRows = 1000000;
 inline constexpr int ReadMaxColumns = 16384;
-// Cells the rows hold, empty ones between filled ones counted too.
+// Room for cells the rows hold, each row up to its last cell, empty ones between filled ones counted too.
 inline constexpr qint64 ReadMaxCells = 5000000;
 inline constexpr qint64 ReadMaxPartBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx
 // A part that unpacks to more than this many times its packed size (from 16 MB on) is no sheet

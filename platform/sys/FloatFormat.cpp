@@ -113,8 +113,8 @@ Section parseSection(const QString &text)
     return s;
 }
 
-// The decimal digits of a non-negative value rounded to 15 significant digits: the digit string
-// and the power of ten of its first digit.
+// The decimal digits of a non-negative value rounded to 15 significant digits, or all the digits of
+// an exact whole number: the digit string and the power of ten of its first digit.
 struct Digits {
     QString digits;
     int exponent = 0;
@@ -130,6 +130,10 @@ struct Digits {
 Digits significantDigits(double value)
 {
     char buffer[64];
+    if (IsExactWholeNumber(value)) {
+        const int length = std::snprintf(buffer, sizeof buffer, "%.0f", value);
+        return Digits{QString::fromLatin1(buffer, length), length - 1};
+    }
     std::snprintf(buffer, sizeof buffer, "%.14e", value);
     const QString text = QString::fromLatin1(buffer);
     const int e = text.indexOf(u'e');
@@ -265,6 +269,11 @@ QString render(const Section &s, double magnitude, QChar decimalSeparator, bool 
 }
 
 } // namespace
+
+bool IsExactWholeNumber(double value)
+{
+    return value == std::trunc(value) && std::abs(value) < 1e16;
+}
 
 QString PlainNumberText(double value)
 {

@@ -10,11 +10,17 @@
 // placeholders take ("00-00" gives "12-34"), integer digits beyond the placeholders go in front of
 // the first one. A section without digit placeholders shows only its literal text ("合计").
 // Rounding is half away from zero on the value's 15 significant decimal digits, so 2.675 with
-// "0.00" gives "2.68". An empty pattern gives the shortest decimal form of the value.
+// "0.00" gives "2.68"; a whole number of up to sixteen digits keeps them all. An empty pattern gives
+// the shortest decimal form of the value.
 QString FormatFloat(const QString &pattern, double value, QChar decimalSeparator = QLatin1Char('.'));
 
 // True when the first section of pattern holds a digit placeholder; false for captions like "合计".
 bool HasDigitPlaceholders(const QString &pattern);
+
+// True for a whole number of up to sixteen digits, such as a bank account typed as a number: the
+// number holds it digit for digit, so it is shown with every digit where other numbers keep fifteen
+// significant ones.
+bool IsExactWholeNumber(double value);
 
 // The shortest decimal text of a number (15 significant digits, no exponent for everyday sizes).
 QString PlainNumberText(double value);

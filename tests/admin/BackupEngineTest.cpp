@@ -135,7 +135,7 @@ TEST_F(BackupTest, BackupWhileSlipsAreSavedHoldsAndRestoresEveryCommittedSlip)
 
     ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), copied);
-    EXPECT_EQ(fileCount(RestoreSafetyCopyPath(), QStringLiteral("ss_sale")), final);
+    EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), final);
 }
 
 TEST_F(BackupTest, AFailedArchiveIsAFailedBackupWithoutLogRowOrLeftovers)

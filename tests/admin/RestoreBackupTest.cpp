@@ -3,9 +3,11 @@
 #include "admin/RestoreBackup.h"
 #include "core/datamodule/DataFiles.h"
 #include "core/session/Globals.h"
+#include "core/start/ZEB131Clt.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
 #include "platform/sys/Clock.h"
+#include "platform/ui/DialogScript.h"
 #include "tests/admin/BackupTestSupport.h"
 
 #include <QDir>
@@ -13,7 +15,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
 #include <optional>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +34,17 @@ QStringList FilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
+
+// A backup by hand of the data as they are, as an archive in folder.
+QString BackUpInto(const QString &folder)
+{
+    const QString archive = QDir(folder).filePath(QStringLiteral("备份.zip"));
+    EXPECT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+    return archive;
+}
+
+// The step of putting a data file in place after which the restoring process is killed.
+int KilledAfterStep = 0;
 
 } // namespace
 
@@ -53,7 +71,7 @@ TEST_F(BackupTest, RestoreBringsBackTheOlderDataAndTemplates)
 
     ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
     EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/ss_payment_y1.fr3"))), QByteArray("<TfrxReport Version=\"old\"/>"));
-    EXPECT_EQ(fileCount(RestoreSafetyCopyPath(), QStringLiteral("ss_sale")), 5);
+    EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), 5);
 
     // What the next start sees: fresh connections on the file.
     db::ClearConnections();
@@ -136,8 +154,7 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
 {
     addSlips(3);
     QTemporaryDir target;
-    const QString archive = QDir(target.path()).filePath(QStringLiteral("备份.zip"));
-    ASSERT_EQ(RunBackup(ManualBackupKind, Now(), archive), QStringLiteral("备份成功！"));
+    const QString archive = BackUpInto(target.path());
     const QString live = DataFilePath(AppPath);
 
     const struct {
@@ -181,9 +198,79 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
             }
             held.reset();
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3) << c.what;
-            EXPECT_EQ(fileCount(RestoreSafetyCopyPath(), QStringLiteral("ss_sale")), 5) << c.what;
+            EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), 5) << c.what;
         }
         EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString()) << c.what;
         EXPECT_EQ(QFileInfo(live).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << c.what;
+    }
+}
+
+TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
+{
+    addSlips(3);
+    QTemporaryDir target;
+    const QString archive = BackUpInto(target.path());
+    const QString live = DataFilePath(AppPath);
+    const QString safety = RestoreSafetyCopyPath(AppPath);
+
+    // What the next start does with the data files: its check, then the pool it opens.
+    const auto nextStart = [&](const char *what) {
+        DialogScript script;
+        EXPECT_TRUE(CheckDataFiles()) << what;
+        EXPECT_EQ(script.texts(), QStringList()) << what;
+        module->BuildConnectionPool();
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString()) << what;
+    };
+
+    // Steps 1 to 5 put the data file in place; after step 6, which there is not, the restore ends.
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE(step);
+        addSlips(5 - liveCount(QStringLiteral("ss_sale")));
+        const OpenedBackup opened = OpenBackupFile(archive);
+        ASSERT_EQ(opened.error, QString());
+        db::CloseIdleConnections();
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            KilledAfterStep = step;
+            db::ReplacementStepHook = [](int done) {
+                if (done == KilledAfterStep)
+                    std::raise(SIGKILL);
+            };
+            _exit(RestoreBackupFiles(opened.entries).isEmpty() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (step <= 5) {
+            EXPECT_TRUE(WIFSIGNALED(status));
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        // The data file stands under its name, no log of another file beside it.
+        EXPECT_TRUE(QFileInfo::exists(live));
+        EXPECT_FALSE(QFileInfo::exists(live + QStringLiteral("-wal")));
+        nextStart("after the kill");
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), step >= 5 ? 3 : 5);
+    }
+
+    // A restore stopped by an earlier build between taking the data file away and putting the
+    // restored one in its place left the data in the safety copy alone: the start, or the set-up
+    // that makes missing data files, puts it back rather than starting without data or from none.
+    const std::pair<const char *, std::function<void()>> putBackBy[] = {
+        {"the start", [&] { nextStart("the start"); }},
+        {"the set-up", [&] {
+             EXPECT_EQ(CreateMissingDataFiles(AppPath), QString());
+             module->BuildConnectionPool();
+         }},
+    };
+    for (const auto &[what, putBack] : putBackBy) {
+        SCOPED_TRACE(what);
+        addSlips(5 - liveCount(QStringLiteral("ss_sale")));
+        db::CloseIdleConnections();
+        QFile::remove(safety);
+        ASSERT_TRUE(QFile::rename(live, safety));
+        putBack();
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5);
+        EXPECT_FALSE(QFileInfo::exists(safety));
     }
 }

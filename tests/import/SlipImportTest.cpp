@@ -129,4 +129,62 @@ TEST_F(SlipImport, ItemColumnLayoutNamesItemsAfterTheirColumns)
               (QStringList{QStringLiteral("办公费"), QStringLiteral("差旅费")}));
 }
 
+// A slip dated by a time of day (14:30 under "hh:mm") and one by a date, in either date system,
+// written as .xls by xlwt or as .xlsx by openpyxl after the file name's extension.
+const char *TimeOfDayBook = R"PY(
+import sys, datetime
+path, system = sys.argv[1], sys.argv[2]
+header = ['明细行数', '*付款单模式(0-有明细模式 1-无明细模式)', '开单日期', '收款单位', '项目编号', '项目名称', '单价']
+rows = [[1, 0, (datetime.time(14, 30), 'hh:mm'), '甲公司', None, '办公费', 10],
+        [1, 0, (datetime.date(2024, 2, 29), 'yyyy-mm-dd'), '乙公司', None, '办公费', 20]]
+if path.endswith('.xls'):
+    import xlwt
+    wb = xlwt.Workbook(encoding='utf-8')
+    wb.dates_1904 = system == '1904'
+    ws = wb.add_sheet('Sheet1')
+    for c, name in enumerate(header):
+        ws.write(0, c, name)
+    for r, row in enumerate(rows, 1):
+        for c, value in enumerate(row):
+            if isinstance(value, tuple):
+                ws.write(r, c, value[0], xlwt.easyxf(num_format_str=value[1]))
+            elif value is not None:
+                ws.write(r, c, value)
+    wb.save(path)
+else:
+    import openpyxl
+    from openpyxl.utils.datetime import CALENDAR_MAC_1904
+    wb = openpyxl.Workbook()
+    if system == '1904':
+        wb.epoch = CALENDAR_MAC_1904
+    ws = wb.active
+    ws.append(header)
+    for r, row in enumerate(rows, 2):
+        for c, value in enumerate(row, 1):
+            if isinstance(value, tuple):
+                ws.cell(row=r, column=c, value=value[0]).number_format = value[1]
+            else:
+                ws.cell(row=r, column=c, value=value)
+    wb.save(path)
+)PY";
+
+TEST_F(SlipImport, ATimeOfDayIsNoDateAndDatesTheSlipToday)
+{
+    const QString today = TodayText();
+    for (const char *name : {"1900.xls", "1904.xls", "1900.xlsx", "1904.xlsx"}) {
+        SCOPED_TRACE(name);
+        exec(QStringLiteral("delete from ss_saledetail"));
+        exec(QStringLiteral("delete from ss_sale"));
+        const QString file = m_books.filePath(QLatin1String(name));
+        const ToolRun run = RunPythonScript(QString::fromUtf8(TimeOfDayBook), {file, QString::fromLatin1(name, 4)});
+        ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+        const sheet::SheetCells sheet = readBook(file);
+        EXPECT_EQ(sheet.cell(1, 2).text, QStringLiteral("14:30:00"));
+        EXPECT_EQ(import(ImportSlipLines, sheet),
+                  (QStringList{QStringLiteral("导入成功！第(1)笔付款单！"), QStringLiteral("导入成功！第(2)笔付款单！")}));
+        EXPECT_EQ(column(QStringLiteral("select kh_name,billdate from ss_sale order by saleid")),
+                  (QStringList{QStringLiteral("甲公司|") + today, QStringLiteral("乙公司|2024-02-29")}));
+    }
+}
+
 } // namespace

@@ -119,4 +119,53 @@ TEST_F(TypedCellImport, SlipsTakeCountsModesAmountsAndDatesByValue)
     }
 }
 
+// A bank account typed as a number, sixteen digits, under "0", "0.00" and General (the row's
+// code), written as .xls by xlwt or as .xlsx by openpyxl after the file name's extension.
+const char *LongAccountsBook = R"PY(
+import sys
+path = sys.argv[1]
+header = ['单位编号', '单位名称', '开户账号']
+rows = [('0', '0'), ('0.00', '0.00'), ('General', None)]
+account = 6222021234567891
+if path.endswith('.xls'):
+    import xlwt
+    wb = xlwt.Workbook(encoding='utf-8')
+    ws = wb.add_sheet('Sheet1')
+    for c, name in enumerate(header):
+        ws.write(0, c, name)
+    for r, (code, fmt) in enumerate(rows, 1):
+        ws.write(r, 0, code)
+        ws.write(r, 1, '单位' + code)
+        if fmt:
+            ws.write(r, 2, account, xlwt.easyxf(num_format_str=fmt))
+        else:
+            ws.write(r, 2, account)
+    wb.save(path)
+else:
+    import openpyxl
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.append(header)
+    for r, (code, fmt) in enumerate(rows, 2):
+        ws.append([code, '单位' + code, account])
+        if fmt:
+            ws.cell(row=r, column=3).number_format = fmt
+    wb.save(path)
+)PY";
+
+TEST_F(TypedCellImport, SixteenDigitAccountsKeepEveryDigitUnderAnyFormat)
+{
+    for (const QString name : {QStringLiteral("accounts.xls"), QStringLiteral("accounts.xlsx")}) {
+        SCOPED_TRACE(name.toStdString());
+        exec(QStringLiteral("delete from aa_company"));
+        const sheet::SheetCells cells = readBook(writeWithPython(name, LongAccountsBook));
+        EXPECT_EQ(import(ImportPayees, cells),
+                  (QStringList{QStringLiteral("导入成功！行(2)"), QStringLiteral("导入成功！行(3)"),
+                               QStringLiteral("导入成功！行(4)")}));
+        EXPECT_EQ(column(QStringLiteral("select tablecode,bank_no from aa_company order by companyid")),
+                  (QStringList{QStringLiteral("0|6222021234567891"), QStringLiteral("0.00|6222021234567891.00"),
+                               QStringLiteral("General|6222021234567891")}));
+    }
+}
+
 } // namespace

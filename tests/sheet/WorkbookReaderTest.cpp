@@ -12,6 +12,29 @@
 // a hand-made package with inline strings) and on hostile files.
 namespace {
 
+// Packages of one sheet "S" written into the folder given as the script's argument:
+// package(name, sheet XML), or package(name, write_sheet=f) for a sheet written as it goes.
+const char *SheetPackages = R"PY(
+import sys, zipfile, os
+folder = sys.argv[1]
+head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
+        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
+rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
+        'Target="worksheets/sheet1.xml"/></Relationships>')
+ns = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+def package(name, sheet=None, write_sheet=None):
+    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('xl/workbook.xml', head)
+        z.writestr('xl/_rels/workbook.xml.rels', rels)
+        if sheet is not None:
+            z.writestr('xl/worksheets/sheet1.xml', sheet)
+        if write_sheet:
+            with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
+                write_sheet(f)
+)PY";
+
 class WorkbookReader : public ::testing::Test
 {
 protected:
@@ -24,6 +47,12 @@ protected:
         const ToolRun run = RunPythonScript(QString::fromUtf8(script), {file});
         EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
         return file;
+    }
+
+    // Runs a script that writes its files into the test's folder, with package() of SheetPackages.
+    ToolRun writePackages(const char *script) const
+    {
+        return RunPythonScript(QString::fromUtf8(SheetPackages) + QString::fromUtf8(script), {m_dir.path()});
     }
 
     sheet::SheetCells read(const QString &file, const QString &sheetName)
@@ -244,6 +273,8 @@ TEST(ExcelDisplayText, ShowsNumbersAsTheirFormatsDo)
         {1, "d-mmm-yy", false, "1900-01-01"},
         {61, "yyyy-mm-dd", false, "1900-03-01"},
         {45138, "\"第\"0\"号\"", false, "第45138号"},
+        {6222021234567891, "#,##0.00", false, "6,222,021,234,567,891.00"},
+        {6222021234567891, "\"No.\"0", false, "No.6222021234567891"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(sheet::ExcelDisplayText(c.value, QString::fromUtf8(c.format), c.date1904), QString::fromUtf8(c.shown))
@@ -252,26 +283,9 @@ TEST(ExcelDisplayText, ShowsNumbersAsTheirFormatsDo)
     EXPECT_EQ(sheet::ExcelDisplayText(0.25, sheet::BuiltInFormatCode(20), false), QStringLiteral("06:00:00"));
 }
 
+
 // Hostile files: each gives a reason quickly, without a crash or unbounded memory.
 const char *HostilePackages = R"PY(
-import sys, zipfile, os
-folder = sys.argv[1]
-head = ('<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
-        'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">'
-        '<sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>')
-rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
-        'Target="worksheets/sheet1.xml"/></Relationships>')
-ns = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-def package(name, sheet=None, write_sheet=None):
-    with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('xl/workbook.xml', head)
-        z.writestr('xl/_rels/workbook.xml.rels', rels)
-        if sheet is not None:
-            z.writestr('xl/worksheets/sheet1.xml', sheet)
-        if write_sheet:
-            with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
-                write_sheet(f)
 def bomb(f):
     f.write(ns.encode())
     block = b' ' * (1 << 20)
@@ -292,7 +306,7 @@ with open(os.path.join(folder, 'text.xlsx'), 'w') as f:
 
 TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
 {
-    const ToolRun run = RunPythonScript(QString::fromUtf8(HostilePackages), {m_dir.path()});
+    const ToolRun run = writePackages(HostilePackages);
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
     // A truncated workbook of the program's own writer.
     sheet::Sheet written;
@@ -327,6 +341,64 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
         EXPECT_TRUE(failure.contains(QString::fromUtf8(c.reason))) << failure.toStdString();
         EXPECT_TRUE(text.rows.isEmpty());
     }
+}
+
+// A sheet of 65,000 one-cell rows whose first cell stands in the last column, in each kind of
+// file, and one whose every row has its cell there. xlwt writes no column past 255: two bytes of
+// its file move the first cell.
+const char *FarCellBooks = R"PY(
+import xlwt
+rows = 65000
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+ws.write(0, 0, 'far')
+for r in range(1, rows):
+    ws.write(r, 0, r)
+wb.save(os.path.join(folder, 'far.xls'))
+with open(os.path.join(folder, 'far.xls'), 'rb') as f:
+    data = bytearray(f.read())
+at = data.find(bytes.fromhex('FD000A0000000000'))  # LABELSST, length 10, row 0, column 0
+assert at > 0
+data[at + 6:at + 8] = (16383).to_bytes(2, 'little')
+with open(os.path.join(folder, 'far.xls'), 'wb') as f:
+    f.write(data)
+def rows_of(cells):
+    return ns + '<sheetData>' + ''.join('<row r="%d">%s</row>' % (r + 1, c) for r, c in enumerate(cells)) + '</sheetData></worksheet>'
+package('far.xlsx', rows_of(['<c r="XFD1" t="inlineStr"><is><t>far</t></is></c>']
+                            + ['<c r="A%d"><v>%d</v></c>' % (r + 1, r) for r in range(1, rows)]))
+package('allfar.xlsx', rows_of(['<c r="XFD%d"><v>1</v></c>' % (r + 1) for r in range(400)]))
+)PY";
+
+// Held room for cells, whether they hold a value or not.
+qint64 HeldCells(const sheet::SheetCells &cells)
+{
+    qint64 held = 0;
+    for (const QList<sheet::SheetCell> &row : cells.rows)
+        held += row.capacity();
+    return held;
+}
+
+TEST_F(WorkbookReader, AFarCellCostsItsOwnRowAloneAndTooMuchRoomIsRefused)
+{
+    const ToolRun run = writePackages(FarCellBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    for (const char *name : {"far.xls", "far.xlsx"}) {
+        SCOPED_TRACE(name);
+        const sheet::SheetCells cells = read(path(QLatin1String(name)), QStringLiteral("S"));
+        ASSERT_EQ(cells.rows.size(), 65000);
+        EXPECT_EQ(cells.columnCount, 16384);
+        EXPECT_EQ(cells.text(0, 16383), QStringLiteral("far"));
+        EXPECT_EQ(cells.text(64999, 0), QStringLiteral("64999"));
+        EXPECT_EQ(cells.cell(64999, 16383).kind, sheet::SheetCell::Kind::Empty);
+        // Room for the far row and one cell for each other row, at most twice over; rows as wide as
+        // the sheet would be a billion cells.
+        EXPECT_LE(HeldCells(cells), 2 * (16384 + 65000));
+    }
+    // 400 rows of 16,384 cells each, six and a half million, most of them empty.
+    sheet::SheetCells refused;
+    const QString failure = sheet::ReadSheet(path(QStringLiteral("allfar.xlsx")), QStringLiteral("S"), &refused);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("工作表过大"))) << failure.toStdString();
+    EXPECT_TRUE(refused.rows.isEmpty());
 }
 
 } // namespace

@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"0.0-0", 1.23, "1.2-3"}, FormatCase{"00-00", -1234, "-12-34"},
                       FormatCase{"'No.'00-00", 1234, "No.12-34"}));
 
+// Whole numbers of sixteen digits (bank accounts typed as numbers) keep every digit.
+INSTANTIATE_TEST_SUITE_P(
+    LongWholeNumbers, FormatFloatTable,
+    ::testing::Values(FormatCase{"0000 0000 0000 0000", 6222021234567891, "6222 0212 3456 7891"},
+                      FormatCase{"#,##0.00", -6222021234567891, "-6,222,021,234,567,891.00"},
+                      FormatCase{"0.00E+00", 6222021234567891, "6.22E+15"}));
+
 TEST(FormatFloat, WritesTheGivenDecimalSeparator)
 {
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, u','), QStringLiteral("1,234,50"));
