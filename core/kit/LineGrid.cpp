@@ -8,7 +8,6 @@
 #include "platform/db/MemTable.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/PopupEdit.h"
 
 #include <QLineEdit>
 #include <QTableView>
@@ -25,7 +24,7 @@ std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field, grid:
             SetupTwoQuery(lookups.twoQuery, 1, lines, grid, field, lookups.twoPanel, nullptr, nullptr, nullptr,
                           nullptr, nullptr, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("*"),
                           QStringLiteral("goodsid"), QString());
-            ShowPopupPanel(lookups.twoPanel, cellEditor);
+            lookups.twoQuery->ShowUnderCell(cellEditor);
         };
     }
     QString table;
@@ -40,7 +39,7 @@ std::function<void(QLineEdit *, int)> LineCellLookup(const QString &field, grid:
         const QString key = table.mid(3) + QStringLiteral("id");
         SetupOneQuery(lookups.oneQuery, 1, lines, grid, field, lookups.onePanel, nullptr, table, key, QStringLiteral("*"),
                       key, QString());
-        ShowPopupPanel(lookups.onePanel, cellEditor);
+        lookups.oneQuery->ShowUnderCell(cellEditor);
     };
 }
 

@@ -32,7 +32,7 @@ class DataGrid;
 //         FDM_Detail.setCurrentRow(sourceRow);
 //         SetupOneQuery(Frm_AA_OneQuery1, 1, &FDM_Detail, cxGrid1, "unit_name", PL_OneQuery, nullptr,
 //                       "aa_unit", "unitid", "*", "unitid", QString());
-//         ShowPopupPanel(PL_OneQuery, cellEditor);
+//         Frm_AA_OneQuery1->ShowUnderCell(cellEditor);
 //     };
 class TFrm_AA_OneQuery : public LookupFrame
 {

@@ -29,7 +29,7 @@ class DataGrid;
 //         FDM_Detail.setCurrentRow(sourceRow);
 //         SetupTwoQuery(Frm_AA_TwoQuery1, 1, &FDM_Detail, cxGrid1, "tablecode", PL_TwoQuery, nullptr,
 //                       nullptr, nullptr, nullptr, nullptr, "aa_goods", "goodsid", "*", "goodsid", QString());
-//         ShowPopupPanel(PL_TwoQuery, cellEditor);
+//         Frm_AA_TwoQuery1->ShowUnderCell(cellEditor);
 //     };
 //
 // The slip without lines hands its price box over first with SetPriceEdit and passes its one-line

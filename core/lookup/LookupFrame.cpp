@@ -248,7 +248,7 @@ void LookupFrame::AddEntry()
     PrepareAddEditor(editor);
     // The editor's window takes the lookup's pop-up down as it shows; the lookup comes back where
     // it was, with the last saved row (appended to the list by the editor) as its choice, so that
-    // Enter takes it.
+    // Enter takes it. A grid cell's editor closes as the focus leaves it, so the cell opens again.
     const int listed = FDM_Pop.rowCount();
     QPointer<QWidget> popup = HostPanel && HostPanel->isWindow() && HostPanel->isVisible() ? HostPanel.data() : nullptr;
     QPointer<QWidget> anchor = popup ? PopupPanelAnchor(popup) : nullptr;
@@ -257,8 +257,35 @@ void LookupFrame::AddEntry()
     delete editor;
     if (FDM_Pop.rowCount() > listed)
         cxGrid1->setCurrentSourceRow(FDM_Pop.rowCount() - 1);
+    if (popup && LookupMode == 1 && (!anchor || !anchor->isVisible()))
+        anchor = ReopenHostCell();
     if (popup && anchor && anchor->isVisible() && !popup->isVisible())
         ShowPopupPanel(popup, anchor);
+}
+
+void LookupFrame::ShowUnderCell(QLineEdit *cellEditor)
+{
+    // The editor shows a stored value as it opens; only a text typed since then is a search. It is
+    // read first: the cell takes the text as the focus leaves it for the panel, and shows it again
+    // as stored.
+    const QString typed = cellEditor->isModified() ? cellEditor->text() : QString();
+    ShowPopupPanel(HostPanel, cellEditor);
+    if (!typed.isEmpty())
+        Edit1->setText(typed);
+}
+
+QLineEdit *LookupFrame::ReopenHostCell()
+{
+    if (!HostGrid || !HostDataset)
+        return nullptr;
+    const int row = HostGrid->viewRowOfSourceRow(HostDataset->currentRow());
+    const int column = HostGrid->columnOfField(LookupGridField);
+    if (row < 0 || column < 0)
+        return nullptr;
+    HostGrid->setCurrentCell(row, column);
+    QTableView *view = HostGrid->view();
+    view->edit(view->currentIndex());
+    return qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
 }
 
 void LookupFrame::WriteHostRow(const QList<QPair<QString, QVariant>> &values)

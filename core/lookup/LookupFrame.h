@@ -62,6 +62,9 @@ public:
     void CloseLookup();
     // True while a load of the list has not been handed over.
     bool isLoading() const { return m_loads.isRunning(); }
+    // Grid mode, after the set-up: the host panel drops down under the cell's editor, and what the
+    // operator typed into the cell searches the list (and proposes the name of "新增").
+    void ShowUnderCell(QLineEdit *cellEditor);
 
 protected:
     // Resets the frame for a new drop-down (search text, list, targets) and keeps what the caller gave.
@@ -108,6 +111,8 @@ private:
     void Search();
     void AddEntry();
     void MoveCurrentRow(int step);
+    // Grid mode: the editor of the grid field's cell in the host's current row, opened again.
+    QLineEdit *ReopenHostCell();
     // After the last load: the list painted and fitted, its first row current, a waiting Enter
     // served.
     void SettleList();

@@ -74,8 +74,15 @@ void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         cell.row = index.data(GridViewModel::SourceRowRole).toInt();
         applyStyle(styles.content, cell);
         applyStyle(index.row() % 2 ? styles.contentOdd : styles.contentEven, cell);
-        if (cell.selected)
+        if (cell.selected) {
+            // A grid without a look of its own for the focused row still shows which row it is,
+            // also while the focus is in a box beside the grid (a lookup's search box).
+            if (!styles.selection.background.isValid()) {
+                cell.background = option.palette.color(QPalette::Active, QPalette::Highlight);
+                cell.textColor = option.palette.color(QPalette::Active, QPalette::HighlightedText);
+            }
             applyStyle(styles.selection, cell);
+        }
         if (m_grid->cellPaintHook())
             m_grid->cellPaintHook()(cell);
     }

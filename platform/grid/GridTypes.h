@@ -84,7 +84,7 @@ struct GridStyles {
     GridStyle contentEven;   // data rows 0, 2, 4... (over content)
     GridStyle contentOdd;    // data rows 1, 3, 5... (over content)
     GridStyle header;
-    GridStyle selection;     // the focused row
+    GridStyle selection;     // the focused row; without a background the palette's highlight
     GridStyle footer;
     GridStyle group;         // group rows
     GridStyle groupSummary;  // group footer rows

@@ -5,12 +5,14 @@
 #include "basedata/AA_PatchEdit1.h"
 #include "basedata/Clt_TreeList.h"
 #include "core/grid/FixedColumn.h"
+#include "core/kit/Pager.h"
 #include "core/lookup/AA_TwoQuery.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QLineEdit>
@@ -156,6 +158,36 @@ TEST_F(GoodsTest, TheCatalogSearchesByUnitAndDeletesAnItemThatOldSlipsNamed)
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_goods where goodsid=1")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select name from ss_saledetail where saledetailid=1")).toString(), QStringLiteral("螺丝"));
     EXPECT_TRUE(catalog.FDM_Master1.isEmpty());
+}
+
+// "总记录" follows what the operator adds and deletes, also when some of the ticked rows stay.
+TEST_F(GoodsTest, TheTotalFollowsTheItemsAddedAndDeleted)
+{
+    seed(QStringLiteral("aa_goods"), QStringLiteral("goodsid,tablecode,name,namecode,unit_name,price,goodstypeid,useflag"),
+         {QStringLiteral("1,'XM0001','螺丝','LS','个',2,0,0"), QStringLiteral("2,'XM0002','木板','MB','张',1,0,0"),
+          QStringLiteral("3,'XM0003','垫片','DP','个',1,0,0")},
+         3);
+    exec(QStringLiteral("create trigger keep_two before delete on aa_goods when old.goodsid=2 "
+                        "begin select raise(abort,'item in use'); end"));
+    QTest::keyClick(catalog.cxGrid1->view(), Qt::Key_F5);
+    ASSERT_TRUE(workersDone());
+    const QLabel *total = catalog.pager->StatusPanels[0];
+    EXPECT_EQ(total->text(), QStringLiteral("总记录：3"));
+
+    edit(catalog.SpBtAdd, [](TFrm_AA_GoodsEdit1 *editor) { TypeText(editor->Edit1, QStringLiteral("铆钉")); });
+    EXPECT_EQ(total->text(), QStringLiteral("总记录：4"));
+
+    for (int row : {0, 1, 2})
+        catalog.cxGrid1->setRowTicked(row, true);
+    FailureList failures;
+    script.answerYes();
+    QTest::mouseClick(catalog.SpBtDelete, Qt::LeftButton);
+    ASSERT_TRUE(workersDone());
+    ASSERT_TRUE(QTest::qWaitFor([&failures] { return failures.watcher.answered(); }, 5000));
+    EXPECT_EQ(failures.lines, QStringList{QStringLiteral("序号2：删除失败！")});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_goods")).toInt(), 2);
+    EXPECT_EQ(catalog.FDM_Master1.rowCount(), 2);
+    EXPECT_EQ(total->text(), QStringLiteral("总记录：2"));
 }
 
 TEST_F(GoodsTest, BatchChangeSetsTheCategoryUnitAndStopFlagOfTheTickedItemsOnly)

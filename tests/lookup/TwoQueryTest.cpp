@@ -40,6 +40,21 @@ protected:
 
     QStringList bankBoxes() const { return {bankName->text(), bankNo->text(), taxNo->text()}; }
 
+    // The rows the list paints in the highlight colour, as the operator sees them.
+    QList<int> highlightedRows() const
+    {
+        QTableView *view = twoQuery->cxGrid1->view();
+        const QImage shot = view->viewport()->grab().toImage();
+        const QColor highlight = view->palette().color(QPalette::Active, QPalette::Highlight);
+        QList<int> rows;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QRect cell = view->visualRect(view->model()->index(row, 0));
+            if (shot.pixelColor(cell.left() + 1, cell.center().y()) == highlight)
+                rows << row;
+        }
+        return rows;
+    }
+
     PopupEdit *payee = nullptr;
     QLineEdit *bankName = nullptr;
     QLineEdit *bankNo = nullptr;
@@ -61,6 +76,27 @@ TEST_F(TwoQueryTest, PayeeSearchedByInitialsFillsTheBankBoxes)
 
     search(twoQuery, QStringLiteral("6222"));  // bank account
     EXPECT_EQ(names(twoQuery), QStringList{QStringLiteral("北方钢材")});
+}
+
+// The row Enter takes is the one shown: the first as the list settles, then wherever the arrow keys
+// move it.
+TEST_F(TwoQueryTest, TheRowEnterTakesIsShownFromTheStartAndAfterEveryKey)
+{
+    exec(QStringLiteral("insert into aa_company(companyid,tablecode,name,useflag) "
+                        "values(3,'DW0003','50%折扣商行',0),(4,'DW0004','让利50%百货',0),(5,'DW0005','150件仓储',0)"));
+    setupPayees();
+    search(twoQuery, QStringLiteral("50%"));
+    ASSERT_EQ(names(twoQuery), (QStringList{QStringLiteral("50%折扣商行"), QStringLiteral("让利50%百货")}));
+    EXPECT_EQ(highlightedRows(), QList<int>{0});
+    QTest::keyClick(twoQuery->Edit1, Qt::Key_Down);
+    EXPECT_EQ(highlightedRows(), QList<int>{1});
+    QTest::keyClick(twoQuery->Edit1, Qt::Key_Down);
+    EXPECT_EQ(highlightedRows(), QList<int>{1}) << "the last row stays";
+    QTest::keyClick(twoQuery->Edit1, Qt::Key_Up);
+    EXPECT_EQ(highlightedRows(), QList<int>{0});
+    QTest::keyClick(twoQuery->Edit1, Qt::Key_Down);
+    QTest::keyClick(twoQuery->Edit1, Qt::Key_Return);
+    EXPECT_EQ(payee->text(), QStringLiteral("让利50%百货"));
 }
 
 TEST_F(TwoQueryTest, PayeeColumnsShowWholeNamesAndUseThePanelsWidth)
