@@ -22,6 +22,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
@@ -532,13 +533,12 @@ void TFrm_Main::RunBuiltin(const MainCommand &command)
     else if (c == QLatin1String("B_S_Lock"))
         ShowLoginWindow(3);
     else if (c == QLatin1String("B_T_Azml"))
-        OpenWithShell(AppPath);
+        OpenWithShellOrTell(AppPath);
     else if (c == QLatin1String("B_T_Cwrz")) {
         const QString folder = QDir(AppPath).filePath(QStringLiteral("ErrorLog"));
         // The log folder appears with the first entry; before that the operator sees it empty.
         QDir().mkpath(folder);
-        if (!OpenWithShell(folder))
-            ShowInfoBox(CannotOpenText(folder));
+        OpenWithShellOrTell(folder);
     } else if (c == QLatin1String("B_T_Jsq"))
         StartCalculator();
     else if (c == QLatin1String("B_C_Cd"))
@@ -554,7 +554,7 @@ void TFrm_Main::RunBuiltin(const MainCommand &command)
     else if (c == QLatin1String("B_M_Zswj"))
         OpenHelpFile();
     else if (c == QLatin1String("B_M_URL"))
-        OpenWithShell(MakerSiteUrl);
+        OpenWithShellOrTell(MakerSiteUrl);
     else if (c == QLatin1String("B_M_About")) {
         TFrm_About about(this);
         about.exec();
@@ -792,9 +792,9 @@ bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
         m_lastInputMs = SteadyMs();
         if (event->type() == QEvent::MouseButtonRelease) {
             if (watched == StatusPanels[1])
-                OpenWithShell(AppPath);
+                OpenWithShellOrTell(AppPath);
             else if (watched == StatusPanels[4])
-                OpenWithShell(MakerSiteUrl);
+                OpenWithShellOrTell(MakerSiteUrl);
         }
     }
     return QMainWindow::eventFilter(watched, event);
