@@ -121,6 +121,25 @@ bool IsInputEvent(QEvent::Type type)
     }
 }
 
+// A child brought forward takes the keys (Esc, Enter, its shortcuts) as one clicked into does. The
+// sub-window's frame takes the focus itself when the child never held it, and keys go from there
+// to the main window, past the child.
+void FocusInsideChild(QWidget *child)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!child || (focus && (focus == child || child->isAncestorOf(focus))))
+        return;
+    const auto takesFocus = [child](QWidget *widget) {
+        return widget && child->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+               && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget *target = child->focusWidget();
+    for (QWidget *next = child->nextInFocusChain(); !takesFocus(target) && next && next != child;
+         next = next->nextInFocusChain())
+        target = next;
+    (takesFocus(target) ? target : child)->setFocus(Qt::OtherFocusReason);
+}
+
 // Desktop calculators, the first one installed is started.
 const QStringList &CalculatorPrograms()
 {
@@ -652,6 +671,7 @@ void TFrm_Main::ShowChild(QMdiSubWindow *sub)
         MdiArea->setUpdatesEnabled(true);
     }
     MdiArea->setActiveSubWindow(sub);
+    FocusInsideChild(sub->widget());
 }
 
 void TFrm_Main::cxPageControl1Change()
