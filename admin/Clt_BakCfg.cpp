@@ -8,8 +8,8 @@
 #include "core/session/Globals.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
-#include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -174,9 +174,9 @@ TFrm_Clt_BakCfg::TFrm_Clt_BakCfg(QWidget *owner)
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtn3, &QPushButton::clicked, this, &TFrm_Clt_BakCfg::BitBtn3Click);
     connect(BitBtn4, &QPushButton::clicked, this, &TFrm_Clt_BakCfg::BitBtn4Click);
-    connect(LB_Site, &QLabel::linkActivated, this, [] { OpenWithShell(MakerSiteUrl); });
+    connect(LB_Site, &QLabel::linkActivated, this, [] { OpenWithShellOrTell(MakerSiteUrl); });
     connect(help, &QLabel::linkActivated, this,
-            [] { OpenWithShell(MakerSiteUrl + QStringLiteral("/help/smtp-authorization-code.html")); });
+            [] { OpenWithShellOrTell(MakerSiteUrl + QStringLiteral("/help/smtp-authorization-code.html")); });
     BitBtn1->setAutoDefault(false);
     BitBtn2->setAutoDefault(false);
     BitBtn3->setAutoDefault(false);

@@ -9,8 +9,8 @@
 #include "core/shell/VersionCheck.h"
 #include "core/datamodule/Clt_DM2.h"
 #include "core/session/Globals.h"
-#include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 #include "platform/ui/WebAddresses.h"
 
 #include <QHBoxLayout>
@@ -292,7 +292,7 @@ bool TFrm_PC_UpdateVer::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == LB_OfficialURL) {
-            OpenWithShell(MakerSiteUrl);
+            OpenWithShellOrTell(MakerSiteUrl);
             return true;
         }
         if (watched == LB_Notice) {

@@ -1,6 +1,6 @@
 #include "admin/RichTextMarks.h"
 
-#include "platform/sys/Shell.h"
+#include "platform/ui/OpenOrTell.h"
 
 #include <QTextBrowser>
 #include <QTextCursor>
@@ -43,6 +43,6 @@ QTextBrowser *NewLinkTextBox()
     auto *box = new QTextBrowser;
     box->setOpenLinks(false);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QObject::connect(box, &QTextBrowser::anchorClicked, box, [](const QUrl &url) { OpenWithShell(url.toString()); });
+    QObject::connect(box, &QTextBrowser::anchorClicked, box, [](const QUrl &url) { OpenWithShellOrTell(url.toString()); });
     return box;
 }

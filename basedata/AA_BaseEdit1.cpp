@@ -54,8 +54,11 @@ void TFrm_AA_BaseEdit1::BeforeLoad()
 
 RecordLoad TFrm_AA_BaseEdit1::Load() const
 {
-    return {DictTable, QStringLiteral("*"), DictKeyField + QStringLiteral(" asc"), DictKeyField + QStringLiteral("=?1"),
-            {}, {EntryId}};
+    return {.from = DictTable,
+            .fields = QStringLiteral("*"),
+            .order = DictKeyField + QStringLiteral(" asc"),
+            .condition = DictKeyField + QStringLiteral("=?1"),
+            .params = {EntryId}};
 }
 
 void TFrm_AA_BaseEdit1::FillControls(int flag)

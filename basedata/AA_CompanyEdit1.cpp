@@ -78,8 +78,12 @@ void TFrm_AA_CompanyEdit1::BeforeLoad()
 
 RecordLoad TFrm_AA_CompanyEdit1::Load() const
 {
-    return {PayeeListFrom, PayeeListFields, QStringLiteral("companyid asc"), QStringLiteral("companyid=?1"),
-            QStringLiteral("收款单位目录主项"), {PayeeId}};
+    return {.from = PayeeListFrom,
+            .fields = PayeeListFields,
+            .order = QStringLiteral("companyid asc"),
+            .condition = QStringLiteral("companyid=?1"),
+            .labelForm = QStringLiteral("收款单位目录主项"),
+            .params = {PayeeId}};
 }
 
 void TFrm_AA_CompanyEdit1::FillControls(int flag)

@@ -126,8 +126,12 @@ void TFrm_AA_GoodsEdit1::BeforeLoad()
 
 RecordLoad TFrm_AA_GoodsEdit1::Load() const
 {
-    return {ItemListFrom, ItemListFields, QStringLiteral("goodsid asc"), QStringLiteral("a.goodsid=?1"),
-            QStringLiteral("付款项目目录主项"), {ItemId}};
+    return {.from = ItemListFrom,
+            .fields = ItemListFields,
+            .order = QStringLiteral("goodsid asc"),
+            .condition = QStringLiteral("a.goodsid=?1"),
+            .labelForm = QStringLiteral("付款项目目录主项"),
+            .params = {ItemId}};
 }
 
 void TFrm_AA_GoodsEdit1::FillControls(int flag)

@@ -6,8 +6,8 @@
 #include "core/shell/ModuleRegistry.h"
 #include "core/session/Globals.h"
 #include "platform/sys/SaveFile.h"
-#include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -172,7 +172,7 @@ TFrm_AA_InputData1::TFrm_AA_InputData1(QWidget *owner)
 
     connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(Label5, &QLabel::linkActivated, this, [this] { Label5Click(); });
-    connect(LB_OfficialURL, &QLabel::linkActivated, this, [] { OpenWithShell(MakerSiteUrl); });
+    connect(LB_OfficialURL, &QLabel::linkActivated, this, [] { OpenWithShellOrTell(MakerSiteUrl); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
     connect(BitBtn4, &QPushButton::clicked, this, &QDialog::close);
@@ -234,8 +234,7 @@ void TFrm_AA_InputData1::Label5Click()
         ShowInfoBox(QStringLiteral("导入模板不存在！"));
         return;
     }
-    if (!OpenWithShell(file))
-        ShowInfoBox(CannotOpenText(file));
+    OpenWithShellOrTell(file);
 }
 
 void TFrm_AA_InputData1::fillMappingEditor()
@@ -392,7 +391,7 @@ void TFrm_AA_InputData1::ExportResultList(QTreeWidget *list, const QString &file
         ShowInfoBox(QStringLiteral("导出失败！") + failure);
         return;
     }
-    OpenWithShell(file);
+    OpenWithShellOrTell(file);
 }
 
 void TFrm_AA_InputData1::N1Click()

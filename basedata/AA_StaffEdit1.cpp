@@ -207,8 +207,12 @@ void TFrm_AA_StaffEdit1::StartRightsLoad()
 
 RecordLoad TFrm_AA_StaffEdit1::Load() const
 {
-    return {QStringLiteral("aa_staff a"), StaffFields, QStringLiteral("staffid asc"), QStringLiteral("a.staffid=?1"),
-            QStringLiteral("员工目录主项"), {StaffId}};
+    return {.from = QStringLiteral("aa_staff a"),
+            .fields = StaffFields,
+            .order = QStringLiteral("staffid asc"),
+            .condition = QStringLiteral("a.staffid=?1"),
+            .labelForm = QStringLiteral("员工目录主项"),
+            .params = {StaffId}};
 }
 
 void TFrm_AA_StaffEdit1::FillControls(int flag)

@@ -39,8 +39,11 @@ void TFrm_Clt_DepartmentEdit1::BeforeLoad()
 
 RecordLoad TFrm_Clt_DepartmentEdit1::Load() const
 {
-    return {QStringLiteral("aa_department"), QStringLiteral("*"), QStringLiteral("departmentid asc"),
-            QStringLiteral("departmentid=?1"), {}, {DepartmentId}};
+    return {.from = QStringLiteral("aa_department"),
+            .fields = QStringLiteral("*"),
+            .order = QStringLiteral("departmentid asc"),
+            .condition = QStringLiteral("departmentid=?1"),
+            .params = {DepartmentId}};
 }
 
 void TFrm_Clt_DepartmentEdit1::FillControls(int flag)

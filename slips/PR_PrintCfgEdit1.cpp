@@ -96,11 +96,15 @@ void TFrm_PR_PrintCfgEdit1::FormShow()
 RecordLoad TFrm_PR_PrintCfgEdit1::Load() const
 {
     if (EditMode == 1)
-        return {QStringLiteral("pr_printcfg"), QStringLiteral("*"), QStringLiteral("printcfgid asc"),
-                QStringLiteral("printcfgid=") + QString::number(StyleId)};
-    return {QStringLiteral("pr_printcfg"), QStringLiteral("curno"), QStringLiteral("curno desc"),
-            QStringLiteral("DefaultName=") + SqlTextLiteral(ComboBox1->currentText()) + QStringLiteral(" and flag=")
-                + QString::number(StyleKind)};
+        return {.from = QStringLiteral("pr_printcfg"),
+                .fields = QStringLiteral("*"),
+                .order = QStringLiteral("printcfgid asc"),
+                .condition = QStringLiteral("printcfgid=") + QString::number(StyleId)};
+    return {.from = QStringLiteral("pr_printcfg"),
+            .fields = QStringLiteral("curno"),
+            .order = QStringLiteral("curno desc"),
+            .condition = QStringLiteral("DefaultName=") + SqlTextLiteral(ComboBox1->currentText())
+                         + QStringLiteral(" and flag=") + QString::number(StyleKind)};
 }
 
 void TFrm_PR_PrintCfgEdit1::FillControls(int flag)

@@ -30,8 +30,9 @@ class QVBoxLayout;
 // A derived editor builds its editors into Editors, lists them in setEnterOrder, and writes:
 //   TFrm_Clt_DepartmentEdit1(QWidget *owner) : RecordDialog("部门资料", owner)
 //   { setRights("0100203", "0100204"); ... setEnterOrder({Edit1, Memo1}); }
-//   RecordLoad Load() const override         { return {"aa_department a", "a.*", "departmentid asc",
-//                                                        "departmentid=?1", {}, {Id}}; }
+//   RecordLoad Load() const override         { return {.from = "aa_department a", .fields = "a.*",
+//                                                        .order = "departmentid asc",
+//                                                        .condition = "departmentid=?1", .params = {Id}}; }
 //   void FillControls(int flag) override      { Edit1->setText(flag ? text of FDM_Edit1 : InitialName); }
 //   bool CheckInput() override                { ... ShowInfoBox(...); return false; ... }
 //   RecordSave Save() override                { values read here; return [=](db::MemTable &row)

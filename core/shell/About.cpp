@@ -1,7 +1,7 @@
 #include "core/shell/About.h"
 
 #include "core/session/Globals.h"
-#include "platform/sys/Shell.h"
+#include "platform/ui/OpenOrTell.h"
 
 #include <QClipboard>
 #include <QEvent>
@@ -105,12 +105,12 @@ bool TFrm_About::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == LB_OfficialURL) {
             QGuiApplication::clipboard()->setText(LB_OfficialURL->text());
-            OpenWithShell(MakerSiteUrl);
+            OpenWithShellOrTell(MakerSiteUrl);
             return true;
         }
         if (watched == LB_QQ) {
             QGuiApplication::clipboard()->setText(LB_QQ->text());
-            OpenWithShell(ChatAddress());
+            OpenWithShellOrTell(ChatAddress());
             return true;
         }
     }

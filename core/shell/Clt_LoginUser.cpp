@@ -9,8 +9,8 @@
 #include "core/session/Globals.h"
 #include "core/datamodule/UpgradeDatabase.h"
 #include "core/work/WaitLoading1.h"
-#include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QCheckBox>
@@ -395,7 +395,7 @@ bool TFrm_Clt_LoginUser::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == LB_Notice) {
         ShowInfoBox(NoticeLongText);
     } else if (watched == LB_OfficialURL) {
-        OpenWithShell(MakerSiteUrl);
+        OpenWithShellOrTell(MakerSiteUrl);
     } else if (watched == LB_UseDoc) {
         OpenHelpFile();
     } else if (watched == Image1 || watched == Image2 || watched == GridPanel1 || watched == LB_User

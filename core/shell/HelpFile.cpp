@@ -1,8 +1,8 @@
 #include "core/shell/HelpFile.h"
 
 #include "core/session/Globals.h"
-#include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +24,6 @@ void OpenHelpFile()
     const QString path = HelpFilePath();
     if (path.isEmpty())
         ShowInfoBox(QStringLiteral("使用说明文件不存在！"));
-    else if (!OpenWithShell(path))
-        ShowInfoBox(CannotOpenText(path));
+    else
+        OpenWithShellOrTell(path);
 }

@@ -22,6 +22,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/OpenOrTell.h"
 #include "platform/ui/Ribbon.h"
 
 #include <QAction>
@@ -118,6 +119,25 @@ bool IsInputEvent(QEvent::Type type)
     default:
         return false;
     }
+}
+
+// A child brought forward takes the keys (Esc, Enter, its shortcuts) as one clicked into does. The
+// sub-window's frame takes the focus itself when the child never held it, and keys go from there
+// to the main window, past the child.
+void FocusInsideChild(QWidget *child)
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!child || (focus && (focus == child || child->isAncestorOf(focus))))
+        return;
+    const auto takesFocus = [child](QWidget *widget) {
+        return widget && child->isAncestorOf(widget) && widget->isVisible() && widget->isEnabled()
+               && (widget->focusPolicy() & Qt::TabFocus);
+    };
+    QWidget *target = child->focusWidget();
+    for (QWidget *next = child->nextInFocusChain(); !takesFocus(target) && next && next != child;
+         next = next->nextInFocusChain())
+        target = next;
+    (takesFocus(target) ? target : child)->setFocus(Qt::OtherFocusReason);
 }
 
 // Desktop calculators, the first one installed is started.
@@ -532,13 +552,12 @@ void TFrm_Main::RunBuiltin(const MainCommand &command)
     else if (c == QLatin1String("B_S_Lock"))
         ShowLoginWindow(3);
     else if (c == QLatin1String("B_T_Azml"))
-        OpenWithShell(AppPath);
+        OpenWithShellOrTell(AppPath);
     else if (c == QLatin1String("B_T_Cwrz")) {
         const QString folder = QDir(AppPath).filePath(QStringLiteral("ErrorLog"));
         // The log folder appears with the first entry; before that the operator sees it empty.
         QDir().mkpath(folder);
-        if (!OpenWithShell(folder))
-            ShowInfoBox(CannotOpenText(folder));
+        OpenWithShellOrTell(folder);
     } else if (c == QLatin1String("B_T_Jsq"))
         StartCalculator();
     else if (c == QLatin1String("B_C_Cd"))
@@ -554,7 +573,7 @@ void TFrm_Main::RunBuiltin(const MainCommand &command)
     else if (c == QLatin1String("B_M_Zswj"))
         OpenHelpFile();
     else if (c == QLatin1String("B_M_URL"))
-        OpenWithShell(MakerSiteUrl);
+        OpenWithShellOrTell(MakerSiteUrl);
     else if (c == QLatin1String("B_M_About")) {
         TFrm_About about(this);
         about.exec();
@@ -652,6 +671,7 @@ void TFrm_Main::ShowChild(QMdiSubWindow *sub)
         MdiArea->setUpdatesEnabled(true);
     }
     MdiArea->setActiveSubWindow(sub);
+    FocusInsideChild(sub->widget());
 }
 
 void TFrm_Main::cxPageControl1Change()
@@ -792,9 +812,9 @@ bool TFrm_Main::eventFilter(QObject *watched, QEvent *event)
         m_lastInputMs = SteadyMs();
         if (event->type() == QEvent::MouseButtonRelease) {
             if (watched == StatusPanels[1])
-                OpenWithShell(AppPath);
+                OpenWithShellOrTell(AppPath);
             else if (watched == StatusPanels[4])
-                OpenWithShell(MakerSiteUrl);
+                OpenWithShellOrTell(MakerSiteUrl);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -3,7 +3,7 @@
 #include "core/shell/FormHelpers.h"
 #include "core/session/Globals.h"
 #include "platform/sys/SaveFile.h"
-#include "platform/sys/Shell.h"
+#include "platform/ui/OpenOrTell.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -141,7 +141,7 @@ TFrm_XT_Welcome::TFrm_XT_Welcome(QWidget *owner)
         if (target.isLocalFile())
             CppWebBrowser1->setSource(target);
         else
-            OpenWithShell(target.toString());
+            OpenWithShellOrTell(target.toString());
     });
     resize(MainClientSize());
     LoadPage();

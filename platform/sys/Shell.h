@@ -5,8 +5,9 @@
 #include <functional>
 
 // Opens a file, folder or web address with the desktop's default action (the shell's "open").
-// Returns false when nothing could open it (no opener such as xdg-open or a browser on this
-// desktop); callers tell the operator so with CannotOpenText.
+// Returns false when nothing could open it: no opener such as xdg-open on this desktop, or one that
+// reports within a few seconds that it has nothing for this kind of file (the wait keeps the event
+// loop running). Callers tell the operator so with CannotOpenText (OpenWithShellOrTell does both).
 bool OpenWithShell(const QString &target);
 
 // What the operator is told when OpenWithShell could not open target: that nothing on this

@@ -195,3 +195,41 @@ TEST_F(SideBySideListsTest, FiveListsOpenTogetherLoadOnceKeepTheirSearchesSettle
     }
     EXPECT_FALSE(main->childCaptions().contains(QStringLiteral("收款单位目录")));
 }
+
+// A window brought forward by its tab, also from minimised, takes the keys at once: Esc closes it.
+TEST_F(SideBySideListsTest, AWindowChosenByItsTabTakesTheKeysAtOnce)
+{
+    main->RunCommand(QStringLiteral("员工目录"));
+    main->RunCommand(QStringLiteral("付款项目目录"));
+    settle();
+    QTabBar *tabs = main->tabStrip();
+    const auto clickTab = [&](const QString &caption) {
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == caption)
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        settle();
+    };
+    const auto pressEsc = [&](const QPointer<QWidget> &window) {
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+        return QTest::qWaitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                return !window;
+            },
+            2000);
+    };
+
+    const QPointer<QWidget> staff = main->childByCaption(QStringLiteral("员工目录"));
+    clickTab(QStringLiteral("员工目录"));
+    ASSERT_EQ(main->mdiArea()->currentSubWindow(), frameOf(QStringLiteral("员工目录")));
+    EXPECT_TRUE(pressEsc(staff)) << "Esc closes the window whose tab was clicked";
+    EXPECT_EQ(main->childCaptions(), QStringList({"导航窗口", "付款项目目录"}));
+
+    const QPointer<QWidget> items = main->childByCaption(QStringLiteral("付款项目目录"));
+    frameOf(QStringLiteral("付款项目目录"))->showMinimized();
+    clickTab(QStringLiteral("导航窗口"));
+    clickTab(QStringLiteral("付款项目目录"));
+    ASSERT_FALSE(frameOf(QStringLiteral("付款项目目录"))->isMinimized());
+    EXPECT_TRUE(pressEsc(items)) << "Esc closes the window brought back from minimised";
+    EXPECT_EQ(main->childCaptions(), QStringList{QStringLiteral("导航窗口")});
+}

@@ -67,8 +67,11 @@ public:
 protected:
     RecordLoad Load() const override
     {
-        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
-                QStringLiteral("departmentid=?1"), {}, {DepartmentId}};
+        return {.from = QStringLiteral("aa_department a"),
+                .fields = QStringLiteral("a.*"),
+                .order = QStringLiteral("departmentid asc"),
+                .condition = QStringLiteral("departmentid=?1"),
+                .params = {DepartmentId}};
     }
     void FillControls(int flag) override
     {

@@ -45,8 +45,10 @@ public:
 protected:
     RecordLoad Load() const override
     {
-        return {QStringLiteral("aa_department a"), QStringLiteral("a.*"), QStringLiteral("departmentid asc"),
-                QStringLiteral("departmentid=") + QString::number(DepartmentId)};
+        return {.from = QStringLiteral("aa_department a"),
+                .fields = QStringLiteral("a.*"),
+                .order = QStringLiteral("departmentid asc"),
+                .condition = QStringLiteral("departmentid=") + QString::number(DepartmentId)};
     }
     void FillControls(int flag) override
     {

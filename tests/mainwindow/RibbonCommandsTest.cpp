@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -244,6 +246,50 @@ TEST_F(RibbonCommands, TheShippedManualOpensAndADesktopWithoutAViewerIsNamed)
     EXPECT_TRUE(script.lastText().endsWith(manual));
     main.RunCommand(QStringLiteral("错误日志"));
     EXPECT_EQ(script.lastText(), CannotOpenText(QDir(AppPath).filePath(QStringLiteral("ErrorLog"))));
+}
+
+// xdg-open starts also where nothing on the desktop opens a file, and says so only by its exit
+// status: the operator is told which file or address to open by hand, whichever command it was.
+TEST_F(RibbonCommands, AnOpenerThatHasNothingToOpenWithIsNamedToo)
+{
+    TFrm_Main &main = shown();
+    const QString manual = QDir(AppPath).filePath(QStringLiteral("使用说明.html"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(PAYLUMO_MANUAL_FILE), manual));
+    QTemporaryDir bin;
+    const QString failing = bin.filePath(QStringLiteral("failing"));
+    const QString asked = bin.filePath(QStringLiteral("asked.txt"));
+    QFile opener(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write(QStringLiteral("#!/bin/sh\n"
+                                "echo \"$1\" >> '%1'\n"
+                                "[ -e '%2' ] || exit 0\n"
+                                "echo \"xdg-open: no method available for opening '$1'\" >&2\n"
+                                "exit 3\n")
+                     .arg(asked, failing)
+                     .toUtf8());
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    qputenv("PATH", bin.path().toUtf8() + ':' + path);
+    SetShellOpener({});
+
+    main.RunCommand(QStringLiteral("使用说明"));
+    EXPECT_TRUE(script.texts().isEmpty()) << "the opener opened it";
+
+    QFile(failing).open(QIODevice::WriteOnly);
+    struct Case {
+        QString command;
+        QString target;
+    };
+    for (const Case &c : {Case{QStringLiteral("使用说明"), manual}, Case{QStringLiteral("官方网站"), MakerSiteUrl}}) {
+        main.RunCommand(c.command);
+        EXPECT_EQ(script.lastText(), CannotOpenText(c.target)) << c.command.toStdString();
+    }
+    EXPECT_EQ(script.texts().size(), 2);
+    QFile log(asked);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts), QStringList({manual, manual, MakerSiteUrl}));
 }
 
 TEST_F(RibbonCommands, TheCalculatorStartsWhenOneIsInstalled)

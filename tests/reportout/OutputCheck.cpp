@@ -296,8 +296,11 @@ QueueRecorder::~QueueRecorder()
 
 void SetUpAsSystemPrinter(QPrinter &printer, const QString &name)
 {
-    printer.setOutputFormat(QPrinter::PdfFormat);
+    // No file name turns the printer into one of this machine's printing system, which keeps only
+    // names it knows and otherwise its default printer with that printer's papers; the engine that
+    // holds any name keeps the test off the machine's printers.
     printer.setOutputFileName(QString());
+    printer.setOutputFormat(QPrinter::PdfFormat);
     printer.printEngine()->setProperty(QPrintEngine::PPK_PrinterName, name);
 }
 

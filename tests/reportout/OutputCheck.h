@@ -70,7 +70,8 @@ public:
 };
 
 // Sets printer up as a printer of the printing system named name, with the settings of a fresh
-// print dialog. Only the name is set past the dialog, which offers no printer on a machine without.
+// print dialog, whatever printers this machine has: its jobs go to the printing service (a
+// QueueRecorder in tests) under that name.
 void SetUpAsSystemPrinter(QPrinter &printer, const QString &name);
 
 // A field of pdfinfo's report ("Author", "Pages"...).
