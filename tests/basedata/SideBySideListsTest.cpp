@@ -233,3 +233,24 @@ TEST_F(SideBySideListsTest, AWindowChosenByItsTabTakesTheKeysAtOnce)
     EXPECT_TRUE(pressEsc(items)) << "Esc closes the window brought back from minimised";
     EXPECT_EQ(main->childCaptions(), QStringList{QStringLiteral("导航窗口")});
 }
+
+// A window just opened from the ribbon takes the keys once its load is done: Esc closes it.
+TEST_F(SideBySideListsTest, AWindowJustOpenedTakesTheKeys)
+{
+    main->RunCommand(QStringLiteral("员工目录"));
+    settle();
+    const QPointer<QWidget> staff = main->childByCaption(QStringLiteral("员工目录"));
+    ASSERT_TRUE(staff);
+    // The offscreen platform activates every window it shows, the wait display too, and leaves none
+    // active when that hides; on a desktop the display never takes the activation from the main window.
+    main->windowHandle()->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !staff;
+        },
+        2000))
+        << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+}

@@ -811,8 +811,9 @@ TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
         PublishSettings(settings);
         FillPayee(frame, QStringLiteral("丙公司"));
         frame->SetItem(QStringLiteral("XM0009"), QStringLiteral("咨询费"), QString(), QStringLiteral("次"), 1);
-        // The save's wait display took the activation; the operator clicks back into the window.
-        QApplication::setActiveWindow(frame->window());
+        // The offscreen platform activates every window it shows, the save's wait display too, and
+        // leaves none active when that hides; on a desktop the window stays active.
+        frame->window()->windowHandle()->requestActivate();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
         frame->Edit6->setFocus();
         frame->Edit6->selectAll();
