@@ -813,7 +813,7 @@ TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
         frame->SetItem(QStringLiteral("XM0009"), QStringLiteral("咨询费"), QString(), QStringLiteral("次"), 1);
         // The offscreen platform activates every window it shows, the save's wait display too, and
         // leaves none active when that hides; on a desktop the window stays active.
-        frame->window()->windowHandle()->requestActivate();
+        QApplication::setActiveWindow(frame->window());
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
         frame->Edit6->setFocus();
         frame->Edit6->selectAll();
