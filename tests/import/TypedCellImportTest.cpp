@@ -155,7 +155,7 @@ else:
 
 TEST_F(TypedCellImport, SixteenDigitAccountsKeepEveryDigitUnderAnyFormat)
 {
-    for (const QString name : {QStringLiteral("accounts.xls"), QStringLiteral("accounts.xlsx")}) {
+    for (const QString &name : {QStringLiteral("accounts.xls"), QStringLiteral("accounts.xlsx")}) {
         SCOPED_TRACE(name.toStdString());
         exec(QStringLiteral("delete from aa_company"));
         const sheet::SheetCells cells = readBook(writeWithPython(name, LongAccountsBook));
