@@ -1,21 +1,14 @@
 #include "core/data/AmountText.h"
 
 #include "core/session/Globals.h"
+#include "platform/sys/FloatFormat.h"
 
 #include <QWidget>
 
-#include <charconv>
 #include <cmath>
 #include <optional>
 
 namespace {
-
-// A double carries every decimal of up to 15 significant digits faithfully: read at 15 digits, it
-// gives back the number that was typed or computed (1234567.345, not the 1234567.34499999... the
-// double holds, and 3.45, not the 3.4499999999999997 that 1.15 × 3 leaves).
-constexpr int FaithfulDigits = 15;
-// 2^63: the first value a signed 64-bit integer cannot hold.
-constexpr long double Int64Limit = 9223372036854775808.0L;
 
 const char16_t *const DigitCapitals[10] = {u"零", u"壹", u"贰", u"叁", u"肆",
                                            u"伍", u"陆", u"柒", u"捌", u"玖"};
@@ -23,49 +16,6 @@ const char16_t *const DigitCapitals[10] = {u"零", u"壹", u"贰", u"叁", u"肆
 const char16_t *const PositionUnits[18] = {u"",     u"元", u"拾", u"佰", u"仟", u"万",
                                            u"拾",   u"佰", u"仟", u"亿", u"拾", u"佰",
                                            u"仟",   u"万亿", u"拾", u"佰", u"仟", u"亿亿"};
-
-// value × 10^decimals rounded half away from zero as an integer, or nothing when it does not fit.
-// The rounding works on the value's decimal digits, so a 5 in the first place dropped rounds up
-// whatever the size of the amount.
-std::optional<qint64> ScaledRounded(int decimals, long double value)
-{
-    if (!std::isfinite(value))
-        return std::nullopt;
-    // d.dddddddddddddde±x: the faithful digits and the power of ten of the first.
-    char text[40];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, static_cast<double>(value),
-                                                       std::chars_format::scientific, FaithfulDigits - 1);
-    if (written.ec != std::errc())
-        return std::nullopt;
-    const bool negative = text[0] == '-';
-    const char *digit = text + (negative ? 1 : 0);
-    qint64 digits = 0;
-    for (; *digit != 'e'; ++digit) {
-        if (*digit != '.')
-            digits = digits * 10 + (*digit - '0');
-    }
-    int exponent = 0;
-    std::from_chars(digit + (digit[1] == '+' ? 2 : 1), written.ptr, exponent);
-    // value × 10^decimals = digits × 10^shift
-    const int shift = exponent - (FaithfulDigits - 1) + decimals;
-    qint64 scaled = 0;
-    if (shift >= 0) {
-        long double product = static_cast<long double>(digits);
-        for (int i = 0; i < shift; ++i)
-            product *= 10;
-        if (!(product < Int64Limit))
-            return std::nullopt;
-        scaled = static_cast<qint64>(product);
-    } else if (shift > -FaithfulDigits - 1) {
-        qint64 divisor = 1;
-        for (int i = 0; i < -shift; ++i)
-            divisor *= 10;
-        scaled = digits / divisor;
-        if ((digits % divisor) * 2 >= divisor)
-            ++scaled;
-    }
-    return negative ? -scaled : scaled;
-}
 
 int EffectiveDecimals(int decimals)
 {
@@ -108,7 +58,7 @@ long double RoundValue(int decimals, long double value)
     if (decimals == -1)
         return value;
     const int places = EffectiveDecimals(decimals);
-    const std::optional<qint64> scaled = ScaledRounded(places, value);
+    const std::optional<qint64> scaled = RoundedScaled(static_cast<double>(value), places);
     if (!scaled)
         return value;
     return static_cast<long double>(*scaled) / std::pow(10.0L, places);
@@ -122,7 +72,7 @@ QString RoundToText(double value)
 
 QString AmountText(double amount)
 {
-    const std::optional<qint64> cents = ScaledRounded(2, amount);
+    const std::optional<qint64> cents = RoundedScaled(amount, 2);
     if (!cents)
         return QString();
     const quint64 magnitude = *cents < 0 ? 0 - quint64(*cents) : quint64(*cents);

@@ -88,14 +88,10 @@ bool FixedText(double value, int decimals, bool grouping, QString *text)
         rounded = qint64(value);
         roundedDecimals = 0;
     } else {
-        const double scaled = value * std::pow(10.0, decimals);
-        if (!(std::abs(scaled) < 1e15))
+        const std::optional<qint64> scaled = RoundedScaled(value, decimals);
+        if (!scaled || *scaled > 1000000000000000 || *scaled < -1000000000000000)
             return false;
-        char buffer[64];
-        const auto printed = std::to_chars(buffer, buffer + sizeof buffer, scaled, std::chars_format::general, 15);
-        double fifteen = 0;
-        std::from_chars(buffer, printed.ptr, fifteen);
-        rounded = std::llround(fifteen);
+        rounded = *scaled;
     }
     char digits[48];
     char *digitsEnd = std::to_chars(digits, digits + 20, rounded < 0 ? -rounded : rounded).ptr;

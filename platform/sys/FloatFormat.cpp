@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -269,6 +271,42 @@ QString render(const Section &s, double magnitude, QChar decimalSeparator, bool 
 }
 
 } // namespace
+
+std::optional<qint64> RoundedScaled(double value, int decimals)
+{
+    if (!std::isfinite(value) || decimals < 0)
+        return std::nullopt;
+    // d.dddddddddddddde±x: the fifteen digits and the power of ten of the first.
+    char text[40];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    const bool negative = text[0] == '-';
+    const char *c = text + (negative ? 1 : 0);
+    qint64 digits = 0;
+    for (; *c != 'e'; ++c) {
+        if (*c != '.')
+            digits = digits * 10 + (*c - '0');
+    }
+    int exponent = 0;
+    std::from_chars(c + (c[1] == '+' ? 2 : 1), written.ptr, exponent);
+    // value × 10^decimals = digits × 10^shift
+    const int shift = exponent - 14 + decimals;
+    qint64 scaled = 0;
+    if (shift >= 0) {
+        scaled = digits;
+        for (int i = 0; i < shift; ++i) {
+            if (scaled > std::numeric_limits<qint64>::max() / 10)
+                return std::nullopt;
+            scaled *= 10;
+        }
+    } else if (shift >= -15) {
+        qint64 divisor = 1;
+        for (int i = 0; i < -shift; ++i)
+            divisor *= 10;
+        scaled = digits / divisor + ((digits % divisor) * 2 >= divisor ? 1 : 0);
+    }
+    return negative ? -scaled : scaled;
+}
 
 bool IsExactWholeNumber(double value)
 {

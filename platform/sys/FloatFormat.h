@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 // Number pictures as grid layouts and report templates store them, read as Delphi's FormatFloat
@@ -21,6 +23,12 @@ bool HasDigitPlaceholders(const QString &pattern);
 // number holds it digit for digit, so it is shown with every digit where other numbers keep fifteen
 // significant ones.
 bool IsExactWholeNumber(double value);
+
+// value × 10^decimals rounded half away from zero on the value's 15 significant decimal digits (the
+// number typed or computed: 1234567.345, not the 1234567.34499999... the double holds; 3.45, not the
+// 3.4499999999999997 that 1.15 × 3 leaves), or nothing when the value is not finite or the result
+// does not fit in 64 bits.
+std::optional<qint64> RoundedScaled(double value, int decimals);
 
 // The shortest decimal text of a number (15 significant digits, no exponent for everyday sizes).
 QString PlainNumberText(double value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 struct FormatCase {
@@ -109,6 +111,23 @@ TEST(FormatFloat, GroupsThousandsFromTheRight)
     EXPECT_EQ(GroupThousands(QStringLiteral("123")), QStringLiteral("123"));
     EXPECT_EQ(GroupThousands(QStringLiteral("1234")), QStringLiteral("1,234"));
     EXPECT_EQ(GroupThousands(QStringLiteral("1234567")), QStringLiteral("1,234,567"));
+}
+
+// Rounded on the number the value stands for, at every size; nothing where no 64-bit integer holds it.
+TEST(RoundedScaled, RoundsHalfAwayFromZeroOnTheDecimalDigits)
+{
+    const struct {
+        double value;
+        int decimals;
+        std::optional<qint64> scaled;
+    } cases[] = {
+        {2.675, 2, 268},           {-2.675, 2, -268},       {1.005, 2, 101},
+        {1234567.345, 2, 123456735}, {1234567.355, 2, 123456736}, {1.15 * 3, 2, 345},
+        {0.4, 0, 0},               {9.5, 0, 10},            {1e-20, 0, 0},
+        {123.0, 15, 123000000000000000}, {123.0, 17, std::nullopt}, {1e20, 2, std::nullopt}, {std::nan(""), 2, std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundedScaled(c.value, c.decimals), c.scaled) << c.value << " at " << c.decimals;
 }
 
 } // namespace
