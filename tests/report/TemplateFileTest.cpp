@@ -5,6 +5,7 @@
 #include "platform/report/ReportTemplateXml.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -284,19 +285,21 @@ TEST(TemplateFile, ALinkIsNeitherReadNorWrittenThroughEvenWhenSwappedInWhileSavi
             }
         }
     });
-    int savedCount = 0;
-    int readCount = 0;
     for (int round = 0; round < 3000; ++round) {
-        if (SaveTemplateData(path, saved).isEmpty())
-            ++savedCount;
+        SaveTemplateData(path, saved);
         QByteArray read;
-        if (ReadTemplateData(path, read).isEmpty()) {
-            ++readCount;
+        if (ReadTemplateData(path, read).isEmpty())
             EXPECT_NE(read, outsideBytes);
-        }
     }
     stop = true;
     swapper.join();
     EXPECT_EQ(Read(outside), outsideBytes);
-    EXPECT_GT(savedCount + readCount, 0);
+
+    // How many rounds caught a plain file depends on the machine's load; once the name stays a file
+    // the guard lets it be written and read.
+    QByteArray read;
+    ASSERT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(SaveTemplateData(path, saved), QString());
+    EXPECT_EQ(ReadTemplateData(path, read), QString());
+    EXPECT_EQ(read, saved);
 }

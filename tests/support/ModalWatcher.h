@@ -9,8 +9,9 @@
 #include <functional>
 
 // Answers a modal window of type T while the code under test waits in its exec(): once such a window
-// is the active modal one and enabled, and ready says so too, answer runs on it, then the window is
-// closed if answer left it open. Answers once, from its creation to its end. A window that loads on
+// is the active modal one, enabled and the window that takes the keyboard (as a user only types into
+// the active window; activation arrives some events after the show, later on a busy machine), and
+// ready says so too, answer runs on it, then the window is closed if answer left it open. Answers once, from its creation to its end. A window that loads on
 // a worker is ready once NoWorkerRuns (a window shown by a job's own result step never is).
 template <class T>
 class ModalWatcher
@@ -24,7 +25,7 @@ public:
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto *window = qobject_cast<T *>(QApplication::activeModalWidget());
-            if (!window || !window->isEnabled() || (m_ready && !m_ready()))
+            if (!window || !window->isEnabled() || QApplication::activeWindow() != window || (m_ready && !m_ready()))
                 return;
             m_timer.stop();
             m_answered = true;

@@ -9,41 +9,44 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The POSIX locks this process holds on the files of folder, as /proc/locks lists them (kind,
-// inode, range): what SQLite holds on its data files while its connections are open.
+// The POSIX locks this process holds on the files of folder, as the descriptors it has open on them
+// list them (kind, device:inode, range): what SQLite holds on its data files while its connections
+// are open. Read from /proc/self/fdinfo, which lists this process's locks alone: /proc/locks lists
+// every process's, and read while other processes take and drop locks (a busy machine running tests
+// side by side) it can show a line twice or not at all. Reading it opens no file of folder.
 QStringList OwnLocksIn(const QString &folder)
 {
-    QStringList inodes;
-    for (const QString &name : QDir(folder).entryList(QDir::Files)) {
-        struct stat info {};
-        if (::stat(QFile::encodeName(QDir(folder).filePath(name)).constData(), &info) == 0)
-            inodes << QStringLiteral(":%1").arg(info.st_ino);
-    }
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return {QStringLiteral("/proc/locks unreadable")};
+    const QString canonical = QDir(folder).canonicalPath();
+    const QDir descriptors(QStringLiteral("/proc/self/fd"));
     QStringList held;
-    const QString pid = QString::number(::getpid());
-    for (const QString &line : QString::fromLatin1(locks.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList f = line.simplified().split(QLatin1Char(' '));
-        // "1: POSIX ADVISORY READ 1234 08:01:5678 128 128"
-        if (f.size() >= 8 && f.at(1) == u"POSIX" && f.at(4) == pid) {
-            for (const QString &inode : inodes)
-                if (f.at(5).endsWith(inode))
-                    held << f.mid(3).join(QLatin1Char(' '));
+    for (const QString &fd : descriptors.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(descriptors.filePath(fd)).constData(), target, sizeof target - 1);
+        if (length <= 0 || QFileInfo(QFile::decodeName(QByteArray(target, int(length)))).path() != canonical)
+            continue;
+        QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        for (const QString &line : QString::fromLatin1(info.readAll()).split(QLatin1Char('\n'))) {
+            // "lock:	1: POSIX  ADVISORY  READ 1234 fe:00:5678 128 128"
+            const QStringList f = line.simplified().split(QLatin1Char(' '));
+            if (f.size() >= 9 && f.at(0) == u"lock:" && f.at(2) == u"POSIX")
+                held << f.mid(4).join(QLatin1Char(' '));
         }
     }
+    // SQLite may keep several descriptors on one file, each listing the file's locks.
+    held.removeDuplicates();
     held.sort();
     return held;
 }
