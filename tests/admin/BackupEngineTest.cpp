@@ -11,6 +11,7 @@
 #include "platform/ui/Worker.h"
 #include "platform/zip/ZipFolder.h"
 #include "tests/admin/BackupTestSupport.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -172,7 +173,7 @@ TEST_F(BackupTest, ManualBackupReplacesAnExistingTargetOnlyAfterTheQuestion)
     script.answerYes();
     script.answerOk();
     ManualBackup();
-    QTRY_COMPARE_WITH_TIMEOUT(RunningWorkerCount(), 0, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(RunningWorkerCount(), 0, kSettleMs);
     EXPECT_EQ(script.lastText(), QStringLiteral("备份成功！"));
     EXPECT_EQ(ZipEntriesSeenByPython(archive).size(), 1);
     EXPECT_EQ(liveCount(QStringLiteral("xt_baklog where accountname='手动备份'")), 1);

@@ -8,6 +8,7 @@
 #include "tests/admin/BackupTestSupport.h"
 #include "tests/admin/DeliveryServers.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,7 +107,7 @@ TEST_F(BackupTest, SettingsWindowRefusesIncompleteDeliveriesAndSavesEveryKey)
     Retype(dialog.Edit6, QStringLiteral("7"));
     dialog.CheckBox5->setChecked(false);
     dialog.BitBtn1->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kSettleMs);
     EXPECT_EQ(script.lastText(), QStringLiteral("设置成功！"));
     EXPECT_TRUE(dialog.property("SavedFlag").toBool());
 
@@ -143,7 +144,7 @@ TEST_F(BackupTest, SettingsWindowTestsTheTypedMailServerAndCancelKeepsTheSavedSe
     DialogScript script;
     script.answerYes();
     dialog.BitBtn3->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog) && script.texts().size() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog) && script.texts().size() == 2, kSettleMs);
     EXPECT_EQ(script.texts().first(), QStringLiteral("是否确定验证发件邮箱？"));
     EXPECT_TRUE(script.lastText().startsWith(QStringLiteral("验证失败！详细信息："))) << script.lastText().toStdString();
 
@@ -151,7 +152,7 @@ TEST_F(BackupTest, SettingsWindowTestsTheTypedMailServerAndCancelKeepsTheSavedSe
     script.clear();
     script.answerYes();
     dialog.BitBtn3->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog) && script.texts().size() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog) && script.texts().size() == 2, kSettleMs);
     EXPECT_EQ(script.lastText(), QStringLiteral("验证成功！"));
     EXPECT_EQ(QDir(mailbox.path()).entryList(QDir::Files).size(), 1);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
 #include "tests/admin/BackupTestSupport.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,7 +62,7 @@ TEST_F(BackupTest, BackupLogOpensOnTodayAndDeletesTickedRowsWithTheirArchives)
 
     TFrm_Clt_BakLog log;
     log.show();
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 2, kSettleMs);
     EXPECT_EQ(log.windowTitle(), QStringLiteral("备份日志"));
     EXPECT_EQ(log.DateTree->currentItem()->text(0), QStringLiteral("今日"));
     EXPECT_EQ(Shown(log), (QList<int>{2, 1})) << "newest first";
@@ -71,13 +72,13 @@ TEST_F(BackupTest, BackupLogOpensOnTodayAndDeletesTickedRowsWithTheirArchives)
 
     log.DateTree->setCurrentItem(Node(log, QStringLiteral("全部")));
     emit log.DateTree->itemClicked(log.DateTree->currentItem(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 4, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 4, kSettleMs);
     log.DateTree->setCurrentItem(Node(log, QStringLiteral("去年")));
     emit log.DateTree->itemClicked(log.DateTree->currentItem(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && Shown(log) == QList<int>{4}, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && Shown(log) == QList<int>{4}, kSettleMs);
     log.DateTree->setCurrentItem(Node(log, QStringLiteral("今日")));
     emit log.DateTree->itemClicked(log.DateTree->currentItem(), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 2, kSettleMs);
 
     DialogScript script;
     script.answerNo();
@@ -88,7 +89,7 @@ TEST_F(BackupTest, BackupLogOpensOnTodayAndDeletesTickedRowsWithTheirArchives)
 
     script.answerYes();
     log.SpBtDel->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(log) && log.cxGrid1->viewRowCount() == 0, kSettleMs);
     EXPECT_FALSE(QFileInfo::exists(exitArchive));
     EXPECT_FALSE(QFileInfo::exists(manualArchive)) << "a manual archive goes wherever it was saved";
     EXPECT_TRUE(QFileInfo::exists(yesterdayArchive));

@@ -11,6 +11,7 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
 #include "tests/admin/BackupTestSupport.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -82,7 +83,7 @@ protected:
     {
         script.answerFile(path);
         dialog.SpBtAdd->click();
-        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog), kSettleMs);
     }
 
     QTemporaryDir target;
@@ -109,7 +110,7 @@ TEST_F(RestoreWindowTest, RestoreOfATickedArchiveBringsBackTheOlderStateAndResta
 
     script.answerOk();
     dialog.BitBtn4->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kSettleMs);
     EXPECT_TRUE(script.texts().contains(QStringLiteral("只能用于同一个版本的数据恢复，不同版本的数据不能恢复\n\n★★特别提醒：该功能不可用于数据升级★★\n\n"
                                                         "数据更新将会覆盖现有所有数据，确定继续吗？")));
     EXPECT_EQ(script.lastText(), QStringLiteral("恢复成功！系统将重启！"));
@@ -168,7 +169,7 @@ TEST_F(RestoreWindowTest, TicksAndNoticesGuideTheOperatorAndFailuresRestartNothi
     IniFile(ConfigIniPath()).writeInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 1);
     script.answerOk();
     dialog.BitBtn4->click();
-    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog) && script.lastText().startsWith(QStringLiteral("恢复备份文件失败！详细信息：")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(dialog) && script.lastText().startsWith(QStringLiteral("恢复备份文件失败！详细信息：")), kSettleMs);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
@@ -179,7 +180,7 @@ TEST_F(RestoreWindowTest, TicksAndNoticesGuideTheOperatorAndFailuresRestartNothi
     dialog.ListView1->topLevelItem(1)->setCheckState(0, Qt::Checked);
     script.answerOk();
     dialog.BitBtn4->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kSettleMs);
     EXPECT_EQ(script.lastText(), QStringLiteral("恢复成功！系统将重启！"));
     EXPECT_EQ(started.size(), 1);
     EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/ss_payment_y1.fr3"))), QByteArray("<TfrxReport Version=\"old\"/>"));

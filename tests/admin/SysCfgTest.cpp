@@ -6,6 +6,7 @@
 #include "core/data/BillCode.h"
 #include "tests/support/TypeText.h"
 #include "platform/grid/DataGrid.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -190,7 +191,7 @@ TEST_F(SysCfgWindow, PageSizeSavedFromTheMenuPagesTheBillQueryAtOnce)
     ASSERT_TRUE(workersDone());
     auto *query = qobject_cast<TFrm_SS_SaleQuery1 *>(mainWindow().childByCaption(QStringLiteral("单据查询")));
     ASSERT_TRUE(query);
-    ASSERT_TRUE(QTest::qWaitFor([query] { return query->FDM_Master1.rowCount() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([query] { return query->FDM_Master1.rowCount() > 0; }, kSettleMs));
     EXPECT_EQ(query->FDM_Master1.rowCount(), 50);
 }
 

@@ -1,5 +1,6 @@
 #include "admin/Clt_UpdateLog.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,7 @@ TEST(UpdateLog, ShowsTheShippedHistoryWithItsEmphases)
                             TFrm_Clt_UpdateLog::UpdateLogPath()));
     QPointer<TFrm_Clt_UpdateLog> window = new TFrm_Clt_UpdateLog;
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kSettleMs));
 
     EXPECT_EQ(window->windowTitle(), QStringLiteral("升级日志"));
     EXPECT_TRUE(window->RichEdit1->isReadOnly());

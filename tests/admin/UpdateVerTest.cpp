@@ -9,6 +9,7 @@
 #include "tests/support/LoopbackHttpServer.h"
 #include "tests/support/DataFileAccess.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -297,7 +298,7 @@ TEST_F(UpdateVerTest, CancelMidwayStopsTheDownloadBeforeTheWindowGoes)
     serveUpdater(16 * 1024, 20);
     open();
     m_window->BitBtn1->click();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->PB_Progress->value() >= 64; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->PB_Progress->value() >= 64; }, kSettleMs));
     const QString progress = m_window->LB_Progress->text();
     EXPECT_TRUE(QRegularExpression(QStringLiteral(R"(^\d+K/s\[\d+K/2048K\]$)")).match(progress).hasMatch())
         << progress.toStdString();
@@ -307,7 +308,7 @@ TEST_F(UpdateVerTest, CancelMidwayStopsTheDownloadBeforeTheWindowGoes)
     EXPECT_TRUE(m_window->isVisible()) << "the title bar cannot end a running download";
     m_window->BitBtn2->click();
     EXPECT_EQ(UpdateAbortFlag.load(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_window->isVisible(); }, kSettleMs));
     EXPECT_EQ(m_window->result(), QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(UpdaterPath));
     EXPECT_FALSE(QFile::exists(UpdaterPath + QStringLiteral(".part")));

@@ -4,6 +4,7 @@
 #include "basedata/Clt_TreeList.h"
 #include "core/lookup/FillTypeTree.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -26,7 +27,7 @@ protected:
         EXPECT_TRUE(workersDone());
         // Active as a modal window is, so the tree that took the focus gets it.
         window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), kSettleMs));
         return window.get();
     }
     // Presses button of the tree window; the category editor it opens gets answer.

@@ -10,6 +10,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -177,7 +178,7 @@ TEST_F(CompanyListTest, DeleteOfTwoTickedPayeesListsTheOneASlipNames)
         [&failures](TFrm_Clt_ShowBillInfo *info) { failures = info->Memo1->toPlainText(); });
     QTest::mouseClick(list->SpBtDelete, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&watcher] { return watcher.answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&watcher] { return watcher.answered(); }, kSettleMs));
     EXPECT_TRUE(failures.contains(QStringLiteral("序号3：该收款单位已被单据使用，不能删除！"))) << failures.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_company where companyid in (3,5)")).toInt(), 1);
     EXPECT_EQ(list->FDM_Master1.find(QStringLiteral("tablecode"), QStringLiteral("DW0005")), -1);

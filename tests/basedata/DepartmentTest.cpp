@@ -4,6 +4,7 @@
 #include "basedata/Clt_DepartmentList.h"
 #include "core/data/BillCode.h"
 #include "platform/grid/DataGrid.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -98,7 +99,7 @@ TEST_F(DepartmentTest, ADepartmentWithStaffIsKeptWhileTheOthersTickedAreDeleted)
     script.answerYes();
     QTest::mouseClick(list.SpBtDelete, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.lines.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures.lines.size() == 2; }, kSettleMs));
     // In name order: 仓库, 行政部, 销售部.
     EXPECT_EQ(failures.lines, (QStringList{QStringLiteral("序号3：删除失败！该资料已被使用！"),
                                            QStringLiteral("序号1：删除失败！该资料已被使用！")}));

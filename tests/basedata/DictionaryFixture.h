@@ -10,6 +10,7 @@
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
@@ -28,7 +29,7 @@ protected:
     }
     ~DictionaryFixture() override { EXPECT_TRUE(workersDone()); }
 
-    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000); }
+    static bool workersDone() { return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, kSettleMs); }
 
     static void exec(const QString &sql, const QVariantList &params = {})
     {

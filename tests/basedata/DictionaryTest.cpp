@@ -6,6 +6,7 @@
 #include "core/shell/MainLoader.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -130,7 +131,7 @@ TEST_F(DictionaryTest, AUnitStillNamedByAnItemIsNotDeletedAndTheFailureListSaysS
     script.answerYes();
     QTest::mouseClick(list.SpBtDelete, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.lines.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !failures.lines.isEmpty(); }, kSettleMs));
     EXPECT_EQ(failures.lines, QStringList{QStringLiteral("序号3：删除失败！该资料已被使用！")});
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(name) from (select name from aa_unit order by unitid)")).toString(),
               QStringLiteral("个,件"));

@@ -16,6 +16,7 @@
 #include "slips/SlipForms.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -71,15 +72,15 @@ TEST_F(FirstSlipTest, TheFirstSlipsPayeeIsAddedFromTheLookupThenTheSlipIsSavedAn
     ASSERT_TRUE(window);
     auto *frame = qobject_cast<TFrm_SS_SaleInfo1 *>(window->Frame());
     ASSERT_TRUE(frame);
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs));
 
     LookupFrame *lookup = frame->Frm_AA_TwoQuery1;
     frame->Box_Company->setFocus();
     QTest::keyClick(frame->Box_Company, Qt::Key_Down);
     ASSERT_TRUE(lookup->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
     TypeText(lookup->Edit1, QStringLiteral("杭州西湖建材有限公司"));
-    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
     EXPECT_TRUE(lookup->cxGrid1->table()->isEmpty());
 
     ModalWatcher<TFrm_AA_CompanyEdit1> watcher(
@@ -128,7 +129,7 @@ TEST_F(FirstSlipTest, TheFirstSlipsPayeeIsAddedFromTheLookupThenTheSlipIsSavedAn
     frame->CheckBox1->setChecked(true);
     script.clear();
     QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs));
     SetSlipPrinter(nullptr);
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select kh_name||'|'||bank_no||'|'||totalamt||'|'||printqty from ss_sale")).toString(),

@@ -9,6 +9,7 @@
 #include "core/lookup/AA_TwoQuery.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,7 +184,7 @@ TEST_F(GoodsTest, TheTotalFollowsTheItemsAddedAndDeleted)
     script.answerYes();
     QTest::mouseClick(catalog.SpBtDelete, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&failures] { return failures.watcher.answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&failures] { return failures.watcher.answered(); }, kSettleMs));
     EXPECT_EQ(failures.lines, QStringList{QStringLiteral("序号2：删除失败！")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_goods")).toInt(), 2);
     EXPECT_EQ(catalog.FDM_Master1.rowCount(), 2);

@@ -11,6 +11,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "slips/AA_ModalAdd1.h"
 #include "slips/SS_SaleInfo1.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QItemSelectionModel>
 #include <QPushButton>
@@ -32,7 +33,7 @@ protected:
         window->show();
         frame = qobject_cast<TFrm_SS_SaleInfo1 *>(window->Frame());
         EXPECT_TRUE(frame);
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs));
     }
     ~LookupAddRoadTest() override
     {
@@ -99,7 +100,7 @@ TEST_F(LookupAddRoadTest, NewFromEveryLookupLeavesTheSavedRowReadyForEnter)
         return [box, lookup](const QString &typed) {
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Down);
-            EXPECT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
             TypeText(lookup->Edit1, typed);
             return lookup;
         };
@@ -124,7 +125,7 @@ TEST_F(LookupAddRoadTest, NewFromEveryLookupLeavesTheSavedRowReadyForEnter)
         LookupFrame *lookup = road.open(road.typed);
         ASSERT_TRUE(lookup);
         ASSERT_TRUE(lookup->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
         EXPECT_EQ(lookup->Edit1->text(), road.typed) << "the typed text searches the list";
         ASSERT_TRUE(lookup->FDM_Pop.isEmpty());
 

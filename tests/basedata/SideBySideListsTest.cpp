@@ -8,6 +8,7 @@
 #include "slips/SS_SaleDetail1.h"
 #include "slips/SS_SaleQuery1.h"
 #include "slips/SaleStatsWindow.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -72,7 +73,7 @@ protected:
         Frm_Main = main.get();
         main->show();
         main->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(main.get(), kSettleMs));
         EXPECT_TRUE(workersDone());
     }
     ~SideBySideListsTest() override
@@ -190,7 +191,7 @@ TEST_F(SideBySideListsTest, FiveListsOpenTogetherLoadOnceKeepTheirSearchesSettle
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return !window;
             },
-            5000))
+            kSettleMs))
             << caption.toStdString();
     }
     EXPECT_FALSE(main->childCaptions().contains(QStringLiteral("收款单位目录")));
@@ -216,7 +217,7 @@ TEST_F(SideBySideListsTest, AWindowChosenByItsTabTakesTheKeysAtOnce)
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 return !window;
             },
-            2000);
+            kSettleMs);
     };
 
     const QPointer<QWidget> staff = main->childByCaption(QStringLiteral("员工目录"));
@@ -244,13 +245,13 @@ TEST_F(SideBySideListsTest, AWindowJustOpenedTakesTheKeys)
     // The offscreen platform activates every window it shows, the wait display too, and leaves none
     // active when that hides; on a desktop the display never takes the activation from the main window.
     main->windowHandle()->requestActivate();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), kSettleMs));
     QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return !staff;
         },
-        2000))
+        kSettleMs))
         << "focus on " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
 }

@@ -20,6 +20,7 @@
 #include "slips/SlipForms.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -132,14 +133,14 @@ protected:
         TFrm_Clt_LoginUser form;
         form.Mode = 1;
         form.show();
-        const auto idle = [&form] { return QTest::qWaitFor([&form] { return !HasRunningWorkerWithin(&form); }, 20000); };
+        const auto idle = [&form] { return QTest::qWaitFor([&form] { return !HasRunningWorkerWithin(&form); }, kSettleMs); };
         EXPECT_TRUE(idle());
         form.Box_LoginUser->setFocus();
         QTest::keyClick(form.Box_LoginUser, Qt::Key_Down);
         TFrm_AA_TwoQuery *frame = form.Frm_AA_TwoQuery1;
-        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, kSettleMs));
         TypeText(frame->Edit1, name);
-        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, kSettleMs));
         QTest::keyClick(frame->Edit1, Qt::Key_Return);
         EXPECT_EQ(form.Box_LoginUser->text(), name);
         QTest::keyClicks(form.MaskEdit1, password);
@@ -330,7 +331,7 @@ TEST_F(StaffWindowsTest, DeletingTakesTheRightsAndNeverTheOperatorOrTheLastAdmin
             [&failures](TFrm_Clt_ShowBillInfo *info) { failures = info->Memo1->toPlainText(); });
         QTest::mouseClick(list->SpBtDelete, Qt::LeftButton);
         ASSERT_TRUE(workersDone());
-        ASSERT_TRUE(QTest::qWaitFor([&watcher] { return watcher.answered(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&watcher] { return watcher.answered(); }, kSettleMs));
     }
     EXPECT_TRUE(failures.contains(QStringLiteral("序号1：") + DeleteSelfText)) << failures.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_staff where staffid=2")).toInt(), 0);
@@ -348,7 +349,7 @@ TEST_F(StaffWindowsTest, DeletingTakesTheRightsAndNeverTheOperatorOrTheLastAdmin
             [&failures](TFrm_Clt_ShowBillInfo *info) { failures = info->Memo1->toPlainText(); });
         QTest::mouseClick(list->SpBtDelete, Qt::LeftButton);
         ASSERT_TRUE(workersDone());
-        ASSERT_TRUE(QTest::qWaitFor([&watcher] { return watcher.answered(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&watcher] { return watcher.answered(); }, kSettleMs));
     }
     EXPECT_TRUE(failures.contains(DeleteLastAdministratorText)) << failures.toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_staff where staffid=1")).toInt(), 1);

@@ -4,6 +4,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridIndicator.h"
 #include "platform/grid/GridViewModel.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
@@ -97,7 +98,7 @@ protected:
     void show()
     {
         grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, kSettleMs));
     }
     int column(const char *field) const { return grid.columnOfField(QLatin1String(field)); }
 
@@ -394,7 +395,7 @@ TEST_F(GridFixture, LooksRightOnScreen)
         empty.setTable(&none);
         empty.resize(400, 160);
         empty.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&empty, kSettleMs));
         empty.grab().save(QString::fromLocal8Bit(path).replace(QStringLiteral(".png"), QStringLiteral("-empty.png")));
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/grid/ArithmeticExpression.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,7 +54,7 @@ protected:
         grid.setEditable(true);
         grid.resize(700, 200);
         grid.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, kSettleMs));
     }
 
     template <typename Editor>
@@ -131,7 +132,7 @@ TEST(CheckBoxCell, ATextFlagShownTickedUnticksOnClick)
     grid.setTable(&flags);
     grid.setEditable(true);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, kSettleMs));
     QTableView *view = grid.view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(0, 0)).center());
     EXPECT_EQ(flags.value(0, QStringLiteral("flag")).toString(), QStringLiteral("0"));

@@ -9,6 +9,7 @@
 #include "platform/grid/GridViewModel.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +22,7 @@ namespace {
 
 bool WaitForWorkers(QObject *window)
 {
-    return QTest::qWaitFor([window] { return !HasRunningWorker(window); }, 20000);
+    return QTest::qWaitFor([window] { return !HasRunningWorker(window); }, kSettleMs);
 }
 
 // Opens the dialog of the test grid without blocking and waits for its rows.

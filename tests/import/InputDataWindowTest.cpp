@@ -5,6 +5,7 @@
 #include "platform/sys/Shell.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -40,7 +41,7 @@ protected:
         window = std::make_unique<TFrm_AA_InputData1>();
         window->setProperty("InputKind", kind);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kSettleMs));
     }
 
     static bool idle() { return RunningWorkerCount() == 0; }
@@ -51,7 +52,7 @@ protected:
         script.answerFile(file);
         window->SpeedButton1->click();
         window->BitBtn2->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && window->PageControl1->currentIndex() == 1; }, 30000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && window->PageControl1->currentIndex() == 1; }, kSettleMs))
             << script.texts().join(QLatin1Char('\n')).toStdString();
     }
 
@@ -113,7 +114,7 @@ TEST_F(InputDataWindow, ImportsPayeesAndExportsBothResultLists)
     qobject_cast<QComboBox *>(window->ValueListEditor1->cellWidget(2, 1))->setCurrentIndex(3);
 
     window->BitBtn2->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && window->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && window->isEnabled(); }, kSettleMs));
     EXPECT_EQ(window->PageControl1->currentIndex(), 2);
     EXPECT_FALSE(window->BitBtn2->isEnabled());
     EXPECT_TRUE(window->BitBtn1->isEnabled());
@@ -140,7 +141,7 @@ TEST_F(InputDataWindow, ImportsPayeesAndExportsBothResultLists)
     window->BitBtn1->click();
     EXPECT_EQ(window->PageControl1->currentIndex(), 1);
     window->BitBtn2->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && window->isEnabled(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && window->isEnabled(); }, kSettleMs));
     EXPECT_EQ(texts(window->ListView2), (QStringList{QStringLiteral("导入失败！行(2)单位编号重复！"),
                                                      QStringLiteral("导入失败！行(3)单位编号重复！")}));
     EXPECT_EQ(texts(window->ListView3), QStringList{QStringLiteral("导入成功！行(4)")});

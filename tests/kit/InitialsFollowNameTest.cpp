@@ -1,5 +1,6 @@
 #include "core/kit/InitialsFollowName.h"
 #include "core/data/NameCode.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ TEST(InitialsFollowName, APastedOrDroppedNameIsFollowed)
     InitialsFollowName(name, initials);
     editor.show();
     editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor, kSettleMs));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("上海分公司"));
     name->setFocus();

@@ -8,6 +8,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAction>
 #include <QLabel>
@@ -230,7 +231,7 @@ TEST_F(ListDialogTest, ARowActionRunsFromTheLastTickedRowAndListsTheRefusedRowsI
          }},
         [&done](const RowActionResult &result) { done = result.doneKeys; });
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, kSettleMs));
     EXPECT_EQ(order, (QStringList{QStringLiteral("部门5"), QStringLiteral("部门4"), QStringLiteral("部门3"),
                                   QStringLiteral("部门2"), QStringLiteral("部门1")}));
     EXPECT_EQ(shownFailures, (QStringList{QStringLiteral("序号5：已停用！"), QStringLiteral("序号2：已停用！")}));

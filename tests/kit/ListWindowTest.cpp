@@ -7,6 +7,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/DialogScript.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -149,7 +150,7 @@ TEST_F(ListWindowTest, DeletesTheTickedRowsAndListsTheOneThatWasRefused)
     m_script.answerYes();
     m_window->DeleteSelectedRows();
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, kSettleMs));
 
     EXPECT_EQ(m_script.texts(), QStringList{QStringLiteral("是否确定删除？")});
     EXPECT_EQ(shownFailures, QStringList{QStringLiteral("序号3：删除失败！")});
@@ -223,7 +224,7 @@ TEST_F(ListWindowTest, ARowDeleteOfTheListsOwnDecidesEachRow)
     m_script.answerYes();
     list.DeleteSelectedRows();
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, kSettleMs));
     EXPECT_EQ(shownFailures, QStringList{QStringLiteral("序号2：该部门已被使用，不能删除！")});
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(departmentid) from aa_department where departmentid<3")).toString(),
               QStringLiteral("2"));

@@ -12,6 +12,7 @@
 #include "tests/support/ErrorLogText.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/workers/Gate.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -69,7 +70,7 @@ TEST_F(RunJobTest, HandsTheResultToTheWindowOnTheGuiThreadAfterTheWait)
             delivered = rows;
         });
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return working.isOpen(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return working.isOpen(); }, kSettleMs));
     EXPECT_FALSE(window.isEnabled()) << "the window is disabled while its job runs";
     EXPECT_TRUE(Frm_WaitLoading1->isVisible());
     EXPECT_EQ(Frm_WaitLoading1->LB_Content->text(), WaitLoadingText);
@@ -174,11 +175,11 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     ASSERT_TRUE(workersDone());
 
     main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, kSettleMs));
     main.mdiArea()->setActiveSubWindow(sub);
     search->setFocus();
     QTest::keyClick(search, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 2000)) << "Esc closes and frees it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kSettleMs)) << "Esc closes and frees it";
     EXPECT_EQ(main.tabStrip()->count(), tabsBefore) << "its tab goes with it";
     Frm_Main = savedMain;
 }
@@ -203,8 +204,8 @@ TEST_F(RunJobTest, AnIndicatorJobLeavesTheWindowUsableAndStopsItsIndicatorEvenWh
                 return 3;
             },
             [&](int rows) { delivered = rows; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return working.isOpen(); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isAnimating(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return working.isOpen(); }, kSettleMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return indicator->isAnimating(); }, kSettleMs));
         EXPECT_TRUE(window.isEnabled()) << "the window stays usable";
         EXPECT_FALSE(Frm_WaitLoading1->isVisible());
         release.open();
@@ -236,9 +237,9 @@ TEST_F(RunJobTest, TheNewestJobOfASequenceWinsAndTheOwnWaitDisplayCoversBoth)
             return QStringLiteral("old search");
         },
         [&](const QString &rows) { shown << rows; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.isRunning(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loads.isRunning(); }, kSettleMs));
     RunJob(&window, options, [] { return QStringLiteral("new search"); }, [&](const QString &rows) { shown << rows; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, kSettleMs));
     EXPECT_TRUE(loads.isRunning()) << "the old job still runs";
     EXPECT_EQ(waits, QStringList{QStringLiteral("on")});
     releaseOld.open();
@@ -281,7 +282,7 @@ TEST_F(RunJobTest, JobsOfOneRoundAllLandAndANewRoundDropsThemAll)
     load(QStringLiteral("template of the slip before"), &release);
     loads.newRound();
     load(QStringLiteral("header of the new slip"), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() == 1; }, kSettleMs));
     release.open();
     ASSERT_TRUE(workersDone());
     EXPECT_EQ(shown, QStringList{QStringLiteral("header of the new slip")});
@@ -312,7 +313,7 @@ TEST_F(RunJobTest, ASequenceBehindAnIndicatorRunsFromItsStartAndSettlesAfterTheL
     EXPECT_TRUE(loads.isRunning()) << "a key pressed right now finds the search running";
     EXPECT_TRUE(indicator->isAnimating());
     RunJob(&window, options, [] { return QStringLiteral("new search"); }, [&](const QString &rows) { events << rows; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() == 1; }, kSettleMs));
     EXPECT_TRUE(indicator->isAnimating()) << "the old search still runs";
     EXPECT_TRUE(window.isEnabled());
     releaseOld.open();

@@ -8,6 +8,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,7 +29,7 @@ protected:
     ~LoginWindowTest() override
     {
         for (auto &form : forms)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !HasRunningWorkerWithin(form.get()); }, 20000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !HasRunningWorkerWithin(form.get()); }, kSettleMs));
     }
 
     TFrm_Clt_LoginUser *open(int mode)
@@ -43,7 +44,7 @@ protected:
 
     static void idle(QWidget *form)
     {
-        EXPECT_TRUE(QTest::qWaitFor([form] { return !HasRunningWorkerWithin(form); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([form] { return !HasRunningWorkerWithin(form); }, kSettleMs));
     }
 
     // Opens the operator list, searches for name and chooses with Enter, as the operator does.
@@ -52,9 +53,9 @@ protected:
         form->Box_LoginUser->setFocus();
         QTest::keyClick(form->Box_LoginUser, Qt::Key_Down);
         TFrm_AA_TwoQuery *frame = form->Frm_AA_TwoQuery1;
-        ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, kSettleMs));
         TypeText(frame->Edit1, name);
-        ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, kSettleMs));
         QTest::keyClick(frame->Edit1, Qt::Key_Return);
     }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -46,7 +47,7 @@ protected:
 
     static void waitLoaded(LookupFrame *frame)
     {
-        ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->isLoading(); }, kSettleMs));
     }
 
     // Types text into the frame's search box as a user would and waits for the list.

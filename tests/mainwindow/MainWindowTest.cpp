@@ -5,6 +5,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -119,7 +120,7 @@ TEST_F(MainWindowTest, TheWaitWindowIsUpWhileTheLoaderRunsAndDownAfterwards)
     replaceSettings({{QStringLiteral("softname"), QStringLiteral("新标题")}});
     LoadObserver observer(Frm_WaitLoading1, &window());
     window().show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.events.contains(QStringLiteral("wait hidden")); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return observer.events.contains(QStringLiteral("wait hidden")); }, kSettleMs));
     ASSERT_TRUE(workersDone());
 
     EXPECT_EQ(observer.events, QStringList({QStringLiteral("wait shown"), QStringLiteral("caption while disabled"),

@@ -4,6 +4,7 @@
 #include "core/shell/ModuleRegistry.h"
 #include "core/shell/ProgramIcon.h"
 #include "platform/sys/Clock.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDialog>
 #include <QKeyEvent>
@@ -82,13 +83,13 @@ TEST_F(ShellWindow, OneWindowPerCaptionAndTheTabsFollowTheWindows)
     // Closing through the tab strip: the welcome page stays, another window goes with its tab.
     emit main.tabStrip()->tabCloseRequested(0);
     emit main.tabStrip()->tabCloseRequested(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs().size() == 2; }, kSettleMs));
     EXPECT_EQ(main.childCaptions(), QStringList({"导航窗口", "员工目录"}));
     EXPECT_EQ(tabs(), QStringList({"导航窗口", "员工目录"}));
 
     // A window that closes itself (Esc) takes its frame and its tab along.
     main.childByCaption(QStringLiteral("员工目录"))->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.mdiArea()->subWindowList().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.mdiArea()->subWindowList().size() == 1; }, kSettleMs));
     EXPECT_EQ(tabs(), QStringList{QStringLiteral("导航窗口")});
     EXPECT_EQ(main.childCaptions(), QStringList{QStringLiteral("导航窗口")});
 }
@@ -105,7 +106,7 @@ TEST_F(ShellWindow, CloseAllAsksAndLeavesOnlyTheWelcomePage)
 
     script.answerYes();
     main.RunCommand(QStringLiteral("全部关闭"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs().size() == 1; }, kSettleMs));
     EXPECT_EQ(main.childCaptions(), QStringList{QStringLiteral("导航窗口")});
     EXPECT_EQ(tabs(), QStringList{QStringLiteral("导航窗口")});
 }
@@ -155,7 +156,7 @@ TEST_F(ShellWindow, AClickOnTheCurrentTabBringsItsMinimisedWindowBack)
 
     QTabBar *strip = main.tabStrip();
     QTest::mouseClick(strip, Qt::LeftButton, {}, strip->tabRect(strip->currentIndex()).center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->isMinimized(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sub->isMinimized(); }, kSettleMs));
     EXPECT_EQ(activeChild(), QStringLiteral("单据查询"));
 }
 
@@ -169,7 +170,7 @@ TEST_F(ShellWindow, ChangeOfOperatorWaitsForTheOtherWindowsToClose)
     EXPECT_TRUE(main.lockTimer()->isActive());
 
     main.childByCaption(QStringLiteral("单据查询"))->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return main.mdiArea()->subWindowList().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.mdiArea()->subWindowList().size() == 1; }, kSettleMs));
 
     // Cancelled: the operator stays and the idle lock guards the session again.
     loginSucceeds = false;

@@ -7,6 +7,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ void PrintCfgFixture::withEditor(const std::function<void()> &open,
     const ModalWatcher<TFrm_PR_PrintCfgEdit1> editor(act, ModalWatcher<TFrm_PR_PrintCfgEdit1>::NoWorkerRuns);
     open();
     // A command that checks a file first opens the editor once that job has ended.
-    (void)QTest::qWaitFor([&editor] { return editor.answered(); }, 10000);
+    (void)QTest::qWaitFor([&editor] { return editor.answered(); }, kSettleMs);
     EXPECT_TRUE(editor.answered()) << "the editor did not open";
 }
 

@@ -14,6 +14,7 @@
 #include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,7 +67,7 @@ TEST_P(NewStyleTest, CreatesAStyleFromTheKindsDefaultTemplate)
                    EXPECT_EQ(editor->Edit2->text(), QStringLiteral("付款单"));
                    EXPECT_EQ(editor->Edit3->text(), QString::fromUtf8(c.newFile));
                    editor->activateWindow();
-                   ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+                   ASSERT_TRUE(QTest::qWaitForWindowActive(editor, kSettleMs));
                    EXPECT_TRUE(editor->Edit1->hasFocus());
                    TypeText(editor->Edit1, QStringLiteral("Zhang's 样式"));
                    QTest::keyClick(editor->Edit1, Qt::Key_Return);
@@ -406,7 +407,7 @@ TEST_F(PrintCfgListTest, DeletesTickedStylesWithTheirFilesAndKeepsOneWhoseFileCa
     script.answerYes();
     QTest::mouseClick(catalog->BitBtn7, Qt::LeftButton);
     ASSERT_TRUE(workersDone());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shownFailures.isEmpty(); }, kSettleMs));
 
     EXPECT_EQ(script.texts(), QStringList{QStringLiteral("是否确定删除？")});
     EXPECT_EQ(shownFailures, QStringList{QStringLiteral("序号3：样式文件删除失败！")});

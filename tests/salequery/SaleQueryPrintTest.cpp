@@ -16,6 +16,7 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -234,7 +235,7 @@ TEST_F(SaleQueryPrintTest, ModifyOpensTheEditWindowAndTheListReloadsAfterTheSave
         EXPECT_EQ(edit->BillId, 39);
         EXPECT_EQ(edit->windowTitle(), QStringLiteral("修改单据"));
         SlipFrame *frame = edit->Frame();
-        if (!QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000))
+        if (!QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs))
             return;
         frame->Box_Company->setText(QStringLiteral("改过的单位"));
         frame->Edit5->setText(QStringLiteral("中国银行杭州分行"));

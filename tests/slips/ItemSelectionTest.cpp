@@ -12,6 +12,7 @@
 #include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -53,7 +54,7 @@ protected:
 
     static bool Idle(QWidget *window)
     {
-        return QTest::qWaitFor([window] { return !HasRunningWorkerWithin(window) && window->isEnabled(); }, 20000);
+        return QTest::qWaitFor([window] { return !HasRunningWorkerWithin(window) && window->isEnabled(); }, kSettleMs);
     }
 
     // The codes the list shows, in its order.

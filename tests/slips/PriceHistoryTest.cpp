@@ -10,6 +10,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/ModalWatcher.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -53,7 +54,7 @@ protected:
 
     static bool Idle(QWidget *window)
     {
-        return QTest::qWaitFor([window] { return !HasRunningWorkerWithin(window) && window->isEnabled(); }, 20000);
+        return QTest::qWaitFor([window] { return !HasRunningWorkerWithin(window) && window->isEnabled(); }, kSettleMs);
     }
 
     // Price, payee and state text of every listed line, in the grid's order.

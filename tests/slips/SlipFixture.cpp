@@ -9,6 +9,7 @@
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ SlipFrame *SlipFixture::OpenNewSlipWindow(int kind, std::vector<std::unique_ptr<
     window->setAttribute(Qt::WA_DeleteOnClose, false);
     window->show();
     SlipFrame *frame = window->Frame();
-    EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs));
     windows.push_back(std::move(window));
     return frame;
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -77,7 +78,7 @@ protected:
         if (!window)
             return nullptr;
         auto *frame = qobject_cast<Frame *>(window->Frame());
-        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000));
+        EXPECT_TRUE(QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs));
         return frame;
     }
 
@@ -86,9 +87,9 @@ protected:
     {
         QTest::keyClick(from, Qt::Key_Down, modifiers);
         ASSERT_TRUE(lookup->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
         TypeText(lookup->Edit1, typed);
-        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
         QTest::keyClick(lookup->Edit1, Qt::Key_Return);
     }
 
@@ -104,7 +105,7 @@ protected:
     static bool SaveAndWait(SlipFrame *frame)
     {
         QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
-        return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000);
+        return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs);
     }
 
     std::unique_ptr<TFrm_Main> main;
@@ -206,7 +207,7 @@ TEST_F(SlipRoadTest, StaffPicksLeaveTheBankBoxesAndAClearedPayeeEmptiesThem)
 
     frame->Box_Company->setFocus();
     QTest::keyClick(frame->Box_Company, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Frm_AA_TwoQuery1->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([frame] { return !frame->Frm_AA_TwoQuery1->isLoading(); }, kSettleMs));
     QTest::mouseClick(frame->Frm_AA_TwoQuery1->SpBtClear, Qt::LeftButton);
     EXPECT_TRUE(frame->Box_Company->text().isEmpty());
     EXPECT_EQ((QStringList{frame->Edit5->text(), frame->Edit3->text(), frame->Edit4->text()}),

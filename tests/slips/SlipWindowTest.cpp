@@ -19,6 +19,7 @@
 #include "platform/report/Export.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TypeText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,7 +59,7 @@ protected:
 
     static bool WaitReady(SlipFrame *frame)
     {
-        return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, 20000);
+        return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs);
     }
 
     // Picks the payee through the payee lookup as an operator does (Down, the name typed, Enter);
@@ -73,9 +74,9 @@ protected:
         LookupFrame *lookup = frame->Frm_AA_TwoQuery1;
         frame->Box_Company->setFocus();
         QTest::keyClick(frame->Box_Company, Qt::Key_Down);
-        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
         TypeText(lookup->Edit1, payee);
-        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
         QTest::keyClick(lookup->Edit1, Qt::Key_Return);
         ASSERT_EQ(frame->Box_Company->text(), payee);
     }
@@ -165,7 +166,7 @@ TEST_F(SlipWindowTest, EnterOrTabPastTheLastCellGoesOnIntoANewLine)
         view->setCurrentIndex(view->model()->index(grid->viewRowOfSourceRow(frame->FDM_Detail1.rowCount() - 1), lastColumn));
         QTest::keyClick(view, key);
         ++lines;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->FDM_Detail1.rowCount() == lines; }, 5000)) << key;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return frame->FDM_Detail1.rowCount() == lines; }, kSettleMs)) << key;
         EXPECT_EQ(grid->currentSourceRow(), lines - 1);
         EXPECT_EQ(view->currentIndex().column(), view->horizontalHeader()->logicalIndexAt(0));
         EXPECT_TRUE(EditorOpen(view)) << "the new line's first cell is open";
@@ -206,7 +207,7 @@ TEST_F(SlipWindowTest, EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked
     auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
     QWidget *window = frame->window();
     window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, kSettleMs));
     FillPayee(frame, QStringLiteral("甲公司"));
     DialogScript script;
 
@@ -216,7 +217,7 @@ TEST_F(SlipWindowTest, EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked
         QWidget *popup = QApplication::activePopupWidget();
         ASSERT_TRUE(popup) << what;
         QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000)) << what;
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, kSettleMs)) << what;
         EXPECT_TRUE(window->isVisible()) << what;
     };
     escInPopup([frame] { frame->BoxPrintStyle->showPopup(); }, "style list");
@@ -260,7 +261,7 @@ TEST_F(SlipWindowTest, EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked
     script.clear();
     auto *untouched = OpenNewSlip<TFrm_SS_SaleInfo2>(1);
     untouched->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(untouched->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(untouched->window(), kSettleMs));
     QTest::keyClick(untouched->Edit5, Qt::Key_Escape);
     EXPECT_FALSE(untouched->window()->isVisible());
     EXPECT_TRUE(script.texts().isEmpty());
@@ -613,7 +614,7 @@ TEST_F(SlipWindowTest, WithThePreviewSwitchOnTheSlipIsShownAndCountedOnce)
     const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
     QString shown;
     QTimer::singleShot(0, [&shown] {
-        (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, kSettleMs);
         if (QWidget *preview = QApplication::activeModalWidget()) {
             shown = QString::fromLatin1(preview->metaObject()->className());
             preview->close();
@@ -814,7 +815,7 @@ TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
         // The offscreen platform activates every window it shows, the save's wait display too, and
         // leaves none active when that hides; on a desktop the window stays active.
         QApplication::setActiveWindow(frame->window());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window(), kSettleMs));
         frame->Edit6->setFocus();
         frame->Edit6->selectAll();
         QTest::keyClicks(frame->Edit6, c.typed);

@@ -11,6 +11,7 @@
 #include "platform/ui/PopupEdit.h"
 #include "slips/SS_SaleDetail1.h"
 #include "slips/SS_SaleTotal1.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -44,9 +45,9 @@ void Pick(SaleStatsWindow *w, PopupEdit *box, const QString &name)
     LookupFrame *lookup = w->Frm_AA_TwoQuery1;
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
     TypeText(lookup->Edit1, name);
-    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
     QTest::keyClick(lookup->Edit1, Qt::Key_Return);
     ASSERT_EQ(box->text(), name);
 }
@@ -252,9 +253,9 @@ TEST_F(StatsFixture, APayeePickFillsItsBankDataAndTheOperatorListHoldsWhoMayLogI
     Pick(w, w->Box_KDR, QStringLiteral("赵开单"));
     LookupFrame *lookup = w->Frm_AA_TwoQuery1;
     QTest::keyClick(w->Box_KDR, Qt::Key_Down);
-    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
     TypeText(lookup->Edit1, QStringLiteral("赵"));
-    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([lookup] { return !lookup->isLoading(); }, kSettleMs));
     ASSERT_EQ(lookup->FDM_Pop.rowCount(), 1);
     EXPECT_EQ(lookup->FDM_Pop.value(0, QStringLiteral("name")).toString(), QStringLiteral("赵开单"));
     QTest::keyClick(lookup->Edit1, Qt::Key_Escape);

@@ -4,6 +4,7 @@
 #include "platform/db/Connection.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QTest>
 
@@ -21,7 +22,7 @@ QVariant scalar(const QString &sql, const QVariantList &params)
 
 bool workersDone()
 {
-    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, 20000);
+    return QTest::qWaitFor([] { return RunningWorkerCount() == 0; }, kSettleMs);
 }
 
 void LogInAdministrator(TempProgramFolder &folder)

@@ -6,6 +6,7 @@
 #include "core/grid/StringGridCell.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -63,7 +64,7 @@ bool activate(QWidget *window)
 {
     window->show();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, kSettleMs);
 }
 
 } // namespace
@@ -147,7 +148,7 @@ TEST(FormHelpers, ModuleWindowFollowsItsTabAndFreesItselfAndItsTabOnClose)
     ASSERT_TRUE(workersDone());
 
     EXPECT_TRUE(query->parentWidget()->close());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return query.isNull(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return query.isNull(); }, kSettleMs));
     EXPECT_EQ(tabTexts(tabs), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收款单位目录")}));
     payees->parentWidget()->close();
 }
@@ -189,7 +190,7 @@ TEST(FormHelpers, EscInAnOpenListOrACellEditorNeverClosesTheForm)
     QWidget *popup = QApplication::activePopupWidget();
     ASSERT_TRUE(popup);
     QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, kSettleMs));
     EXPECT_TRUE(form.isVisible()) << "Esc in the list closes the list only";
 
     table->setFocus();

@@ -2,6 +2,7 @@
 #include "tests/support/DataFileAccess.h"
 #include "platform/db/MemTable.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -128,7 +129,7 @@ TEST(SyncProcedures, AStepForAWindowThatIsGoneDoesNotRun)
         RunSyncProcedure(step);  // would crash if it reached the freed window
         workerEnded = true;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stepMade.load(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stepMade.load(); }, kSettleMs));
     delete window;
     windowGone = true;
     ASSERT_TRUE(workersDone());

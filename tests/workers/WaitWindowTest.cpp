@@ -11,6 +11,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Worker.h"
 #include "tests/support/ErrorLogText.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,7 +30,7 @@ const QString LoadingText = QStringLiteral("正在加载数据，请稍候......
 
 bool waitOpen(Gate &gate)
 {
-    return QTest::qWaitFor([&] { return gate.isOpen(); }, 10000);
+    return QTest::qWaitFor([&] { return gate.isOpen(); }, kSettleMs);
 }
 
 // Saves a picture of widget when PAYLUMO_SNAPSHOTS names a folder, so a person can look at it.
@@ -139,7 +140,7 @@ TEST_F(WaitWindowTest, OverlappingWorkersKeepTheWaitUpUntilTheLastEnds)
         << "the last on sets the text";
 
     releaseFirst.open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !HasRunningWorker(&first); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !HasRunningWorker(&first); }, kSettleMs));
     EXPECT_TRUE(Frm_WaitLoading1->isVisible()) << "the first off does not take the wait down";
     EXPECT_EQ(Frm_WaitLoading1->LB_Content->text(), QStringLiteral("正在删除数据，请稍候......"));
     EXPECT_TRUE(first.isEnabled());

@@ -1,6 +1,7 @@
 #include "Gate.h"
 #include "tests/support/DataFileAccess.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -189,7 +190,7 @@ TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpen)
     release.open();
     ASSERT_TRUE(workersDone());
     EXPECT_TRUE(sub->close());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kSettleMs));
 }
 
 TEST(Worker, AParentWindowStaysOpenWhileAChildWorks)
