@@ -76,10 +76,8 @@ QString TFrm_Clt_BakLog::ListCondition() const
 
 void TFrm_Clt_BakLog::SpBtDelClick()
 {
-    if (FDM_Master1.rowCount() == 0)
-        return;
-    const QList<int> rows = cxGrid1->selectedRows();
-    if (!AskYesNo(QStringLiteral("是否确定删除？备份文件将同时被删除，请慎重！")))
+    const QList<int> rows = ChosenRowsOrTell(cxGrid1, QStringLiteral("请先勾选！"));
+    if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？备份文件将同时被删除，请慎重！")))
         return;
     RunRowAction(this, {WaitDeletingText, QStringLiteral("C_10400"), QStringLiteral("删除失败！"), cxGrid1}, cxGrid1,
                  FDM_Master1, rows,

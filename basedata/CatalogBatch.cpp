@@ -13,12 +13,9 @@ namespace {
 
 QList<int> TickedForBatch(const CatalogBatch &batch)
 {
-    if (!CheckRight(batch.editRight, batch.refusal) || batch.catalog->FDM_Master1.isEmpty())
+    if (!CheckRight(batch.editRight, batch.refusal))
         return {};
-    const QList<int> rows = batch.catalog->cxGrid1->tickedRows();
-    if (rows.isEmpty())
-        ShowInfoBox(QStringLiteral("请先勾选！"));
-    return rows;
+    return ChosenRowsOrTell(batch.catalog->cxGrid1, QStringLiteral("请先勾选！"));
 }
 
 void StartBatchUpdate(const CatalogBatch &batch, const QList<int> &rows)

@@ -3,7 +3,6 @@
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
 
-#include <QCloseEvent>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -42,13 +41,14 @@ void TFrm_AA_ModalAdd1::showEvent(QShowEvent *event)
     m_frame->ResetSlip();
 }
 
-void TFrm_AA_ModalAdd1::closeEvent(QCloseEvent *event)
+bool TFrm_AA_ModalAdd1::HasUnsavedChanges() const
 {
-    if (m_frame && !m_frame->MayClose()) {
-        event->ignore();
-        return;
-    }
-    ModuleWindow::closeEvent(event);
+    return m_frame && m_frame->HasUnsavedChanges();
+}
+
+bool TFrm_AA_ModalAdd1::AskDiscardChanges()
+{
+    return !m_frame || m_frame->MayClose();
 }
 
 void TFrm_AA_ModalAdd1::CopyData()

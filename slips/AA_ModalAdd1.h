@@ -29,10 +29,12 @@ public:
     // The window's caption for a slip kind.
     static QString CaptionOf(int kind);
 
+    // A typed slip not saved yet; the frame asks before it goes.
+    bool HasUnsavedChanges() const override;
+    bool AskDiscardChanges() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    // Typed, unsaved content is only discarded when the operator says so.
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     int m_kind;

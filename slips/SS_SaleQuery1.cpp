@@ -396,10 +396,7 @@ void TFrm_SS_SaleQuery1::ConfigureLineGrid()
 
 QList<int> TFrm_SS_SaleQuery1::TickedRowsOrSay() const
 {
-    const QList<int> rows = cxGrid1->tickedRows();
-    if (rows.isEmpty() && !FDM_Master1.isEmpty())
-        ShowInfoBox(NoDataText);
-    return rows;
+    return ChosenRowsOrTell(cxGrid1, QStringLiteral("请先勾选单据列表！"));
 }
 
 bool TFrm_SS_SaleQuery1::TickedSlipKind(int &kind) const

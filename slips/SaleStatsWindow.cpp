@@ -15,6 +15,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QAction>
@@ -54,9 +55,8 @@ QLineEdit *NewConditionEdit(QWidget *page, const QString &name, int maxLength)
 
 QDateEdit *NewDatePicker(QWidget *page, const QString &name)
 {
-    auto *picker = new QDateEdit(page);
+    auto *picker = new DateEdit(page);
     picker->setObjectName(name);
-    picker->setCalendarPopup(true);
     picker->setDisplayFormat(DateFormat);
     return picker;
 }

@@ -9,6 +9,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/sys/DateTexts.h"
 #include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QComboBox>
@@ -71,9 +72,8 @@ void SlipFormParts::BuildHeaderParts(QWidget *window)
     AID_Label->hide();
 
     Label23 = NewLabel(panel, QStringLiteral("Label23"), QStringLiteral("开单日期："));
-    DateTimePicker1 = new QDateEdit(panel);
+    DateTimePicker1 = new DateEdit(panel);
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
-    DateTimePicker1->setCalendarPopup(true);
     DateTimePicker1->setDisplayFormat(DateFormat);
     Label31 = NewLabel(panel, QStringLiteral("Label31"), QStringLiteral("开单人："));
     EditOP = new QLineEdit(panel);

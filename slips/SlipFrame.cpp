@@ -261,9 +261,14 @@ QString SlipFrame::ContentFingerprint() const
     return parts.join(QChar(0x1f));
 }
 
+bool SlipFrame::HasUnsavedChanges() const
+{
+    return !m_closeConfirmed && !IsResetting() && ContentFingerprint() != m_loadedContent;
+}
+
 bool SlipFrame::MayClose()
 {
-    if (m_closeConfirmed || IsResetting() || ContentFingerprint() == m_loadedContent)
+    if (!HasUnsavedChanges())
         return true;
     return AskYesNo(QStringLiteral("资料已修改，是否放弃修改并退出？"));
 }

@@ -74,6 +74,8 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
     void CloseSlipHost();
+    // Something was typed since the slip was loaded (and neither saved nor let go).
+    bool HasUnsavedChanges() const;
     // Whether the host may close: nothing was typed since the slip was loaded, or the operator
     // chose to discard it (asked here). The hosts' Esc, close box and "退出(&C)" all pass here.
     bool MayClose();

@@ -473,7 +473,7 @@ void ListPanel::DeleteSelectedRows()
 {
     if (!MayDelete())
         return;
-    const QList<int> rows = cxGrid1->selectedRows();
+    const QList<int> rows = ChosenRowsOrTell(cxGrid1, QStringLiteral("请先勾选！"));
     if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？")))
         return;
     const ListQuery query = Query();

@@ -2,11 +2,32 @@
 
 #include "core/shell/FormHelpers.h"
 
+#include <QCloseEvent>
+
 ModuleWindow::ModuleWindow(const QString &caption, QWidget *parent)
     : QWidget(parent)
 {
     setWindowTitle(caption);
     MakeModuleWindow(this);
+}
+
+bool ModuleWindow::HasUnsavedChanges() const
+{
+    return false;
+}
+
+bool ModuleWindow::AskDiscardChanges()
+{
+    return true;
+}
+
+void ModuleWindow::closeEvent(QCloseEvent *event)
+{
+    if (HasUnsavedChanges() && !AskDiscardChanges()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void MakeModuleWindow(QWidget *window)

@@ -2,6 +2,7 @@
 
 #include "core/work/Clt_ShowBillInfo.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include <QWidget>
 
@@ -13,6 +14,14 @@ struct RowTarget {
 };
 
 } // namespace
+
+QList<int> ChosenRowsOrTell(grid::DataGrid *grid, const QString &untickedText)
+{
+    const QList<int> rows = grid->selectedRows();
+    if (rows.isEmpty() && grid->viewRowCount() > 0)
+        ShowInfoBox(untickedText);
+    return rows;
+}
 
 void RunRowAction(QWidget *window, const JobOptions &options, grid::DataGrid *grid, const db::MemTable &table,
                   const QList<int> &rows, RowAction action, std::function<void(const RowActionResult &)> done)

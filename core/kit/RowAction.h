@@ -19,7 +19,7 @@ class DataGrid;
 // line "序号N：reason" (N the number the operator sees); an exception stops the run with its line.
 // The lines end in the failure list; the rows done come back by key for the window to update.
 //
-//   const QList<int> rows = cxGrid1->selectedRows();
+//   const QList<int> rows = ChosenRowsOrTell(cxGrid1, QStringLiteral("请先勾选！"));
 //   if (rows.isEmpty() || !AskYesNo(QStringLiteral("是否确定删除？"))) return;
 //   RunRowAction(this, {WaitDeletingText, QStringLiteral("T_30001"), QStringLiteral("删除失败！"), cxGrid1},
 //                cxGrid1, FDM_Master1, rows, {QStringLiteral("unitid"),
@@ -55,6 +55,11 @@ struct RowAction {
     // On the worker, after the rows, optional: fills result.fresh from result.doneKeys.
     std::function<void(RowActionResult &result)> afterRows = {};
 };
+
+// The rows a command over the operator's choice works on (the ticked rows while the grid shows its
+// check boxes, else the focused row). When rows are listed but none is chosen, untickedText tells
+// the operator to tick first; an empty list says nothing. Either way the command then does nothing.
+QList<int> ChosenRowsOrTell(grid::DataGrid *grid, const QString &untickedText);
 
 // Runs action over rows (table rows in the order the view shows them); done gets the result on the
 // GUI thread, then the failure list shows the lines.

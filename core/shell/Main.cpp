@@ -1,5 +1,6 @@
 #include "core/shell/Main.h"
 #include "core/kit/ModalForm.h"
+#include "core/kit/ModuleWindow.h"
 #include "core/kit/RunJob.h"
 
 #include "core/common/FolderHelpers.h"
@@ -592,21 +593,18 @@ void TFrm_Main::ShowLoginWindow(int mode)
         return;
     }
     LockTM->stop();
-    bool loggedIn = false;
-    if (replacedLogin()) {
-        loggedIn = replacedLogin()(mode);
-    } else {
-        TFrm_Clt_LoginUser login(qApp);
-        login.Mode = mode;
-        // Leaving the lock by cancelling was confirmed in the lock window itself: no second question.
-        bool shutdownAsked = false;
-        connect(&login, &TFrm_Clt_LoginUser::shutdownRequested, this, [&shutdownAsked] { shutdownAsked = true; });
-        login.ShowModal();
-        loggedIn = LoginOkFlag;
-        if (shutdownAsked) {
+    bool shutdownAsked = false;
+    bool loggedIn = RunLoginWindow(mode, shutdownAsked);
+    // Leaving the lock by cancelling was confirmed in the lock window itself: no second question
+    // about the program, only the windows' own about their typed work. A window that keeps its
+    // work keeps the lock over it too, so no answer opens the session without a login.
+    while (shutdownAsked) {
+        if (ChildrenAgreeToClose()) {
             StartShutdown();
             return;
         }
+        shutdownAsked = false;
+        loggedIn = RunLoginWindow(mode, shutdownAsked);
     }
     if (loggedIn) {
         SettingsReloadFlag = 1;
@@ -615,6 +613,17 @@ void TFrm_Main::ShowLoginWindow(int mode)
         // The operator stays; so does the lock that guards the session.
         LockTM->start();
     }
+}
+
+bool TFrm_Main::RunLoginWindow(int mode, bool &shutdownAsked)
+{
+    if (replacedLogin())
+        return replacedLogin()(mode);
+    TFrm_Clt_LoginUser login(qApp);
+    login.Mode = mode;
+    connect(&login, &TFrm_Clt_LoginUser::shutdownRequested, this, [&shutdownAsked] { shutdownAsked = true; });
+    login.ShowModal();
+    return LoginOkFlag;
 }
 
 void TFrm_Main::StartCalculator()
@@ -841,10 +850,28 @@ void TFrm_Main::closeEvent(QCloseEvent *event)
         return;
     LockTM->stop();
     const bool updateWaiting = QFile::exists(UpdaterPath) && UpdateAbortFlag == 0;
-    if (updateWaiting || AskYesNo(QStringLiteral("是否确定退出系统？")))
+    if (ChildrenAgreeToClose() && (updateWaiting || AskYesNo(QStringLiteral("是否确定退出系统？"))))
         StartShutdown();
     else
         LockTM->start();
+}
+
+bool TFrm_Main::ChildrenAgreeToClose()
+{
+    // A window may go while a question waits (its job ended and closed it): the list is guarded.
+    QList<QPointer<QMdiSubWindow>> subs;
+    for (QMdiSubWindow *sub : MdiArea->subWindowList(QMdiArea::CreationOrder))
+        subs.append(sub);
+    for (const QPointer<QMdiSubWindow> &sub : subs) {
+        auto *window = sub ? qobject_cast<ModuleWindow *>(sub->widget()) : nullptr;
+        if (!window || !window->HasUnsavedChanges())
+            continue;
+        // The operator answers about the work in front of him.
+        ShowChild(sub);
+        if (!window->AskDiscardChanges())
+            return false;
+    }
+    return true;
 }
 
 void TFrm_Main::StartShutdown()

@@ -105,6 +105,8 @@ private:
     void AddChildTab(QMdiSubWindow *sub);
 
     void ShowLoginWindow(int mode);
+    // The login window in mode; shutdownAsked is set when the lock was left by cancelling.
+    bool RunLoginWindow(int mode, bool &shutdownAsked);
     void StartCalculator();
 
     // Window commands of the "窗口" tab.
@@ -121,6 +123,10 @@ private:
     void SelectTab(const QString &caption);
     void ShowChild(QMdiSubWindow *sub);
 
+    // Every child window with unsaved typed work comes forward in turn and asks its own question;
+    // false at the first one the operator keeps (it stays in front), true when all let theirs go.
+    // Nothing is closed here: the work stays until the program really ends.
+    bool ChildrenAgreeToClose();
     void StartShutdown();
     void FinishShutdown();
 

@@ -9,6 +9,7 @@
 #include "platform/sys/DateTexts.h"
 #include "platform/sys/FloatFormat.h"
 #include "platform/sys/VariantValues.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -195,9 +196,8 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         break;
     }
     case EditorKind::Date: {
-        auto *date = new QDateEdit(parent);
+        auto *date = new DateEdit(parent);
         date->setDisplayFormat(DateFormat);
-        date->setCalendarPopup(true);
         date->setMinimumDate(NullDate);
         date->setSpecialValueText(QStringLiteral(" "));
         editor = date;

@@ -13,10 +13,9 @@ const QString TextFormat = QStringLiteral("yyyy-MM-dd");
 } // namespace
 
 DateBox::DateBox(QWidget *parent)
-    : QDateEdit(parent)
+    : DateEdit(parent)
 {
     setDisplayFormat(TextFormat);
-    setCalendarPopup(true);
     setMinimumDate(NoDate);
     setSpecialValueText(QStringLiteral(" "));
     setToolTip(QStringLiteral("按Delete键清空日期"));
@@ -63,11 +62,11 @@ void DateBox::keyPressEvent(QKeyEvent *event)
                        || event->key() == Qt::Key_PageDown;
     if (moves || (!event->text().isEmpty() && event->text().at(0).isDigit()))
         StartFromToday();
-    QDateEdit::keyPressEvent(event);
+    DateEdit::keyPressEvent(event);
 }
 
 void DateBox::mousePressEvent(QMouseEvent *event)
 {
     StartFromToday();
-    QDateEdit::mousePressEvent(event);
+    DateEdit::mousePressEvent(event);
 }

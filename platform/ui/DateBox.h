@@ -1,11 +1,12 @@
 #pragma once
 
-#include <QDateEdit>
+#include "platform/ui/DateEdit.h"
+
 #include <QString>
 
 // A date editor that may also hold no date, for the optional dates of a record: empty, it shows
 // nothing; Delete empties it; typing, the arrows or the calendar start from today's date.
-class DateBox : public QDateEdit
+class DateBox : public DateEdit
 {
     Q_OBJECT
 public:

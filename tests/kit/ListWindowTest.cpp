@@ -182,11 +182,12 @@ TEST_F(ListWindowTest, RecordsSavedFromTheListCountInItsTotal)
     EXPECT_EQ(panels(), (QStringList{QStringLiteral("总记录：97"), QStringLiteral("总页数：4"), QStringLiteral("当前页：1")}));
 }
 
-TEST_F(ListWindowTest, NoQuestionAndNoDeleteWithoutASelection)
+TEST_F(ListWindowTest, WithRowsButNoneTickedTheDeleteAsksToTickFirstAndDeletesNothing)
 {
     m_window->cxGrid1->setAllTicked(false);
+    ASSERT_GT(m_window->cxGrid1->viewRowCount(), 0);
     m_window->DeleteSelectedRows();
-    EXPECT_TRUE(m_script.texts().isEmpty());
+    EXPECT_EQ(m_script.texts(), QStringList{QStringLiteral("请先勾选！")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_department")).toInt(), 95);
 }
 

@@ -205,12 +205,12 @@ TEST_F(SaleQueryPrintTest, PrintAndExportAreRefusedWithoutTheRightOrATick)
         window->cxGrid1->setAllTicked(false);
         window->PrintWithStyle(1);
         ASSERT_TRUE(workersDone());
-        EXPECT_EQ(script.texts(), QStringList{NoDataText});
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请先勾选单据列表！")});
     }
     // The export asks for nothing when nothing is ticked.
     script.clear();
     window->ExportPrintImages();
-    EXPECT_EQ(script.texts(), QStringList{NoDataText});
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请先勾选单据列表！")});
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_log")).toInt(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select sum(printqty) from ss_sale")).toInt(), 0);
     EXPECT_FALSE(QFile::exists(pdf));

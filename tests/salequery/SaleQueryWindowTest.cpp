@@ -267,14 +267,36 @@ TEST_F(SaleQueryWindowTest, RefusesWithoutRightsOrTicks)
     EXPECT_EQ(script.texts(),
               QStringList{RightRefusalText(RefusalPathBaseData, QStringLiteral("单据查询"), QStringLiteral("导出"))});
 
-    // Nothing ticked: no question, nothing changed.
+    // Rows listed, none ticked: every state command asks to tick first, no question, nothing changed.
     setAdministrator(true);
     window->cxGrid1->setAllTicked(false);
+    const QString states = QStringLiteral("select group_concat(saleid||':'||billstate) from ss_sale");
+    const QString before = scalar(states).toString();
+    const int listed = window->FDM_Master1.rowCount();
+    const auto command = [this](const QString &text) { return [this, text] { popupAction(text)->trigger(); }; };
+    const QList<std::pair<QString, std::function<void()>>> commands = {
+        {QStringLiteral("作废"), command(QStringLiteral("作废"))},
+        {QStringLiteral("反作废"), command(QStringLiteral("反作废"))},
+        {QStringLiteral("删除"), [this] { QTest::mouseClick(window->SpBtDelete, Qt::LeftButton); }},
+    };
+    for (const auto &[name, run] : commands) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_GT(window->cxGrid1->viewRowCount(), 0);
+        script.clear();
+        run();
+        ASSERT_TRUE(workersDone());
+        EXPECT_EQ(script.texts(), QStringList{QStringLiteral("请先勾选单据列表！")});
+    }
+    EXPECT_EQ(scalar(states).toString(), before);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_log")).toInt(), 0);
+    EXPECT_EQ(window->FDM_Master1.rowCount(), listed);
+
+    // An empty list says nothing at all.
+    search(QStringLiteral("按单据编号查询"), QStringLiteral("没有这张单据"));
+    ASSERT_EQ(window->cxGrid1->viewRowCount(), 0);
     script.clear();
     window->ChangeSelectedBills(0);
-    EXPECT_EQ(script.texts(), QStringList{NoDataText});
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from ss_sale where billstate=2")).toInt(), 10);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_log")).toInt(), 0);
+    EXPECT_TRUE(script.texts().isEmpty());
 }
 
 TEST_F(SaleQueryWindowTest, TheLineGridEndsWithTheSlipFocusedLast)

@@ -5,10 +5,12 @@
 #include "slips/PrintBill.h"
 #include "slips/SS_SaleInfo1.h"
 #include "slips/SS_SaleInfo2.h"
+#include "slips/SS_SaleQuery1.h"
 #include "slips/SlipForms.h"
 #include "core/data/AmountText.h"
 #include "core/lookup/AA_OneQuery.h"
 #include "core/lookup/AA_TwoQuery.h"
+#include "core/shell/Clt_LoginUser.h"
 #include "core/shell/Main.h"
 #include "core/shell/MainCommands.h"
 #include "core/session/Globals.h"
@@ -18,18 +20,22 @@
 #include "platform/ui/DialogScript.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
+#include "tests/support/ModalWatcher.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/WaitTimes.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -108,8 +114,34 @@ protected:
         return QTest::qWaitFor([frame] { return !frame->IsResetting() && !HasRunningWorkerWithin(frame); }, kSettleMs);
     }
 
+    // The slip without lines filled as the operator fills it: payee, item, then the amount typed.
+    TFrm_SS_SaleInfo2 *TypedSlipWithoutLines()
+    {
+        auto *frame = OpenFromRibbon<TFrm_SS_SaleInfo2>(QStringLiteral("无明细付款开单"));
+        if (!frame)
+            return nullptr;
+        frame->Box_Company->setFocus();
+        Pick(frame->Frm_AA_TwoQuery1, frame->Box_Company, QStringLiteral("nfmy"));
+        frame->Box_Goods->setFocus();
+        Pick(frame->Frm_AA_TwoQuery1, frame->Box_Goods, QStringLiteral("zxf"));
+        frame->Edit6->setFocus();
+        frame->Edit6->selectAll();
+        TypeText(frame->Edit6, QStringLiteral("520.10"));
+        frame->Box_Company->setFocus();
+        return frame;
+    }
+
+    static QStringList TypedTexts(TFrm_SS_SaleInfo2 *frame)
+    {
+        return {frame->Box_Company->text(), frame->Box_Goods->text(), frame->Edit6->text()};
+    }
+
     std::unique_ptr<TFrm_Main> main;
 };
+
+const QString SlipQuestion = QStringLiteral("资料已修改，是否放弃修改并退出？");
+const QString ExitQuestion = QStringLiteral("是否确定退出系统？");
+const QStringList TypedWithoutLines = {QStringLiteral("南方木业"), QStringLiteral("装卸费"), QStringLiteral("520.10")};
 
 } // namespace
 
@@ -238,4 +270,94 @@ TEST_F(SlipRoadTest, EscInALookupClosesTheListButNeverTheSlip)
     EXPECT_FALSE(frame->PL_TwoQuery->isVisible());
     EXPECT_TRUE(main->childCaptions().contains(QStringLiteral("有明细付款开单")));
     EXPECT_EQ(frame->Box_Company->text(), QStringLiteral("南方木业"));
+}
+
+// Closing the program never drops a typed slip unasked: each window holding typed work comes to
+// the front and asks its own question before the program's; the first one kept stops the end.
+TEST_F(SlipRoadTest, ClosingTheProgramAsksEveryTypedSlipFirstAndEndsOnlyWhenAllLetGo)
+{
+    auto *lines = OpenFromRibbon<TFrm_SS_SaleInfo1>(QStringLiteral("有明细付款开单"));
+    ASSERT_TRUE(lines);
+    lines->Box_Company->setFocus();
+    Pick(lines->Frm_AA_TwoQuery1, lines->Box_Company, QStringLiteral("hzxh"));
+    auto *single = TypedSlipWithoutLines();
+    ASSERT_TRUE(single);
+    ASSERT_EQ(TypedTexts(single), TypedWithoutLines);
+    RegisterSaleQuery();
+    main->RunCommand(QStringLiteral("单据查询"));  // nothing typed there: it is never asked
+    WaitForAllWorkers();
+
+    struct Case {
+        QList<bool> answers;
+        QStringList asked;
+        QString inFront;
+    };
+    const QList<Case> cases = {
+        {{false}, {SlipQuestion}, QStringLiteral("有明细付款开单")},
+        {{true, false}, {SlipQuestion, SlipQuestion}, QStringLiteral("无明细付款开单")},
+        {{true, true, false}, {SlipQuestion, SlipQuestion, ExitQuestion}, QStringLiteral("无明细付款开单")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.asked.size());
+        DialogScript script;
+        for (const bool yes : c.answers)
+            yes ? script.answerYes() : script.answerNo();
+        main->close();
+        EXPECT_EQ(script.texts(), c.asked);
+        EXPECT_FALSE(main->shuttingDown());
+        EXPECT_TRUE(main->lockTimer()->isActive());
+        QMdiSubWindow *active = main->mdiArea()->activeSubWindow();
+        ASSERT_TRUE(active && active->widget());
+        EXPECT_EQ(active->widget()->windowTitle(), c.inFront);
+        EXPECT_TRUE(active->isVisible());
+        EXPECT_EQ(main->tabStrip()->tabText(main->tabStrip()->currentIndex()), c.inFront);
+        // Whatever was answered, a program that goes on keeps every typed slip.
+        EXPECT_EQ(TypedTexts(single), TypedWithoutLines);
+        EXPECT_EQ(lines->Box_Company->text(), QStringLiteral("杭州西湖建材有限公司"));
+        EXPECT_EQ(main->childCaptions().size(), 4);
+    }
+    main->grab().save(QDir::temp().filePath(QStringLiteral("paylumo_close_kept_slip.png")));
+
+    DialogScript script;
+    for (int i = 0; i < 3; ++i)
+        script.answerYes();
+    QTimer::singleShot(0, main.get(), [this] { main->close(); });
+    QTimer::singleShot(20000, main.get(), [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0) << "the shut-down ends the program";
+    EXPECT_TRUE(main->shuttingDown());
+    EXPECT_EQ(script.texts(), (QStringList{SlipQuestion, SlipQuestion, ExitQuestion}));
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 0);
+}
+
+// Leaving the lock by cancelling ends the program the same way; a slip the operator keeps stays,
+// and so does the lock over it: only a login opens the session again.
+TEST_F(SlipRoadTest, CancellingTheLockAsksTheTypedSlipAndAKeptSlipStaysUnderTheLock)
+{
+    TFrm_Main::SetLoginRunner({});
+    auto *single = TypedSlipWithoutLines();
+    ASSERT_TRUE(single);
+    DialogScript script;
+    script.answerYes();  // the lock's own "是否确定退出系统？"
+    script.answerNo();   // the slip is kept
+    const ModalWatcher<TFrm_Clt_LoginUser> cancel(
+        [](TFrm_Clt_LoginUser *lock) { QTest::mouseClick(lock->BitBtn2, Qt::LeftButton); },
+        &ModalWatcher<TFrm_Clt_LoginUser>::NoWorkerRuns);
+    int locksAfterTheQuestion = 0;
+    const ModalWatcher<TFrm_Clt_LoginUser> login(
+        [&](TFrm_Clt_LoginUser *lock) {
+            ++locksAfterTheQuestion;
+            EXPECT_EQ(lock->Mode, 3);
+            QTest::mouseClick(lock->BitBtn1, Qt::LeftButton);
+        },
+        [&] { return script.texts().size() >= 2 && ModalWatcher<TFrm_Clt_LoginUser>::NoWorkerRuns(); });
+
+    main->RunCommand(QStringLiteral("离开锁定"));
+    WaitForAllWorkers();
+
+    EXPECT_TRUE(cancel.answered());
+    EXPECT_EQ(locksAfterTheQuestion, 1);
+    EXPECT_EQ(script.texts(), (QStringList{ExitQuestion, SlipQuestion}));
+    EXPECT_FALSE(main->shuttingDown());
+    EXPECT_EQ(TypedTexts(single), TypedWithoutLines);
+    EXPECT_EQ(main->mdiArea()->activeSubWindow()->widget()->windowTitle(), QStringLiteral("无明细付款开单"));
 }
