@@ -3,6 +3,7 @@
 #include "basedata/CategoryPopup.h"
 #include "basedata/EditorBoxes.h"
 #include "core/common/TextHelpers.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/InitialsFollowName.h"
@@ -157,7 +158,9 @@ void TFrm_AA_GoodsEdit1::FillControls(int flag)
 
 bool TFrm_AA_GoodsEdit1::CheckInput()
 {
-    Edit1->setText(Edit1->text().trimmed());
+    // A stored name the operator left alone keeps its blanks.
+    const QString storedName = SaveMode == 2 ? FDM_Edit1.value(0, QStringLiteral("name")).toString() : QString();
+    Edit1->setText(TypedValue(Edit1->text(), storedName));
     if (!CatalogEditor::CheckInput())
         return false;
     ClampNegativePrice();
@@ -173,15 +176,18 @@ RecordSave TFrm_AA_GoodsEdit1::Save()
     const QString price = QString::number(Price(), 'g', 15);
     const int typeId = Box_Goodstype->tag();
     const bool stopped = CheckBox1->isChecked();
+    // A typed code loses the blanks around it; a stored one the operator left alone stays as it is.
+    const QString typedCode =
+        TypedValue(Edit3->text(), SaveMode == 2 ? FDM_Edit1.value(0, QStringLiteral("tablecode")).toString() : QString());
     QList<QPair<QString, QString>> texts{{QStringLiteral("name"), Edit1->text()},
                                          {QStringLiteral("namecode"), Edit2->text()},
-                                         {QStringLiteral("tablecode"), Edit3->text()},
+                                         {QStringLiteral("tablecode"), typedCode},
                                          {QStringLiteral("goodsmodal"), Edit4->text()},
                                          {QStringLiteral("unit_name"), Box_Unit->text()}};
     for (int i = 0; i < UserFields.size(); ++i)
         texts.append({QStringLiteral("suserdef%1").arg(i + 1), UserFields[i]->text()});
     texts.append({QStringLiteral("remark"), Memo1->toPlainText()});
-    const QString code = EscapeSqlText(Edit3->text());
+    const QString code = EscapeSqlText(typedCode);
     const QString table = QStringLiteral("aa_goods");
 
     if (SaveMode == 2) {
@@ -198,9 +204,12 @@ RecordSave TFrm_AA_GoodsEdit1::Save()
         if ((loaded.value(0, QStringLiteral("useflag")).toInt() != 0) != stopped)
             set << QStringLiteral("useflag=") + QString::number(int(stopped));
         set << QStringLiteral("updatetime='") + stamp + QStringLiteral("',updateop='") + op + u'\'';
-        const bool codeChanged = Edit3->text() != loaded.value(0, QStringLiteral("tablecode")).toString();
+        const bool codeChanged = typedCode != loaded.value(0, QStringLiteral("tablecode")).toString();
         const QString key = QStringLiteral("goodsid=") + QString::number(ItemId);
-        const QString duplicate = codeChanged ? QStringLiteral("tablecode='") + code + u'\'' : QStringLiteral("goodsid<0");
+        // The item itself does not count: a code changed only in case is still its own.
+        const QString duplicate = codeChanged ? SameCodeCondition(QStringLiteral("tablecode"), typedCode)
+                                                    + QStringLiteral(" and goodsid<>") + QString::number(ItemId)
+                                              : QStringLiteral("goodsid<0");
         return [=, setList = set.join(u',')](db::MemTable &row) {
             return UpdateRecord(1, &row, table, setList, key, duplicate, key, ItemListFrom, QStringLiteral("goodsid"),
                                 ItemListFields);
@@ -230,12 +239,13 @@ RecordSave TFrm_AA_GoodsEdit1::Save()
     add(QStringLiteral("startdate"), u'\'' + today + u'\'');
     add(QStringLiteral("updatetime"), u'\'' + stamp + u'\'');
     add(QStringLiteral("updateop"), u'\'' + op + u'\'');
-    const bool makeCode = Edit3->text().isEmpty();
+    const bool makeCode = typedCode.isEmpty();
     fields << QStringLiteral("tablecode");
     if (!makeCode)
         values << u'\'' + code + u'\'';
     return [=, fieldList = fields.join(u','), valueList = values.join(u',')](db::MemTable &row) {
-        return InsertRecord(1, &row, table, fieldList, valueList, QStringLiteral("tablecode='") + code + u'\'',
+        return InsertRecord(1, &row, table, fieldList, valueList,
+                            SameCodeCondition(QStringLiteral("tablecode"), typedCode),
                             QStringLiteral("项目编号"), QStringLiteral("goodsid"), makeCode ? 1 : 0, 1, ItemListFrom,
                             ItemListFields);
     };

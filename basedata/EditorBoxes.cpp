@@ -1,5 +1,6 @@
 #include "basedata/EditorBoxes.h"
 
+#include "core/data/CodeText.h"
 #include "platform/ui/PopupEdit.h"
 
 #include <QGridLayout>
@@ -92,9 +93,9 @@ CatalogEditor::CatalogEditor(const QString &caption, const QString &nameCaption,
 bool CatalogEditor::CheckInput()
 {
     // The captions end in "：".
-    if (Edit1->text().trimmed().isEmpty())
+    if (TrimBlanks(Edit1->text()).isEmpty())
         return RefuseEmpty(Edit1, Label1->text().chopped(1));
-    if (SaveMode == 2 && Edit3->text().trimmed().isEmpty())
+    if (SaveMode == 2 && TrimBlanks(Edit3->text()).isEmpty())
         return RefuseEmpty(Edit3, Label3->text().chopped(1));
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/common/DateHelpers.h"
 #include "core/common/ErrorLog.h"
 #include "core/common/TextHelpers.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
@@ -28,10 +29,16 @@ const Column TrailingColumns[] = {{"wxcode", &PayeeInput::wxcode},  {"zip", &Pay
                                   {"url", &PayeeInput::url},        {"e_mail", &PayeeInput::e_mail},
                                   {"qq", &PayeeInput::qq},          {"remark", &PayeeInput::remark}};
 
-PayeeInput Trimmed(const PayeeInput &input)
+// The name and the code lose the blanks around them, unless loaded (the row as read) holds them so
+// and the operator left them alone.
+PayeeInput Trimmed(const PayeeInput &input, const db::MemTable *loaded = nullptr)
 {
+    const auto stored = [loaded](const char *column) {
+        return loaded && !loaded->isEmpty() ? loaded->value(0, QLatin1String(column)).toString() : QString();
+    };
     PayeeInput trimmed = input;
-    trimmed.name = input.name.trimmed();
+    trimmed.name = TypedValue(input.name, stored("name"));
+    trimmed.tablecode = TypedValue(input.tablecode, stored("tablecode"));
     return trimmed;
 }
 
@@ -64,7 +71,8 @@ QString InsertPayee(const PayeeInput &typed, db::MemTable &row)
     if (!makeCode)
         values << SqlTextLiteral(input.tablecode);
     // An empty code box is no code to check: the code the rule makes is checked instead.
-    const QString duplicate = makeCode ? QStringLiteral("companyid<0") : QStringLiteral("tablecode=") + SqlTextLiteral(input.tablecode);
+    const QString duplicate =
+        makeCode ? QStringLiteral("companyid<0") : SameCodeCondition(QStringLiteral("tablecode"), input.tablecode);
     return InsertRecord(1, &row, QStringLiteral("aa_company"), fields.join(u','), values.join(u','), duplicate,
                         QStringLiteral("单位编号"), QStringLiteral("companyid"), makeCode ? 1 : 0, 2, PayeeListFrom,
                         PayeeListFields);
@@ -72,7 +80,7 @@ QString InsertPayee(const PayeeInput &typed, db::MemTable &row)
 
 QString UpdatePayee(int payeeId, const PayeeInput &typed, const db::MemTable &loaded, db::MemTable &row)
 {
-    const PayeeInput input = Trimmed(typed);
+    const PayeeInput input = Trimmed(typed, &loaded);
     const auto stored = [&](const char *column) {
         return loaded.isEmpty() ? QString() : loaded.value(0, QLatin1String(column)).toString();
     };
@@ -103,8 +111,9 @@ QString UpdatePayee(int payeeId, const PayeeInput &typed, const db::MemTable &lo
         << QStringLiteral("updateop=") + SqlTextLiteral(CurrentSession().OperatorName);
     const QString key = QStringLiteral("companyid=") + QString::number(payeeId);
     // The payee itself does not count: a code changed only in case is still its own.
-    const QString duplicate = codeChanged ? QStringLiteral("tablecode=%1 and companyid<>%2")
-                                                .arg(SqlTextLiteral(input.tablecode), QString::number(payeeId))
+    const QString duplicate = codeChanged ? QStringLiteral("%1 and companyid<>%2")
+                                                .arg(SameCodeCondition(QStringLiteral("tablecode"), input.tablecode),
+                                                     QString::number(payeeId))
                                           : QStringLiteral("companyid<0");
     return UpdateRecord(1, &row, QStringLiteral("aa_company"), set.join(u','), key, duplicate, key, PayeeListFrom,
                         QStringLiteral("companyid"), PayeeListFields);

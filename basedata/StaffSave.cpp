@@ -2,6 +2,7 @@
 
 #include "core/common/ErrorLog.h"
 #include "core/common/TextHelpers.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
@@ -154,21 +155,25 @@ StaffGrantor CurrentGrantor()
     return {session.OperatorStaffId, session.OperatorName, session.isAdministrator(), session.OperatorRights};
 }
 
-SaveRequest BuildStaffSaveRequest(int saveMode, int staffId, const StaffInput &input, const db::MemTable &loaded,
+SaveRequest BuildStaffSaveRequest(int saveMode, int staffId, const StaffInput &typed, const db::MemTable &loaded,
                                   const db::MemTable &rights, const QString &operatorName, const QString &now)
 {
     const bool update = saveMode == 2;
+    StaffInput input = typed;
+    input.tablecode = TypedValue(typed.tablecode, update ? StoredText(loaded, "tablecode") : QString());
     QString fields;
     QString content;
     QString duplicate;
     if (update) {
         content = UpdateList(input, loaded, operatorName, now);
+        // The staff member himself does not count: a code changed only in case is still his own.
         duplicate = input.tablecode != StoredText(loaded, "tablecode")
-                        ? QStringLiteral("tablecode=") + Quoted(input.tablecode)
+                        ? SameCodeCondition(QStringLiteral("tablecode"), input.tablecode)
+                              + QStringLiteral(" and staffid<>") + QString::number(staffId)
                         : QStringLiteral("staffid<0");
     } else {
         InsertLists(input, operatorName, now, fields, content);
-        duplicate = QStringLiteral("tablecode=") + Quoted(input.tablecode);
+        duplicate = SameCodeCondition(QStringLiteral("tablecode"), input.tablecode);
     }
     SaveRequest request;
     AddJsonPair(request, QStringLiteral("modalflag"), QStringLiteral("0"));

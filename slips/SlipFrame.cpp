@@ -4,6 +4,7 @@
 #include "slips/SlipLineCopy.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/BillCode.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/grid/GridConfig.h"
 #include "core/grid/GridKit.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/ui/Worker.h"
+#include "platform/ui/WholeTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -311,9 +313,12 @@ void SlipFrame::PrepareNewSlip(qint64 copySourceId)
             return start;
         },
         [this](const NewSlipStart &start) {
-            FillNewSlipDefaults(start.billCode, start.styles, start.remarks);
-            if (start.copy.rowCount() > 0)
-                CopySlipHeader(start.copy);
+            // A copied value longer than its box allows comes over whole.
+            FillWithoutCutting(GridPanel1, [this, &start] {
+                FillNewSlipDefaults(start.billCode, start.styles, start.remarks);
+                if (start.copy.rowCount() > 0)
+                    CopySlipHeader(start.copy);
+            });
             FinishLoad();
         });
 }
@@ -388,7 +393,9 @@ void SlipFrame::LoadSlipHeader(qint64 slipId)
                 return;
             }
             FillRemarkBox(header.remarks);
-            FillSlipHeader(header.master);
+            // A stored value longer than its box allows (an imported number, a long bank name) is
+            // shown whole, so a save of other changes keeps it.
+            FillWithoutCutting(GridPanel1, [this, &header] { FillSlipHeader(header.master); });
             FinishLoad();
         });
 }
@@ -430,7 +437,11 @@ void SlipFrame::BitBtn1Click()
     slip.editMode = EditMode;
     slip.slipId = SlipId;
     slip.billDate = DateTimePicker1->date();
-    slip.billCode = Edit1->text();
+    // A typed number loses the blanks around it; the stored number of an edited slip, left alone,
+    // stays as it is.
+    slip.billCode = TypedValue(Edit1->text(), EditMode == 1 && FDM_Master1.rowCount() > 0
+                                                  ? FDM_Master1.value(0, QStringLiteral("billcode")).toString()
+                                                  : QString());
     slip.billCodeProposed = EditMode != 1 && !slip.billCode.isEmpty() && slip.billCode == m_proposedBillCode;
     slip.boxTexts = BoxTexts();
     slip.master = FDM_Master1;

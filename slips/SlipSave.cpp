@@ -8,7 +8,6 @@
 #include "platform/sys/FloatFormat.h"
 
 #include <QJsonValue>
-#include <cmath>
 
 namespace {
 
@@ -112,13 +111,7 @@ QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, cons
     }
     if (!CurrentSettings().AllowNegativeAmount && slip.totalAmt < 0)
         return QStringLiteral("总金额不能为负数！");
-    // Capitals cannot be written for every double; such a slip would be stored without them.
-    if (slip.capitals.isEmpty())
-        return QStringLiteral("总金额超出范围，无法转换为大写金额！");
-    // The fourteen digit columns end at 千亿: a larger total would be stored without its top digits.
-    if (std::abs(slip.totalAmt) > MaxSlipAmount)
-        return QStringLiteral("总金额不能超过999,999,999,999.99！");
-    return QString();
+    return SlipTotalRefusal(slip.totalAmt, slip.capitals);
 }
 
 bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request)

@@ -31,9 +31,6 @@ struct SlipSnapshot {
     int styleId = 0;
 };
 
-// The largest total the digit columns hold (千亿 down to 分).
-inline constexpr double MaxSlipAmount = 999999999999.99;
-
 // The first reason the slip cannot be saved, in the order the operator is told, or the empty text.
 // payeeCaption and itemCaption are the labels' captions without their colon.
 [[nodiscard]] QString ValidateSlip(const SlipSnapshot &slip, const QString &payeeCaption, const QString &itemCaption);

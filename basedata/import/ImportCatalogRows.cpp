@@ -2,6 +2,7 @@
 
 #include "core/common/DateHelpers.h"
 #include "core/common/TextHelpers.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/NameCode.h"
 #include "core/session/Globals.h"
@@ -101,6 +102,6 @@ QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
     if (codeMissing)
         fields << QStringLiteral("tablecode");
     return InsertRecord(0, nullptr, kind.table, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-                        QStringLiteral("tablecode=") + SqlTextLiteral(code), kind.label, kind.keyColumn,
+                        SameCodeCondition(QStringLiteral("tablecode"), code), kind.label, kind.keyColumn,
                         codeMissing ? 1 : 0, kind.codeRule, QString(), QString());
 }

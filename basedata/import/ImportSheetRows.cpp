@@ -3,6 +3,7 @@
 #include "basedata/import/ImportCatalogRows.h"
 #include "basedata/import/ImportSlipRows.h"
 #include "core/common/ErrorLog.h"
+#include "core/data/CodeText.h"
 #include "platform/sheet/WorkbookReader.h"
 #include "platform/sys/FloatFormat.h"
 
@@ -71,7 +72,7 @@ Taken TextField(const ImportMapping &mapping, const SheetRow &row, int keyRow, Q
         *refusal = Refusal(mapping, keyRow, column, QStringLiteral("是错误值（%1）！").arg(cell.text));
         return Taken::Refused;
     }
-    *text = cell.text.trimmed();
+    *text = TrimBlanks(cell.text);
     return text->isEmpty() ? Taken::Empty : Taken::Value;
 }
 
@@ -86,7 +87,7 @@ Taken NumberField(const ImportMapping &mapping, const SheetRow &row, int keyRow,
         *number = cell.number;
         return Taken::Value;
     case sheet::SheetCell::Kind::Text: {
-        const QString text = cell.text.trimmed();
+        const QString text = TrimBlanks(cell.text);
         if (text.isEmpty())
             return Taken::Empty;
         bool ok = false;
@@ -134,7 +135,7 @@ QString ColumnLetters(int column)
 bool IsBlankRow(const SheetRow &row)
 {
     for (const sheet::SheetCell &cell : row) {
-        if (cell.kind != sheet::SheetCell::Kind::Empty && !cell.text.trimmed().isEmpty())
+        if (cell.kind != sheet::SheetCell::Kind::Empty && !TrimBlanks(cell.text).isEmpty())
             return false;
     }
     return true;

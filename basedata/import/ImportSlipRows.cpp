@@ -3,6 +3,7 @@
 #include "core/common/DateHelpers.h"
 #include "core/common/TextHelpers.h"
 #include "core/data/AmountText.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/SaveEngine.h"
 #include "core/data/SlipLineAmounts.h"
@@ -211,7 +212,7 @@ void SlipRowImporter::importRow(const SheetRow &row, int rowNumber, QList<Import
             const int column = m_mapping.columnOf(key);
             if (column < 0)
                 continue;
-            const QString name = m_mapping.columnNames.value(column).trimmed();
+            const QString name = TrimBlanks(m_mapping.columnNames.value(column));
             const double amount = number(row, keyRow(key), 0);
             if (name.isEmpty() || amount == 0)
                 continue;
@@ -242,12 +243,17 @@ QString SlipRowImporter::saveSlip()
     SumSlipLines(m_lines, totalQty, totalAmt);
     if (!CurrentSettings().AllowNegativeAmount && totalAmt < 0)
         return QStringLiteral("总金额不能为负数！");
+    // The import stores no slip the slip windows would refuse to save.
+    const QString capitals = AmountToCapitals(totalAmt);
+    const QString refusal = SlipTotalRefusal(totalAmt, capitals);
+    if (!refusal.isEmpty())
+        return refusal;
     QStringList fields = m_fields;
     QStringList values = m_values;
     fields << QStringLiteral("billsource") << QStringLiteral("billtype") << QStringLiteral("totalqty")
            << QStringLiteral("totalamt") << QStringLiteral("cnamt");
     values << QStringLiteral("0") << QString::number(m_mode) << PlainNumberText(totalQty) << PlainNumberText(totalAmt)
-           << SqlTextLiteral(AmountToCapitals(totalAmt));
+           << SqlTextLiteral(capitals);
     const QStringList &digits = SlipDigitColumns();
     for (int p = 0; p < digits.size(); ++p) {
         fields << digits.at(p);
@@ -267,7 +273,7 @@ QString SlipRowImporter::saveSlip()
     AddJsonPair(request, QStringLiteral("d_tbcnt"), QStringLiteral("1"));
     // A number from the sheet that is stored already, or given twice in the sheet, is refused.
     AddJsonPair(request, QStringLiteral("m_checkfld"),
-                m_billCode.isEmpty() ? QString() : QStringLiteral("billcode=") + SqlTextLiteral(m_billCode));
+                m_billCode.isEmpty() ? QString() : SameCodeCondition(QStringLiteral("billcode"), m_billCode));
     BuildDetailChangeSet(m_lines, request, 0, QStringLiteral("ss_saledetail"), QStringLiteral("saledetailid"));
     return SaveBillData(request).value(QStringLiteral("msg")).toString();
 }

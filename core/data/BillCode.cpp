@@ -2,6 +2,7 @@
 
 #include "core/session/Globals.h"
 #include "core/common/TextHelpers.h"
+#include "core/data/CodeText.h"
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
 
@@ -11,10 +12,7 @@ namespace {
 
 // A running number longer than this cannot be read as a 64-bit integer.
 constexpr int MaxNumberDigits = 18;
-
-// How many numbers past the largest one after the prefix are tried before no code is given: codes
-// typed by hand in a row are the only thing that can stand there.
-constexpr int MaxFreeCodeTries = 10000;
+constexpr qint64 MaxNumber = 999999999999999999;
 
 // Above every character a code can hold, so [prefix, prefix + this) is every code starting with
 // prefix, a range the index on the code column answers.
@@ -83,12 +81,13 @@ QString DatePrefix(const BillCodeRule &rule)
     return rule.mark + s;
 }
 
-// The largest number written in full after prefix by a code of the kind: codes of one length whose
-// tails are all digits sort as their numbers do, so one index seek per length finds the largest of
-// that length. Only the lengths the table holds are looked at, longest first, each found by one
-// more seek on the same index; a longer tail is a larger number unless it starts with zeros (a
-// rule whose width shrank), so shorter lengths are looked at only while they could still hold a
-// larger number.
+// The largest number written in full after prefix by a code of the kind, counting only running
+// numbers of at most the rule's width: a longer one was typed by hand (or made by the rule past its
+// width, which FreeCode finds) and does not move the sequence. Codes of one length whose tails are
+// all digits sort as their numbers do, so one index seek per length finds the largest of that
+// length. Only the lengths the table holds are looked at, longest first, each found by one more
+// seek on the same index; a longer tail is a larger number unless it starts with zeros, so shorter
+// lengths are looked at only while they could still hold a larger number.
 qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
@@ -106,7 +105,7 @@ qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, 
     seek.bindText(2, prefix + AfterEveryCharacter);
     seek.bindInteger(3, prefixLength + 1);
     qint64 largest = 0;
-    int below = prefixLength + MaxNumberDigits + 1;
+    int below = prefixLength + qMin(rule.width, MaxNumberDigits) + 1;
     while (true) {
         nextLength.reset();
         nextLength.bindInteger(1, below);
@@ -128,54 +127,84 @@ qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, 
 }
 
 // The largest number any code of the kind ends in: the digits at the right end of its last width
-// characters, whatever stands before them (the number runs on across dates and marks).
+// characters, whatever stands before them (the number runs on across dates and marks). A code with
+// today's prefix whose running number is longer than the width was typed by hand and does not count.
 qint64 LargestRightDigits(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
-                          const QString &kindFilter)
+                          const QString &kindFilter, const QString &prefix)
 {
     return connection
         .scalar(QStringLiteral("select max(cast(substr(d,length(rtrim(d,'0123456789'))+1) as integer)) "
-                               "from (select substr(%1,-?1) as d from %2 where %3)")
+                               "from (select substr(%1,-?1) as d from %2 where %3 and not (length(%1)>?2+?1 "
+                               "and %1>=?3 and %1<?4 and substr(%1,-?1-1,1) glob '[0-9]'))")
                     .arg(codeColumn, rule.table, kindFilter),
-                {rule.width})
+                {rule.width, CharacterCount(prefix), prefix, prefix + AfterEveryCharacter})
         .toLongLong();
 }
 
 // The largest running number the rule has given: with notype, among the codes that start with
-// today's prefix; otherwise also every number at the right end of a code of the kind. A number
-// that outgrew its width (10000 after 9999) is found in full only after its own prefix.
+// today's prefix; otherwise also every number at the right end of a code of the kind.
 qint64 LargestNumber(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                      const QString &kindFilter, const QString &prefix)
 {
     qint64 largest = LargestAfterPrefix(connection, rule, codeColumn, kindFilter, prefix);
     if (!rule.todayOnly || prefix.isEmpty())
-        largest = qMax(largest, LargestRightDigits(connection, rule, codeColumn, kindFilter));
+        largest = qMax(largest, LargestRightDigits(connection, rule, codeColumn, kindFilter, prefix));
     return largest;
 }
 
-// The rule's code for number, or, when a row of the table holds that code already (typed by hand, or
-// taken by a slip of the other kind under the same mark), the first free number after the largest
-// that any row holds after the prefix. A code is never handed out while a row holds it.
+// A number free after the run of codes that rows hold from number on (the rule's own numbers past
+// its width, or a series typed by hand), found by exact seeks on the code-length index: leaps of
+// growing length pass the run, then halving closes in on its end. Rows far past the run, typed by
+// hand, are never reached.
+qint64 EndOfRun(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn, const QString &prefix,
+                qint64 number)
+{
+    db::Statement probe = connection.prepare(
+        QStringLiteral("select 1 from %1 where length(%2)=?2 and %2=?1 limit 1").arg(rule.table, codeColumn));
+    auto held = [&](qint64 n) {
+        const QString code = prefix + NumberText(n, rule.width);
+        probe.reset();
+        probe.bindText(1, code);
+        probe.bindInteger(2, CharacterCount(code));
+        return probe.next();
+    };
+    if (!held(number))
+        return number;
+    qint64 last = number;  // held
+    qint64 leap = 1;
+    qint64 past = number + 1;
+    while (held(past)) {
+        last = past;
+        leap *= 2;
+        past = number + leap;
+        if (past > MaxNumber)
+            throw db::Error(QStringLiteral("No number is left after %1").arg(prefix));
+    }
+    while (past - last > 1) {
+        const qint64 middle = last + (past - last) / 2;
+        (held(middle) ? last : past) = middle;
+    }
+    return past;
+}
+
+// The rule's code for number, or, when a row holds that code already or one that differs from it
+// only by blanks or letter case (taken by a slip of the other kind under the same mark, typed by
+// hand, or made by the rule past its width), the code of a free number past the largest that any
+// row holds after the prefix at the rule's width and past the run of codes held from there. A code
+// is never handed out while a row holds it or a look-alike of it, and no number typed by hand stops
+// the numbering.
 QString FreeCode(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn, const QString &prefix,
                  qint64 number)
 {
-    // The code-length index answers the probe in every table a rule numbers.
-    db::Statement taken = connection.prepare(
-        QStringLiteral("select 1 from %1 where length(%2)=?2 and %2=?1 limit 1").arg(rule.table, codeColumn));
     auto codeOf = [&rule, &prefix](qint64 n) { return prefix + NumberText(n, rule.width); };
-    auto isTaken = [&taken](const QString &code) {
-        taken.reset();
-        taken.bindText(1, code);
-        taken.bindInteger(2, CharacterCount(code));
-        return taken.next();
-    };
-    if (!isTaken(codeOf(number)))
+    auto isTaken = [&](qint64 n) { return CodeTaken(connection, rule.table, codeColumn, codeOf(n)); };
+    if (!isTaken(number))
         return codeOf(number);
     number = qMax(number + 1, LargestAfterPrefix(connection, rule, codeColumn, QStringLiteral("1=1"), prefix) + 1);
-    for (int tries = 0; tries < MaxFreeCodeTries; ++tries, ++number) {
-        if (!isTaken(codeOf(number)))
-            return codeOf(number);
-    }
-    throw db::Error(QStringLiteral("No free code after %1").arg(codeOf(number)));
+    // Each turn passes one row holding a look-alike: the walk ends.
+    while (isTaken(number = EndOfRun(connection, rule, codeColumn, prefix, number)))
+        ++number;
+    return codeOf(number);
 }
 
 } // namespace

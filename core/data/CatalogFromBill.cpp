@@ -2,6 +2,7 @@
 
 #include "core/common/DateHelpers.h"
 #include "core/data/BillCode.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/HeldStatements.h"
 #include "core/data/NameCode.h"
@@ -134,11 +135,13 @@ void CatalogFromBill::addItem(qint64 lineId)
             const Kind kind = byName ? ItemName : ItemCode;
             const QString &key = byName ? name : itemCode;
             if (!m_known[kind].contains(key)) {
-                const QVariant goodsId = lookUp(byName ? QStringLiteral("select goodsid from aa_goods where name=?1")
-                                                       : QStringLiteral("select goodsid from aa_goods where tablecode=?1"),
-                                                key);
-                if (goodsId.isNull() && !RunInSavepoint(connection, CatalogSite, [&] {
-                        const QString code = byName ? NewCatalogCode(1, connection) : itemCode;
+                // A code typed on a line with blanks around it, or in another letter case, names the
+                // item that holds it: the catalog never gets a look-alike of a code.
+                const bool found =
+                    byName ? !lookUp(QStringLiteral("select goodsid from aa_goods where name=?1"), key).isNull()
+                           : CodeTaken(connection, QStringLiteral("aa_goods"), QStringLiteral("tablecode"), key);
+                if (!found && !RunInSavepoint(connection, CatalogSite, [&] {
+                        const QString code = byName ? NewCatalogCode(1, connection) : TrimBlanks(itemCode);
                         const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
                         connection.exec(
                             QStringLiteral("insert into aa_goods(goodsid,tablecode,name,namecode,goodsmodal,unit_name,"

@@ -1,6 +1,7 @@
 #include "core/data/DataHelpers.h"
 
 #include "core/data/BillCode.h"
+#include "core/data/CodeText.h"
 #include "core/common/ErrorLog.h"
 #include "core/session/Globals.h"
 #include "core/data/NameCode.h"
@@ -371,9 +372,7 @@ QString InsertRecord(int reloadFlag, db::MemTable *reloadTable, const QString &t
             // A made code meets the same check as a typed one: an operator may have typed the
             // rule's next code by hand before.
             const QString codeColumn = fields.section(u',', -1).trimmed();
-            if (connection.scalar(QStringLiteral("select count(*) from %1 where %2=?1").arg(table, codeColumn), {code})
-                    .toLongLong()
-                > 0)
+            if (CodeTaken(connection, table, codeColumn, code))
                 return label + QStringLiteral("重复！");
         }
         const QString valueList = codeFlag > 0 ? values + QStringLiteral(",:code") : values;

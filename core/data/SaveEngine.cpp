@@ -5,6 +5,7 @@
 #include "core/data/BillCode.h"
 #include "core/data/BillState.h"
 #include "core/data/CatalogFromBill.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "core/data/HeldStatements.h"
 #include "core/data/RowWriter.h"
@@ -215,6 +216,10 @@ MasterPart ReadMaster(const RequestReader &reader)
     // The code arrives as SQL text like every value of the request (quotes doubled); the typed
     // code is what is stored, so the duplicate check of the next save finds it.
     master.code = reader.text(QStringLiteral("m_billcodde")).replace(QStringLiteral("''"), QStringLiteral("'"));
+    // A new row's code never starts or ends with a blank, whoever wrote the request; an edited
+    // row's code is compared with the stored one as the writer sends it.
+    if (master.updateFlag == 1)
+        master.code = TrimBlanks(master.code);
     master.codeProposed = reader.optionalText(QStringLiteral("m_billcodeproposed")).trimmed() == u"1";
     master.codeRule = int(reader.integer(QStringLiteral("m_billid")));
     master.detailTables = int(reader.integer(QStringLiteral("d_tbcnt")));
@@ -255,12 +260,12 @@ void CheckDuplicate(db::Connection &connection, const MasterPart &master, QStrin
     throw RollbackMarker();
 }
 
-// True when a slip other than slip key holds code (compared as the column compares, without case).
+// True when a slip other than slip key holds code, or a number that differs from it only by blanks
+// around it or by letter case.
 bool SlipCodeTaken(db::Connection &connection, const QString &code, qint64 key)
 {
-    return connection
-        .scalar(QStringLiteral("select count(*) from ss_sale where billcode=?1 and saleid<>?2"), {code, key})
-        .toLongLong() > 0;
+    return CodeTaken(connection, QStringLiteral("ss_sale"), QStringLiteral("billcode"), code,
+                     QStringLiteral("saleid<>%1").arg(key));
 }
 
 // The number a new slip is stored under. The check and the store run in one write transaction, so

@@ -3,6 +3,8 @@
 #include "core/data/AmountText.h"
 #include "platform/db/MemTable.h"
 
+#include <cmath>
+
 const QStringList &SlipDigitColumns()
 {
     static const QStringList columns = {
@@ -48,4 +50,15 @@ void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt)
     }
     // Sums of rounded amounts carry binary noise (0.1 + 0.2); the total is an amount like its lines.
     totalAmt = RoundToText(totalAmt).toDouble();
+}
+
+QString SlipTotalRefusal(double totalAmt, const QString &capitals)
+{
+    // Capitals cannot be written for every double; such a slip would be stored without them.
+    if (capitals.isEmpty())
+        return QStringLiteral("总金额超出范围，无法转换为大写金额！");
+    // The fourteen digit columns end at 千亿: a larger total would be stored without its top digits.
+    if (std::abs(totalAmt) > MaxSlipAmount)
+        return QStringLiteral("总金额不能超过999,999,999,999.99！");
+    return QString();
 }

@@ -24,3 +24,10 @@ void ComputeLineAmount(db::MemTable &line);
 
 // Sums of qty and amt over the lines (an empty or unreadable quantity counts as 0).
 void SumSlipLines(const db::MemTable &lines, double &totalQty, double &totalAmt);
+
+// The largest total the digit columns hold (千亿 down to 分).
+inline constexpr double MaxSlipAmount = 999999999999.99;
+
+// Why a slip whose total is totalAmt, written in capitals as capitals, cannot be stored, in the
+// words the slip windows use; the empty text when it can. Every writer of slips asks it.
+QString SlipTotalRefusal(double totalAmt, const QString &capitals);

@@ -8,6 +8,7 @@
 #include "platform/grid/DataGrid.h"
 #include "core/session/Globals.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/WholeTexts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -159,7 +160,8 @@ void RecordDialog::StartLoad()
             BitBtn1->setEnabled(true);
             BitBtn2->setEnabled(true);
             ApplySaveRights();
-            FillControls(EditFlag);
+            // A stored value longer than its box allows is shown whole, so a save keeps it.
+            FillWithoutCutting(Editors, [this] { FillControls(EditFlag); });
             RememberFilledValues();
             FocusFirstEditor();
         });
@@ -220,7 +222,7 @@ void RecordDialog::StartSave()
             EditFlag = 0;
             InitialName.clear();
             ApplySaveRights();
-            FillControls(0);
+            FillWithoutCutting(Editors, [this] { FillControls(0); });
             FDM_Edit1.emptyRows();
             RememberFilledValues();
             FocusFirstEditor();

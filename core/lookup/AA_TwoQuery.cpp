@@ -4,6 +4,7 @@
 #include "core/session/Globals.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/ui/PopupEdit.h"
+#include "platform/ui/WholeTexts.h"
 
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
@@ -15,8 +16,9 @@
 namespace {
 void SetBoxText(QWidget *box, const QString &text)
 {
+    // A payee's bank data may be longer than the slip's boxes allow typing: it arrives whole.
     if (auto *line = qobject_cast<QLineEdit *>(box))
-        line->setText(text);
+        SetTextWhole(line, text);
 }
 
 struct ColumnSpec {

@@ -2,6 +2,7 @@
 
 #include "basedata/StaffRightsGrid.h"
 #include "basedata/StaffSave.h"
+#include "core/data/CodeText.h"
 #include "core/data/DataHelpers.h"
 #include "platform/db/MemTable.h"
 
@@ -107,7 +108,7 @@ TEST_F(StaffSaveTest, ANewStaffMemberIsStoredWithTheNextCodeAndHisRightsInOneReq
                              "startdate,updatetime,updateop"));
     EXPECT_EQ(request.value(QStringLiteral("m_content")).toString(),
               QStringLiteral("'赵''六','1985-07-09','财务部',0,1,0,0,1,0,0,'2024-05-06','2024-05-06 10:11:12','管理员'"));
-    EXPECT_EQ(request.value(QStringLiteral("m_checkfld")).toString(), QStringLiteral("tablecode=''"));
+    EXPECT_EQ(request.value(QStringLiteral("m_checkfld")).toString(), SameCodeCondition(QStringLiteral("tablecode"), QString()));
     EXPECT_EQ(request.value(QStringLiteral("billflag")).toString(), QStringLiteral("201"));
     EXPECT_EQ(request.value(QStringLiteral("insertcnt0")).toInt(), 2);
 
@@ -145,7 +146,7 @@ TEST_F(StaffSaveTest, AnUpdateWritesWhatChangedAndAlwaysTheStamp)
               QStringLiteral("phone='1''3',birthday=null,kj_flag=1,updatetime='2024-05-06 10:11:12',updateop='管理员'"));
     changed.tablecode = QStringLiteral("YG0003");
     EXPECT_EQ(BuildStaffSaveRequest(2, 2, changed, loaded, Rights(2), QString(), Now).value(QStringLiteral("m_checkfld")).toString(),
-              QStringLiteral("tablecode='YG0003'"));
+              SameCodeCondition(QStringLiteral("tablecode"), QStringLiteral("YG0003")) + QStringLiteral(" and staffid<>2"));
     EXPECT_EQ(Save(2, 2, changed, Rights(2), administrator), QStringLiteral("员工编号重复！"));
 
     changed.tablecode = QStringLiteral("YG0002");

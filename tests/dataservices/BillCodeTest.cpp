@@ -102,7 +102,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Only the code lengths the table holds are looked at: a longer code of another day and a
         // length this day has no code of are passed over, a shorter code of this day still counts.
         CodeCase{"LengthsOfOtherPrefixesPassedOver", "FK", "年月日", "-", "01", false, true,
-                 {"FK-20230726-123456", "FK-20230727-05", "FK-20230727-7"}, "FK-20230727-08"}),
+                 {"FK-20230726-123456", "FK-20230727-05", "FK-20230727-7"}, "FK-20230727-08"},
+        // A running number longer than the width, or than a 64-bit integer holds, was typed by hand:
+        // it does not move the sequence, whether the number counts by day or runs on.
+        CodeCase{"LongTypedNumberOfTheDay", "FK", "年月日", "-", "0001", false, true,
+                 {"FK-20230727-0001", "FK-20230727-1000000000000000000", "FK-20230727-999999999999999999",
+                  "FK-20230727-99999999999999999999", "FK-20230727-10000"},
+                 "FK-20230727-0002"},
+        CodeCase{"LongTypedNumberRunningOn", "FK", "年月日", "-", "0001", false, false,
+                 {"FK-20230727-0001", "FK-20230727-123459999", "FK-20230727-1000000000000000000"}, "FK-20230727-0002"},
+        CodeCase{"LongTypedNumberWithoutMark", "", "自定义", "", "0001", false, false,
+                 {"0007", "100000000000000000", "19999"}, "0008"},
+        // The rule's own numbers past its width run on from the first free one.
+        CodeCase{"RunPastItsWidthContinues", "P", "自定义", "", "01", false, false,
+                 {"P98", "P99", "P100", "P101", "P102", "P104"}, "P103"},
+        // A stored number that differs from the next one only by blanks or letter case holds it.
+        CodeCase{"LookAlikeWithBlankAfter", "FK", "年月日", "-", "0001", false, true,
+                 {"FK-20230727-0001", "FK-20230727-0002 "}, "FK-20230727-0003"},
+        CodeCase{"LookAlikeWithBlanksBefore", "FK", "年月日", "-", "0001", false, true,
+                 {"\t FK-20230727-0001", "　FK-20230727-0002"}, "FK-20230727-0003"},
+        CodeCase{"LookAlikeInLowerCase", "FK", "年月日", "-", "0001", false, true, {"fk-20230727-0001\t"},
+                 "FK-20230727-0002"}),
     [](const ::testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)
@@ -113,6 +133,30 @@ TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)
     addSlip(QStringLiteral("P003"), 0);
     EXPECT_EQ(nextCode(4), QStringLiteral("P004"));
     EXPECT_EQ(nextCode(5), QStringLiteral("P008"));
+}
+
+// One staff code typed with a long running number leaves the staff rule in its width.
+TEST_F(BillCodeTest, StaffRuleKeepsItsWidthAfterALongCode)
+{
+    exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name)values(101,'YG100000000000000000','a'),"
+                        "(102,'100000000000000000','b'),(103,'YG0004 ','c')"));
+    EXPECT_EQ(nextCode(3), QStringLiteral("YG0002"));
+    exec(QStringLiteral("update aa_staff set tablecode='YG0002' where staffid=102"));
+    EXPECT_EQ(nextCode(3), QStringLiteral("YG0003"));
+    exec(QStringLiteral("update aa_staff set tablecode='YG0003' where staffid=101"));
+    EXPECT_EQ(nextCode(3), QStringLiteral("YG0005")) << "YG0004 with a blank after it holds 4";
+}
+
+// The rule's numbers past its width run on, however many it has given: a rule of width four that
+// has given two thousand numbers past 9999 gives the next.
+TEST_F(BillCodeTest, ALongRunPastTheWidthNeverStopsTheNumbering)
+{
+    setRule(4, QStringLiteral("P"), QStringLiteral("自定义"), QString(), QStringLiteral("0001"), false, false);
+    exec(QStringLiteral("with recursive n(i) as (select 1 union all select i+1 from n where i<12010) "
+                        "insert into ss_sale(saleid,billcode,billtype) "
+                        "select i,'P'||substr('0000'||i,-max(4,length(i))),0 from n"));
+    ASSERT_EQ(count(QStringLiteral("ss_sale"), QStringLiteral("billcode='P12010'")), 1);
+    EXPECT_EQ(nextCode(4), QStringLiteral("P12011"));
 }
 
 TEST_F(BillCodeTest, CatalogRulesNumberTheirCodeColumn)

@@ -139,6 +139,20 @@ TEST_F(SaveEngineTest, NewSlipWithThreeLines)
     EXPECT_EQ(count(QStringLiteral("aa_chargetype"), QStringLiteral("name='现金'")), 1);
 }
 
+// A line's item code with blanks around it or in another letter case names the stored item: the
+// catalog gains no look-alike; a new code typed with blanks is added without them.
+TEST_F(SaveEngineTest, ALineCodeWithBlanksNamesTheStoredItem)
+{
+    exec(QStringLiteral("insert into aa_goods(goodsid,tablecode,name)values(70,'XM0070','电费')"));
+    const SaveReply reply = saveNewSlip(QStringLiteral("甲"), {{QStringLiteral(" xm0070　"), QStringLiteral("电费"), QString(), 1, 1, {}},
+                                                               {QStringLiteral("XM0071\t"), QStringLiteral("水费"), QString(), 1, 1, {}}});
+    EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select group_concat(c,';') from (select tablecode||':'||name as c from aa_goods "
+                                    "order by tablecode)"))
+                  .toString(),
+              QStringLiteral("XM0070:电费;XM0071:水费"));
+}
+
 TEST_F(SaveEngineTest, KnownPayeeIsLeftAloneUnlessSynchronised)
 {
     ASSERT_EQ(saveNewSlip(QStringLiteral("甲公司"), {{QStringLiteral("A1"), QStringLiteral("a"), {}, 1, 1, {}}})
@@ -585,7 +599,17 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"TypedButTaken", "FK-20230727-0001", false, {{"FK-20230727-0001", 0}}, "单据编号重复！", ""},
         NumberCase{"TypedButTakenInOtherCase", "fk-x", false, {{"FK-X", 1}}, "单据编号重复！", ""},
         NumberCase{"NoneSentTheRuleNumbersPastTakenOnes", "", false, {{"FK-20230727-0001", 0}, {"FK-20230727-0002", 1}}, "",
-                   "FK-20230727-0003"}),
+                   "FK-20230727-0003"},
+        // Blanks around a number are no part of it; a number that differs from a stored one only by
+        // them or by letter case is that number.
+        NumberCase{"TypedWithBlanksIsStoredWithout", " 手工-8\t", false, {{"手工-7", 0}}, "", "手工-8"},
+        NumberCase{"TypedLookAlikeIsTaken", "fk-20230727-0001　", false, {{"FK-20230727-0001", 0}}, "单据编号重复！", ""},
+        NumberCase{"StoredLookAlikeHoldsTheProposedNumber", "FK-20230727-0001", true, {{" FK-20230727-0001", 0}}, "",
+                   "FK-20230727-0002"},
+        // A running part longer than the rule's width leaves the rule in its width.
+        NumberCase{"LongTypedNumberLeavesTheRuleInItsWidth", "", false,
+                   {{"FK-20230727-1000000000000000000", 0}, {"FK-20230727-999999999999999999", 0}}, "",
+                   "FK-20230727-0001"}),
     [](const ::testing::TestParamInfo<NumberCase> &info) { return std::string(info.param.name); });
 
 TEST_F(SlipNumberTest, AnEditedSlipKeepsItsNumberButCannotTakeAnother)

@@ -187,4 +187,46 @@ TEST_F(SlipImport, ATimeOfDayIsNoDateAndDatesTheSlipToday)
     }
 }
 
+// The import agrees with the slip windows: a number loses the blanks around it and is refused when
+// it differs from a stored one only by blanks or letter case; a total the windows would refuse is
+// listed as the failure of its slip; values longer than the windows' boxes are stored whole, as the
+// windows show and keep them.
+TEST_F(SlipImport, NumbersAndTotalsMeetTheWindowsRules)
+{
+    exec(QStringLiteral("insert into ss_sale(saleid,billcode,billtype)values(900,'FK-1',0)"));
+    const QString none;
+    const QString longNumber = QStringLiteral("FK-") + QString(55, u'5');
+    const QString longBank = QString(70, u'行');
+    const auto slip = [&none](const QString &number, const QString &bank, const QString &price) {
+        return QStringList{QStringLiteral("1"), QStringLiteral("0"), number, none, QStringLiteral("新单位"), bank, none,
+                           QStringLiteral("运费"), none, none, price, none, none};
+    };
+    const QList<QStringList> rows = {
+        LineLayoutHeader(),
+        slip(QStringLiteral("fk-1 "), none, QStringLiteral("1")),
+        slip(QStringLiteral("\tFK-1"), none, QStringLiteral("1")),
+        slip(QStringLiteral("　FK-2　"), none, QStringLiteral("1")),
+        slip(QStringLiteral(" fk-2"), none, QStringLiteral("1")),
+        slip(none, none, QStringLiteral("100000000000009")),
+        slip(none, none, QStringLiteral("-999999999999.99")),
+        slip(longNumber, longBank, QStringLiteral("999999999999.99")),
+    };
+    SystemSettings settings = CurrentSettings();
+    settings.AllowNegativeAmount = true;
+    settings.AmountDecimals = 2;
+    PublishSettings(settings);
+    const QString tooLarge = QStringLiteral("总金额不能超过999,999,999,999.99！");
+    EXPECT_EQ(import(ImportSlipLines, readBook(writeBook(QStringLiteral("numbers.xlsx"), rows))),
+              (QStringList{QStringLiteral("✗ 导入失败！第(1)笔付款单！单据编号重复！"),
+                           QStringLiteral("✗ 导入失败！第(2)笔付款单！单据编号重复！"),
+                           QStringLiteral("导入成功！第(3)笔付款单！"),
+                           QStringLiteral("✗ 导入失败！第(4)笔付款单！单据编号重复！"),
+                           QStringLiteral("✗ 导入失败！第(5)笔付款单！") + tooLarge,
+                           QStringLiteral("导入成功！第(6)笔付款单！"), QStringLiteral("导入成功！第(7)笔付款单！")}));
+    EXPECT_EQ(column(QStringLiteral("select billcode,bank_name,totalamt from ss_sale where saleid<>900 order by saleid")),
+              (QStringList{QStringLiteral("FK-2||1"),
+                           QStringLiteral("FK-%1-0001||-999999999999.99").arg(QString(TodayText()).remove(u'-')),
+                           longNumber + u'|' + longBank + QStringLiteral("|999999999999.99")}));
+}
+
 } // namespace

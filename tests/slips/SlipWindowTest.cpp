@@ -776,6 +776,114 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberTakenCase{"TypedTakenByAnotherProgram", Meanwhile::OtherProgram, true}),
     [](const ::testing::TestParamInfo<NumberTakenCase> &info) { return std::string(info.param.name); });
 
+// A typed number loses the blanks around it before it is checked and stored; one that differs from
+// a stored number only by such blanks or by letter case is refused, whichever holds the blanks; a
+// number whose running part is longer than the rule's width is stored, and the rule goes on in its
+// width.
+TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
+{
+    SystemSettings settings = CurrentSettings();
+    settings.EditBillCodeFlag = true;
+    PublishSettings(settings);
+    StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
+    const qint64 old = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}});
+    // An older file's number with a blank after it.
+    db::Connection(DataConnDefName).exec(QStringLiteral("update ss_sale set billcode='FK-20240506-0002 ' where saleid=?1"), {old});
+    auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+    ASSERT_EQ(frame->Edit1->text(), QStringLiteral("FK-20240506-0003")) << "the number with a blank after it holds 0002";
+    const struct {
+        QString typed;
+        QString stored;    // empty: refused
+        QString proposed;  // the next number the window shows after a save
+    } cases[] = {
+        {QStringLiteral("FK-20240506-0001 "), QString(), QString()},
+        {QStringLiteral("\tFK-20240506-0001"), QString(), QString()},
+        {QStringLiteral("FK-20240506-0001　"), QString(), QString()},
+        {QStringLiteral("fk-20240506-0001"), QString(), QString()},
+        {QStringLiteral("FK-20240506-0002"), QString(), QString()},
+        {QStringLiteral(" FK-20240506-0003　"), QStringLiteral("FK-20240506-0003"), QStringLiteral("FK-20240506-0004")},
+        {QStringLiteral("FK-20240506-1000000000000000000"), QStringLiteral("FK-20240506-1000000000000000000"),
+         QStringLiteral("FK-20240506-0004")},
+        {QStringLiteral("FK-20240506-0004"), QStringLiteral("FK-20240506-0004"), QStringLiteral("FK-20240506-0005")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        if (frame->FDM_Detail1.rowCount() == 0) {
+            FillPayee(frame, QStringLiteral("乙公司"));
+            TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("运费"), QStringLiteral("1"), QStringLiteral("10"));
+        }
+        frame->Edit1->setText(c.typed);
+        DialogScript script;
+        ASSERT_TRUE(SaveAndWait(frame));
+        if (c.stored.isEmpty()) {
+            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据编号重复！")});
+            EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where kh_name='乙公司'")).toInt(), 0);
+            continue;
+        }
+        EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+        EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where billcode=?1 and kh_name='乙公司'"), {c.stored}).toInt(), 1);
+        EXPECT_EQ(frame->Edit1->text(), c.proposed);
+    }
+    // The proposed number after the long one is saved as proposed.
+    FillPayee(frame, QStringLiteral("乙公司"));
+    TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("运费"), QStringLiteral("1"), QStringLiteral("10"));
+    DialogScript script;
+    ASSERT_TRUE(SaveAndWait(frame));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where billcode='FK-20240506-0005'")).toInt(), 1);
+}
+
+// An edit changes only what the operator changed: a number, bank name, account and tax number
+// stored longer than their boxes allow (by an import or an older program) are shown whole and kept
+// by a save of the remark, on both kinds of slip, also when another slip holds the number cut to
+// the box's length.
+TEST_F(SlipWindowTest, ARemarkEditKeepsStoredValuesLongerThanTheirBoxes)
+{
+    const QString number = QStringLiteral("FK-") + QString(55, u'8');
+    const QString bank = QString(70, u'行');
+    const QString account = QString(120, u'6');
+    const QString tax = QString(110, u'T');
+    for (const int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        db::Connection(DataConnDefName).exec(QStringLiteral("delete from ss_sale"));
+        const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("运费"), 10}}, kind);
+        StoreSlip(QStringLiteral("乙公司"), {{QStringLiteral("运费"), 10}}, kind);
+        db::Connection(DataConnDefName)
+            .exec(QStringLiteral("update ss_sale set billcode=case when saleid=?1 then ?2 else substr(?2,1,50) end,"
+                                 "bank_name=?3,bank_no=?4,tax_no=?5"),
+                  {id, number, bank, account, tax});
+        const QString storedBefore = Scalar(QStringLiteral("select billcode||bank_name||bank_no||tax_no||totalamt||cnamt "
+                                                           "from ss_sale where saleid=?1"),
+                                            {id})
+                                         .toString();
+        TFrm_AA_ModalEdit1 edit;
+        edit.BillId = int(id);
+        edit.BillType = kind;
+        QTimer::singleShot(0, &edit, [&edit, &number] {
+            SlipFrame *frame = edit.Frame();
+            if (!frame || !WaitReady(frame))
+                return;
+            EXPECT_EQ(frame->Edit1->text(), number);
+            edit.resize(1100, 600);
+            edit.grab().save(QDir::temp().filePath(QStringLiteral("paylumo_slip_long_values.png")));
+            frame->Edit2->setEditText(QStringLiteral("只改备注"));
+            QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
+        });
+        QTimer::singleShot(20000, &edit, &QDialog::reject);
+        DialogScript script;
+        edit.exec();
+        EXPECT_TRUE(edit.SlipSaved);
+        EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+        EXPECT_EQ(Scalar(QStringLiteral("select billcode||bank_name||bank_no||tax_no||totalamt||cnamt from ss_sale "
+                                        "where saleid=?1"),
+                         {id})
+                      .toString(),
+                  storedBefore);
+        EXPECT_EQ(Scalar(QStringLiteral("select m_remark from ss_sale where saleid=?1"), {id}).toString(),
+                  QStringLiteral("只改备注"));
+    }
+}
+
 // A typed amount is rounded half away from zero on the digits typed, at every size: what the box
 // shows once left (in the price display format) is what is saved, written in capitals, put into the
 // digit columns and printed.
