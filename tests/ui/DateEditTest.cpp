@@ -1,5 +1,6 @@
 #include "platform/ui/DateBox.h"
 #include "platform/ui/DateEdit.h"
+#include "tests/support/WaitTimes.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -60,7 +61,7 @@ TEST_F(DateEditTest, TheCalendarNamesMonthsAndDaysInChineseWhileTheBoxKeepsItsFi
         box->setDate(QDate(2026, 12, 5));
         box->resize(160, 24);
         box->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get(), kSettleMs));
         box->activateWindow();
         box->setFocus();
         QTest::keyClick(box.get(), Qt::Key_F4);
@@ -68,7 +69,7 @@ TEST_F(DateEditTest, TheCalendarNamesMonthsAndDaysInChineseWhileTheBoxKeepsItsFi
             QTest::mouseClick(box.get(), Qt::LeftButton, {}, QPoint(box->width() - 6, box->height() / 2));
         QCalendarWidget *calendar = box->calendarWidget();
         ASSERT_TRUE(calendar);
-        ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([calendar] { return calendar->isVisible(); }, kSettleMs));
 
         EXPECT_EQ(calendar->locale().language(), QLocale::Chinese);
         EXPECT_EQ(ButtonText(calendar, QStringLiteral("qt_calendar_monthbutton")), QStringLiteral("十二月"));
