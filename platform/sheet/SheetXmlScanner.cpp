@@ -159,11 +159,16 @@ SheetXmlScanner::Event SheetXmlScanner::next()
             return Event::Text;
         }
         const QByteArrayView rest(data + m_pos, size - m_pos);
-        if (rest.size() < 9 && !m_atEnd) {
+        // Tags are what a part is made of: told apart on their second byte, before anything rarer.
+        const char second = rest.size() > 1 ? rest.at(1) : '\0';
+        if (second != '\0' && second != '?' && second != '!') {
+            step = second == '/' ? endTag() : startTag();
+            if (step == Step::Done)
+                return m_event;
+        } else if (rest.size() < 9 && !m_atEnd) {
             refill();  // "<![CDATA[" and the like are told apart on their first bytes
             continue;
-        }
-        if (rest.startsWith("<?") || rest.startsWith("<!--")) {
+        } else if (rest.startsWith("<?") || rest.startsWith("<!--")) {
             const bool instruction = rest.startsWith("<?");
             const qsizetype close = rest.indexOf(instruction ? QByteArrayView("?>") : QByteArrayView("-->"));
             if (close < 0) {
@@ -181,12 +186,8 @@ SheetXmlScanner::Event SheetXmlScanner::next()
                 return Event::Text;
             }
             step = close < 0 ? Step::NeedMore : Step::Broken;
-        } else if (rest.startsWith("<!")) {
-            step = Step::Broken;  // a document type has no place in a sheet
         } else {
-            step = rest.startsWith("</") ? endTag() : startTag();
-            if (step == Step::Done)
-                return m_event;
+            step = Step::Broken;  // a document type has no place in a sheet, nor a lone "<"
         }
         if (step == Step::NeedMore && !m_atEnd) {
             refill();
