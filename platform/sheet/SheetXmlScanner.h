@@ -33,7 +33,8 @@ public:
     QByteArrayView attribute(QByteArrayView name) const;
     // The depth of the element that just started, or of the one a text lies in (the root is 1).
     int depth() const { return int(m_stack.size()); }
-    // Appends the text just read, its character and entity references replaced.
+    // Appends the text just read, its character and entity references replaced. A long text comes
+    // as several Text events in a row, the whole of it when they are appended one after the other.
     void appendText(std::string &out) const;
     // The source failed, as opposed to the bytes being no well-formed part.
     bool sourceFailed() const { return m_sourceFailed; }

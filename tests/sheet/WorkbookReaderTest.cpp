@@ -503,27 +503,38 @@ TEST_F(WorkbookReader, ADimensionOrAnEmptyRowClaimsNoCells)
 }
 
 // Shared strings that pack 170 times (sheet XML packs ten to fifty, the pack-ratio limit is 200):
-// unpacked 252 MB and 55 MB of one-letter strings, and 55 MB of strings a million letters long.
-// Each sheet shows the first string and the last, a rich text with a phonetic guide.
+// unpacked 252 MB and 55 MB of one-letter strings, 55 MB of strings a million letters long, and
+// one string of 55 MB with references and line ends throughout; and one of 8 MB made of them, read
+// in pieces. Each sheet shows the first string and the last, a rich text with a phonetic guide.
 const char *SharedStringBooks = R"PY(
 import random
 random.seed(54)
 letters = 'abcdefghijklmnopqrstuvwxyz'
 short = ''.join('<si><t>%s</t></si>' % (random.choice(letters) if i % 48 == 0 else 'a') for i in range(60000)).encode()
 long = ('<si><t>' + ''.join(random.choice('ab') if i % 100 == 0 else 'a' for i in range(1 << 20)) + '</t></si>').encode()
-def bomb(name, block, megabytes):
+def lines(every):
+    return ''.join(random.choice(['a', '&amp;', '&#x4E2D;', '\r\n']) if i % every == 0 else 'a' for i in range(1 << 20)).encode()
+def bomb(name, block, megabytes, head=b'', tail=b''):
     blocks = megabytes * (1 << 20) // len(block)
-    count = 2 + blocks * block.count(b'<si>')
+    count = 2 + head.count(b'<si>') + blocks * block.count(b'<si>')
     def strings(f):
         f.write(b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>first</t></si>')
+        f.write(head)
         for _ in range(blocks):
             f.write(block)
+        f.write(tail)
         f.write('<si><r><t>最</t></r><rPh><t>zui</t></rPh><r><t>后</t></r></si></sst>'.encode())
-    sheet = ns + '<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>%d</v></c></row></sheetData></worksheet>' % (count - 1)
+    sheet = ns + ('<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>%d</v></c>'
+                  '<c r="C1" t="s"><v>1</v></c></row></sheetData></worksheet>') % (count - 1)
     package(name, sheet, write_parts={'xl/sharedStrings.xml': strings})
 bomb('short252.xlsx', short, 252)
 bomb('short55.xlsx', short, 55)
 bomb('long55.xlsx', long, 55)
+bomb('one55.xlsx', lines(100), 55, b'<si><t>', b'</t></si>')
+dense = lines(1)
+bomb('one8.xlsx', dense, 8, b'<si><t>', b'</t></si>')
+with open(os.path.join(folder, 'one8.txt'), 'wb') as f:
+    f.write(dense.replace(b'&amp;', b'&').replace(b'&#x4E2D;', '中'.encode()).replace(b'\r\n', b'\n') * (8 * (1 << 20) // len(dense)))
 )PY";
 
 TEST_F(WorkbookReader, SharedStringsStayWithinTheLimitsInBoundedMemory)
@@ -533,7 +544,7 @@ TEST_F(WorkbookReader, SharedStringsStayWithinTheLimitsInBoundedMemory)
     struct Case {
         const char *file;
         bool read;  // else refused past the limits
-    } cases[] = {{"short252.xlsx", false}, {"short55.xlsx", true}, {"long55.xlsx", false}};
+    } cases[] = {{"short252.xlsx", false}, {"short55.xlsx", true}, {"long55.xlsx", false}, {"one55.xlsx", false}, {"one8.xlsx", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
         ASSERT_LT(QFileInfo(path(QLatin1String(c.file))).size(), 2 * 1024 * 1024);
@@ -544,12 +555,16 @@ TEST_F(WorkbookReader, SharedStringsStayWithinTheLimitsInBoundedMemory)
         EXPECT_LT(peak.grownKilobytes(), 128 * 1024);
         if (c.read) {
             EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-            EXPECT_EQ(Texts(cells, 0), (QStringList{QStringLiteral("first"), QStringLiteral("最后")}));
+            EXPECT_EQ(Texts(cells, 0).mid(0, 2), (QStringList{QStringLiteral("first"), QStringLiteral("最后")}));
         } else {
             EXPECT_TRUE(failure.startsWith(QStringLiteral("工作簿的共享字符串过多"))) << failure.toStdString();
             EXPECT_TRUE(cells.rows.isEmpty());
         }
     }
+    // The string of 8 MB came in pieces, none of them splitting a reference or a line end.
+    QFile whole(path(QStringLiteral("one8.txt")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(read(path(QStringLiteral("one8.xlsx")), QStringLiteral("S")).text(0, 2) == QString::fromUtf8(whole.readAll()));
 }
 
 } // namespace
