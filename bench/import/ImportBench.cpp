@@ -8,6 +8,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/sheet/WorkbookReader.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <malloc.h>
 #include <stdexcept>
 
 namespace {
@@ -23,27 +23,6 @@ namespace {
 constexpr int SheetRows = 100000;
 constexpr int SheetColumns = 10;
 constexpr int PayeeRows = 10000;
-
-// A line of /proc/self/status in kB.
-qint64 StatusKilobytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-// Forgets the peak resident size so far (Linux: 5 into clear_refs), so VmHWM measures what follows.
-void ResetPeakMemory()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 // Texts, amounts and dates, as a sheet of slips or payees holds them.
 QString WriteLargeWorkbook(const QString &path)
@@ -80,18 +59,14 @@ void BM_ReadXlsx100kRows(benchmark::State &state)
     }
     qint64 peakKb = 0;
     for (auto _ : state) {
-        // What writing the workbook (or the read before) freed stays resident in the heap and would
-        // hold the read's peak below the resident size it starts from.
-        malloc_trim(0);
-        ResetPeakMemory();
-        const qint64 before = StatusKilobytes("VmRSS:");
+        const PeakMemory peak;
         sheet::SheetCells text;
         const QString readFailure = sheet::ReadSheet(path, QStringLiteral("Sheet1"), &text);
         if (!readFailure.isEmpty() || text.rows.size() != SheetRows) {
             state.SkipWithError("the workbook was not read whole");
             return;
         }
-        peakKb = qMax(peakKb, StatusKilobytes("VmHWM:") - before);
+        peakKb = qMax(peakKb, peak.grownKilobytes());
         benchmark::DoNotOptimize(text);
     }
     state.counters["peak_MB"] = double(peakKb) / 1024.0;

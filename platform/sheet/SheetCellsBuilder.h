@@ -2,6 +2,8 @@
 
 #include "platform/sheet/WorkbookReader.h"
 
+#include <vector>
+
 namespace sheet {
 
 // Collects the cells a reader finds, in any order, within the reader's limits. What it holds grows
@@ -17,14 +19,19 @@ public:
             return false;
         if (cell.kind == SheetCell::Kind::Empty || (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty()))
             return true;
-        if (row >= m_sheet.rows.size())
+        if (row >= m_sheet.rows.size()) {
             grow(m_sheet.rows, row + 1);
-        // Readers go down the sheet: a row left for a later one is mostly done, and gives back the room
-        // it grew beyond its cells. Each row gives it back once, whatever order the cells come in.
-        if (row > m_lowestRow) {
-            if (m_lowestRow >= 0)
-                squeeze(m_sheet.rows[m_lowestRow]);
-            m_lowestRow = row;
+            m_left.resize(size_t(row + 1));
+        }
+        // A row the reader leaves is mostly done, whichever way the rows come: the first time it is
+        // left it gives back the room it grew beyond its cells. Each row gives it back once, so cells
+        // that hop between rows are not copied over and over.
+        if (row != m_row) {
+            if (m_row >= 0 && !m_left[size_t(m_row)]) {
+                squeeze(m_sheet.rows[qsizetype(m_row)]);
+                m_left[size_t(m_row)] = true;
+            }
+            m_row = row;
         }
         QList<SheetCell> &cells = m_sheet.rows[qsizetype(row)];
         if (column >= cells.size()) {
@@ -42,10 +49,10 @@ public:
     // Rows after the last one with a value are no part of what the sheet shows.
     SheetCells take()
     {
+        if (m_row >= 0)
+            squeeze(m_sheet.rows[qsizetype(m_row)]);
         while (!m_sheet.rows.isEmpty() && m_sheet.rows.constLast().isEmpty())
             m_sheet.rows.removeLast();
-        if (!m_sheet.rows.isEmpty())
-            squeeze(m_sheet.rows.last());
         return std::move(m_sheet);
     }
 
@@ -74,7 +81,8 @@ private:
 
     SheetCells m_sheet;
     qint64 m_held = 0;       // room for cells in all rows, filled or not
-    qint64 m_lowestRow = -1;  // the row furthest down the sheet that holds a cell
+    qint64 m_row = -1;         // the row the last cell went into
+    std::vector<bool> m_left;  // of each row: it has given back its spare room
 };
 
 } // namespace sheet

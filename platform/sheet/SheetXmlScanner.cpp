@@ -87,6 +87,23 @@ void AppendDecoded(std::string &out, QByteArrayView raw, bool cdata)
     }
 }
 
+// Where a piece of the text data[begin, end) may end: before a reference or a line end that the
+// bytes after it may complete.
+qsizetype PieceEnd(const char *data, qsizetype begin, qsizetype end)
+{
+    for (qsizetype at = end - 1; at >= begin && end - at <= 12; --at) {
+        if (data[at] == ';')
+            break;
+        if (data[at] == '&') {
+            end = at;
+            break;
+        }
+    }
+    if (end > begin && data[end - 1] == '\r')
+        --end;
+    return end;
+}
+
 } // namespace
 
 QByteArrayView SheetXmlScanner::attribute(QByteArrayView name) const
@@ -146,11 +163,15 @@ SheetXmlScanner::Event SheetXmlScanner::next()
         Step step = Step::Done;
         if (data[m_pos] != '<') {
             const void *lt = std::memchr(data + m_pos, '<', size_t(size - m_pos));
+            qsizetype end = lt ? static_cast<const char *>(lt) - data : size;
             if (!lt && !m_atEnd) {
-                refill();  // the text may go on
-                continue;
+                // The text may go on. A long one comes in pieces, so that the buffer stays a chunk or two.
+                end = size - qsizetype(ChunkBytes) >= m_pos ? PieceEnd(data, m_pos, size) : m_pos;
+                if (end == m_pos) {
+                    refill();
+                    continue;
+                }
             }
-            const qsizetype end = lt ? static_cast<const char *>(lt) - data : size;
             m_text = QByteArrayView(data + m_pos, end - m_pos);
             m_cdata = false;
             m_pos = end;
@@ -159,11 +180,16 @@ SheetXmlScanner::Event SheetXmlScanner::next()
             return Event::Text;
         }
         const QByteArrayView rest(data + m_pos, size - m_pos);
-        if (rest.size() < 9 && !m_atEnd) {
+        // Tags are what a part is made of: told apart on their second byte, before anything rarer.
+        const char second = rest.size() > 1 ? rest.at(1) : '\0';
+        if (second != '\0' && second != '?' && second != '!') {
+            step = second == '/' ? endTag() : startTag();
+            if (step == Step::Done)
+                return m_event;
+        } else if (rest.size() < 9 && !m_atEnd) {
             refill();  // "<![CDATA[" and the like are told apart on their first bytes
             continue;
-        }
-        if (rest.startsWith("<?") || rest.startsWith("<!--")) {
+        } else if (rest.startsWith("<?") || rest.startsWith("<!--")) {
             const bool instruction = rest.startsWith("<?");
             const qsizetype close = rest.indexOf(instruction ? QByteArrayView("?>") : QByteArrayView("-->"));
             if (close < 0) {
@@ -181,12 +207,8 @@ SheetXmlScanner::Event SheetXmlScanner::next()
                 return Event::Text;
             }
             step = close < 0 ? Step::NeedMore : Step::Broken;
-        } else if (rest.startsWith("<!")) {
-            step = Step::Broken;  // a document type has no place in a sheet
         } else {
-            step = rest.startsWith("</") ? endTag() : startTag();
-            if (step == Step::Done)
-                return m_event;
+            step = Step::Broken;  // a document type has no place in a sheet, nor a lone "<"
         }
         if (step == Step::NeedMore && !m_atEnd) {
             refill();

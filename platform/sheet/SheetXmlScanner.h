@@ -10,9 +10,9 @@
 
 namespace sheet {
 
-// A pull reader of an XML part on its UTF-8 bytes, for the worksheet part: a sheet holds a million
-// cells, and a general XML reader spends most of its time on what a cell does not need (turning
-// every byte into UTF-16, keeping namespaces). The part is read piece by piece from its source, so
+// A pull reader of an XML part on its UTF-8 bytes, for the worksheet and its shared strings: a sheet
+// holds a million cells, and a general XML reader spends most of its time on what a cell does not
+// need (turning every byte into UTF-16, keeping namespaces). The part is read piece by piece from its source, so
 // the unpacked part is never held whole. What the cells depend on is still checked: tags must nest
 // and close, nesting stays within maxDepth, and a document type declaration (the way to entity
 // bombs) is refused. Names are local names: "x:c" is "c".
@@ -33,7 +33,8 @@ public:
     QByteArrayView attribute(QByteArrayView name) const;
     // The depth of the element that just started, or of the one a text lies in (the root is 1).
     int depth() const { return int(m_stack.size()); }
-    // Appends the text just read, its character and entity references replaced.
+    // Appends the text just read, its character and entity references replaced. A long text comes
+    // as several Text events in a row, the whole of it when they are appended one after the other.
     void appendText(std::string &out) const;
     // The source failed, as opposed to the bytes being no well-formed part.
     bool sourceFailed() const { return m_sourceFailed; }

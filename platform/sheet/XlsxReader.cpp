@@ -1,5 +1,6 @@
 #include "platform/sheet/XlsxReader.h"
 
+#include "platform/sheet/SharedStrings.h"
 #include "platform/sheet/SheetCellsBuilder.h"
 #include "platform/sheet/SheetXmlScanner.h"
 #include "platform/sheet/WorkbookReader.h"
@@ -96,6 +97,25 @@ private:
     std::unique_ptr<zip_t, ZipCloser> m_archive;
 };
 
+// A part as it unpacks, for SheetXmlScanner: a part that unpacks to more, or less, than it declared
+// is damaged.
+struct PartStream {
+    qint64 read(char *buffer, qint64 capacity)
+    {
+        const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(capacity));
+        if (got < 0)
+            return -1;
+        unpacked += zip_uint64_t(got);
+        if (unpacked > declared || (got == 0 && unpacked != declared))
+            return -1;
+        return got;
+    }
+
+    std::unique_ptr<zip_file_t, ZipFileCloser> file;
+    zip_uint64_t declared = 0;
+    zip_uint64_t unpacked = 0;
+};
+
 // A reader over one part that refuses nesting beyond MaxDepth.
 class PartReader
 {
@@ -123,91 +143,6 @@ public:
         return false;
     }
 
-    // The text inside the current element, leaving it. A rich text (a shared or inline string)
-    // shows the texts of its <t> elements joined; phonetic guides (rPh) are no part of it.
-    QString elementText(bool richText = false)
-    {
-        QString text;
-        const int depth = m_depth;
-        int skipFrom = 0;
-        int textDepth = richText ? -1 : depth;
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++m_depth > MaxDepth) {
-                    m_xml.raiseError(QStringLiteral("nesting too deep"));
-                    return text;
-                }
-                if (skipFrom == 0 && m_xml.name() == QLatin1String("rPh"))
-                    skipFrom = m_depth;
-                else if (richText && m_xml.name() == QLatin1String("t"))
-                    textDepth = m_depth;
-                break;
-            case QXmlStreamReader::EndElement:
-                if (m_depth == skipFrom)
-                    skipFrom = 0;
-                if (richText && m_depth == textDepth)
-                    textDepth = -1;
-                if (--m_depth < depth)
-                    return text;
-                break;
-            case QXmlStreamReader::Characters:
-                if (skipFrom == 0 && m_depth == textDepth)
-                    text += m_xml.text();
-                break;
-            default:
-                break;
-            }
-        }
-        return text;
-    }
-
-    // The next child element of the element open at depth, false once that element ends.
-    bool nextChildOf(int depth)
-    {
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++m_depth > MaxDepth) {
-                    m_xml.raiseError(QStringLiteral("nesting too deep"));
-                    return false;
-                }
-                if (m_depth == depth + 1)
-                    return true;
-                break;
-            case QXmlStreamReader::EndElement:
-                if (--m_depth < depth)
-                    return false;
-                break;
-            default:
-                break;
-            }
-        }
-        return false;
-    }
-
-    // The element just started is left unread.
-    void skipElement()
-    {
-        const int depth = m_depth;
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++m_depth > MaxDepth) {
-                    m_xml.raiseError(QStringLiteral("nesting too deep"));
-                    return;
-                }
-                break;
-            case QXmlStreamReader::EndElement:
-                if (--m_depth < depth)
-                    return;
-                break;
-            default:
-                break;
-            }
-        }
-    }
-
     QXmlStreamReader &xml() { return m_xml; }
     bool failed() const { return m_xml.hasError(); }
     int depth() const { return m_depth; }
@@ -228,6 +163,20 @@ QString ResolveTarget(const QString &target)
     if (target.startsWith(QLatin1Char('/')))
         return QDir::cleanPath(target.mid(1));
     return QDir::cleanPath(QStringLiteral("xl/") + target);
+}
+
+// A row number as a sheet writes it, from 1; 0 for anything else. Numbers past any sheet stay past it.
+qint64 RowNumber(QByteArrayView digits)
+{
+    if (digits.isEmpty())
+        return 0;
+    qint64 number = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = qMin<qint64>(number * 10 + (c - '0'), qint64(1) << 40);
+    }
+    return number;
 }
 
 // Zero-based column of a reference such as "AB12"; -1 when it starts with no letter.
@@ -254,11 +203,7 @@ qint64 RowOfReference(QByteArrayView reference)
     while (i < reference.size() && ((reference.at(i) >= 'A' && reference.at(i) <= 'Z')
                                     || (reference.at(i) >= 'a' && reference.at(i) <= 'z')))
         ++i;
-    qint64 row = 0;
-    const char *begin = reference.data() + i;
-    const char *end = reference.data() + reference.size();
-    const auto [stop, error] = std::from_chars(begin, end, row);
-    return error == std::errc() && stop == end && begin != end ? row : 0;
+    return RowNumber(reference.sliced(i));
 }
 
 // A number as a sheet stores it ("12.5", "1E-3", "-4"); false for anything else.
@@ -401,48 +346,39 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
             return BrokenPart(parts.stylesPath);
     }
 
-    QStringList shared;
+    // The shared strings and the sheet are read as they unpack: each can be many times larger
+    // than what it holds.
+    SharedStrings shared;
     if (!parts.sharedStringsPath.isEmpty()) {
-        if (QString failure = parts.package.read(parts.sharedStringsPath, &data); !failure.isEmpty())
+        PartStream part;
+        if (QString failure = parts.package.open(parts.sharedStringsPath, &part.file, &part.declared); !failure.isEmpty())
             return failure;
-        PartReader reader(data);
-        while (reader.nextStart()) {
-            if (reader.xml().name() == QLatin1String("sst")) {
-                const qint64 count = reader.xml().attributes().value(QLatin1String("uniqueCount")).toLongLong();
-                if (count > 0 && count <= ReadMaxCells)
-                    shared.reserve(qsizetype(count));
-            } else if (reader.xml().name() == QLatin1String("si")) {
-                shared << reader.elementText(true);
-            }
-        }
-        if (reader.failed())
+        SheetXmlScanner xml([&part](char *buffer, qint64 capacity) { return part.read(buffer, capacity); }, MaxDepth);
+        switch (shared.read(xml)) {
+        case SharedStrings::Result::Read:
+            break;
+        case SharedStrings::Result::Broken:
             return BrokenPart(parts.sharedStringsPath);
+        case SharedStrings::Result::TooLarge:
+            return SharedStrings::tooLarge();
+        }
     }
 
-    // The sheet part is read as it unpacks: a large sheet is many times larger than its cells.
     const QString sheetPath = parts.paths.at(index);
-    std::unique_ptr<zip_file_t, ZipFileCloser> file;
-    zip_uint64_t declared = 0;
-    if (QString failure = parts.package.open(sheetPath, &file, &declared); !failure.isEmpty())
+    PartStream part;
+    if (QString failure = parts.package.open(sheetPath, &part.file, &part.declared); !failure.isEmpty())
         return failure;
-    zip_uint64_t unpacked = 0;
-    const auto source = [&](char *buffer, qint64 capacity) -> qint64 {
-        const zip_int64_t got = zip_fread(file.get(), buffer, zip_uint64_t(capacity));
-        if (got < 0)
-            return -1;
-        unpacked += zip_uint64_t(got);
-        // A part that unpacks to more, or less, than it declared is damaged.
-        if (unpacked > declared || (got == 0 && unpacked != declared))
-            return -1;
-        return got;
-    };
     const NumberFormat general;
     SheetCellsBuilder result;
-    SheetXmlScanner xml(source, MaxDepth);
+    SheetXmlScanner xml([&part](char *buffer, qint64 capacity) { return part.read(buffer, capacity); }, MaxDepth);
     const QString tooLarge = SheetCellsBuilder::tooLarge();
-    qint64 rowNumber = 0;   // from 1
+    // Every cell stands where its file names it: the row of its reference ("B5"), else of its row
+    // element; a row without a number follows the row before it, a cell without a reference the
+    // cell before it. Rows and cells may come in any order, and a cell named twice keeps the value
+    // named last.
+    qint64 rowNumber = 0;   // of the row element, from 1
+    qint64 cellRow = 1;     // of the cell, from 1
     int column = -1;
-    bool inRow = false;
     int skipDepth = 0;      // inside an element of no concern to the cells, from this depth on
     // The cell being read: depths of the open elements that matter, 0 when not inside one.
     int cellDepth = 0;
@@ -486,11 +422,11 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
                 continue;
             SheetCell cell;
             if (type == Type::Shared) {
-                qsizetype i = -1;
+                qint64 i = -1;
                 const QByteArrayView digits = QByteArrayView(value).trimmed();
                 std::from_chars(digits.data(), digits.data() + digits.size(), i);
                 cell.kind = SheetCell::Kind::Text;
-                cell.text = i >= 0 && i < shared.size() ? shared.at(i) : QString();
+                cell.text = shared.at(i);
             } else if (type == Type::Text) {
                 cell.kind = SheetCell::Kind::Text;
                 cell.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
@@ -523,7 +459,7 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
                     cell.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
                 }
             }
-            if (rowNumber < 1 || !result.put(rowNumber - 1, column, std::move(cell)))
+            if (!result.put(cellRow - 1, column, std::move(cell)))
                 return tooLarge;
             continue;
         }
@@ -547,10 +483,14 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
             }
         } else if (name == "c") {
             const QByteArrayView reference = xml.attribute("r");
-            const int referenced = reference.isEmpty() ? -1 : ColumnOfReference(reference);
-            column = referenced >= 0 ? referenced : column + 1;
-            if (!inRow)  // a cell outside any row element
-                rowNumber = qMax<qint64>(rowNumber, RowOfReference(reference));
+            const int referenced = ColumnOfReference(reference);
+            if (referenced >= 0) {
+                column = referenced;
+                const qint64 row = RowOfReference(reference);
+                cellRow = row > 0 ? row : qMax<qint64>(rowNumber, 1);
+            } else {
+                ++column;
+            }
             const QByteArrayView t = xml.attribute("t");
             type = t == "s" ? Type::Shared
                    : t == "inlineStr" || t == "str" ? Type::Text
@@ -565,20 +505,11 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
             hasValue = false;
             value.clear();
         } else if (name == "row") {
-            const QByteArrayView r = xml.attribute("r");
-            qint64 number = 0;
-            const auto [end, error] = std::from_chars(r.data(), r.data() + r.size(), number);
-            const bool ok = error == std::errc() && end == r.data() + r.size() && !r.isEmpty();
-            rowNumber = ok && number > rowNumber ? number : rowNumber + 1;
-            if (rowNumber > ReadMaxRows)
-                return tooLarge;
-            inRow = true;
+            // Only cells count against the limits: a row element, however far, holds nothing itself.
+            const qint64 number = RowNumber(xml.attribute("r"));
+            rowNumber = number > 0 ? number : rowNumber + 1;
+            cellRow = rowNumber;
             column = -1;
-        } else if (name == "dimension") {
-            const QByteArrayView reference = xml.attribute("ref");
-            const QByteArrayView last = reference.sliced(reference.indexOf(':') + 1);
-            if (RowOfReference(last) > ReadMaxRows || ColumnOfReference(last) >= ReadMaxColumns)
-                return tooLarge;
         } else if (name != "worksheet" && name != "sheetData") {
             skipDepth = depth;
         }

@@ -9,8 +9,9 @@ namespace sheet {
 
 struct SheetCells;
 
-// An .xlsx workbook: its parts are read from the zip package with libzip and parsed with
-// QXmlStreamReader (shared and inline strings, number formats, both date systems).
+// An .xlsx workbook: its parts are read from the zip package with libzip; the sheet and its shared
+// strings are scanned as they unpack, the other parts parsed with QXmlStreamReader (inline strings,
+// number formats, both date systems).
 class XlsxWorkbook
 {
 public:

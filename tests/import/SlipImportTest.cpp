@@ -229,4 +229,37 @@ TEST_F(SlipImport, NumbersAndTotalsMeetTheWindowsRules)
                            longNumber + u'|' + longBank + QStringLiteral("|999999999999.99")}));
 }
 
+// Two slips whose rows openpyxl wrote and then came to stand in the order 3, 1, 4, 2 in the file.
+const char *ShuffledSlipsBook = R"PY(
+import sys, re, zipfile, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'Sheet1'
+for row in [['明细行数', '*付款单模式(0-有明细模式 1-无明细模式)', '收款单位', '项目编号', '项目名称', '单价'],
+            [2, 0, '甲公司', None, '办公费', 10],
+            [None, None, None, None, '差旅费', 20],
+            [1, 0, '乙公司', None, '资料费', 30]]:
+    ws.append(row)
+wb.save(sys.argv[1])
+with zipfile.ZipFile(sys.argv[1]) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+sheet = parts['xl/worksheets/sheet1.xml'].decode()
+rows = re.findall(r'<row .*?</row>', sheet, re.S)
+assert len(rows) == 4
+parts['xl/worksheets/sheet1.xml'] = sheet.replace(''.join(rows), rows[2] + rows[0] + rows[3] + rows[1]).encode()
+with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:
+    for n, data in parts.items():
+        z.writestr(n, data)
+)PY";
+
+TEST_F(SlipImport, RowsOutOfOrderInTheFileImportEachLineUnderItsSlip)
+{
+    const sheet::SheetCells sheet = readBook(writeWithPython(QStringLiteral("shuffled.xlsx"), ShuffledSlipsBook));
+    EXPECT_EQ(import(ImportSlipLines, sheet),
+              (QStringList{QStringLiteral("导入成功！第(1)笔付款单！"), QStringLiteral("导入成功！第(2)笔付款单！")}));
+    EXPECT_EQ(column(QStringLiteral("select b.kh_name,a.name,a.price from ss_saledetail a join ss_sale b on b.saleid=a.saleid "
+                                    "order by a.saledetailid")),
+              (QStringList{QStringLiteral("甲公司|办公费|10"), QStringLiteral("甲公司|差旅费|20"), QStringLiteral("乙公司|资料费|30")}));
+}
+
 } // namespace

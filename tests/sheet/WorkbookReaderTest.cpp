@@ -2,9 +2,11 @@
 #include "platform/sheet/Workbook.h"
 
 #include "tests/support/ExternalTool.h"
+#include "tests/support/PeakMemory.h"
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -13,7 +15,8 @@
 namespace {
 
 // Packages of one sheet "S" written into the folder given as the script's argument:
-// package(name, sheet XML), or package(name, write_sheet=f) for a sheet written as it goes.
+// package(name, sheet XML), or package(name, write_sheet=f) for a sheet written as it goes; further
+// parts as they go by write_parts={name: f}.
 const char *SheetPackages = R"PY(
 import sys, zipfile, os
 folder = sys.argv[1]
@@ -24,15 +27,17 @@ rels = ('<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/re
         '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" '
         'Target="worksheets/sheet1.xml"/></Relationships>')
 ns = '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
-def package(name, sheet=None, write_sheet=None):
+def package(name, sheet=None, write_sheet=None, write_parts={}):
     with zipfile.ZipFile(os.path.join(folder, name), 'w', zipfile.ZIP_DEFLATED) as z:
         z.writestr('xl/workbook.xml', head)
         z.writestr('xl/_rels/workbook.xml.rels', rels)
         if sheet is not None:
             z.writestr('xl/worksheets/sheet1.xml', sheet)
         if write_sheet:
-            with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as f:
-                write_sheet(f)
+            write_parts = dict(write_parts, **{'xl/worksheets/sheet1.xml': write_sheet})
+        for part, write in write_parts.items():
+            with z.open(part, 'w', force_zip64=True) as f:
+                write(f)
 )PY";
 
 class WorkbookReader : public ::testing::Test
@@ -292,7 +297,6 @@ def bomb(f):
     for _ in range(64):
         f.write(block)
 package('bomb.xlsx', write_sheet=bomb)
-package('dimension.xlsx', ns + '<dimension ref="A1:J1048576"/><sheetData><row r="1"><c><v>1</v></c></row></sheetData></worksheet>')
 package('farrow.xlsx', ns + '<sheetData><row r="1048576"><c><v>1</v></c></row></sheetData></worksheet>')
 package('wide.xlsx', ns + '<sheetData><row r="1"><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>')
 package('deep.xlsx', ns + '<sheetData>' + '<x>' * 200000 + '</x>' * 200000 + '</sheetData></worksheet>')
@@ -325,7 +329,7 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
         const char *file;
         const char *reason;
     } cases[] = {
-        {"bomb.xlsx", "解压后过大"},  {"dimension.xlsx", "工作表过大"}, {"farrow.xlsx", "工作表过大"},
+        {"bomb.xlsx", "解压后过大"},  {"farrow.xlsx", "工作表过大"},
         {"wide.xlsx", "工作表过大"},  {"deep.xlsx", "已损坏"},       {"broken.xlsx", "已损坏"},
         {"nosheet.xlsx", "缺少部件"}, {"garbage.xls", "不是有效"},   {"cut.xls", "不是有效"},
         {"text.xlsx", "不是Excel"},   {"missing.xlsx", "不存在"},
@@ -399,6 +403,168 @@ TEST_F(WorkbookReader, AFarCellCostsItsOwnRowAloneAndTooMuchRoomIsRefused)
     const QString failure = sheet::ReadSheet(path(QStringLiteral("allfar.xlsx")), QStringLiteral("S"), &refused);
     EXPECT_TRUE(failure.startsWith(QStringLiteral("工作表过大"))) << failure.toStdString();
     EXPECT_TRUE(refused.rows.isEmpty());
+}
+
+// Rows and cells in an order of their own: by their numbers, by following the one before, a cell
+// named by a reference to another row, a cell named twice. And 40,000 rows of openpyxl written
+// bottom-up, each from its last cell, beside the same rows from xlwt.
+const char *ShuffledBooks = R"PY(
+import re, openpyxl, xlwt
+def text(t):
+    return '<c t="inlineStr"><is><t>%s</t></is></c>' % t
+package('shuffled.xlsx', ns + '<sheetData>'
+        '<row r="1">' + text('one') + '</row>'
+        '<row r="5">' + text('five') + '</row>'
+        '<row r="2"><c r="A2" t="inlineStr"><is><t>two</t></is></c><c r="A2"><v>2</v></c></row>'
+        '<row r="3">' + text('three') + '<c r="D3"><v>4</v></c><c><v>5</v></c></row>'
+        '<row r="6">' + text('six') + '</row>'
+        '<row>' + text('seven') + '</row>'
+        '<row r="4"><c r="B9"><v>9</v></c></row>'
+        '</sheetData></worksheet>')
+rows = 40000
+values = [['行%d' % r, r * 1.5, None if r % 3 else '三'] for r in range(rows)]
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = 'S'
+for row in values:
+    ws.append(row)
+path = os.path.join(folder, 'bottomup.xlsx')
+wb.save(path)
+with zipfile.ZipFile(path) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+sheet = parts['xl/worksheets/sheet1.xml'].decode()
+first, last = sheet.index('<row '), sheet.rindex('</row>') + len('</row>')
+upside = [re.match(r'(<row[^>]*>)(.*)</row>', row, re.S) for row in re.findall(r'<row .*?</row>', sheet[first:last], re.S)][::-1]
+assert len(upside) == rows
+parts['xl/worksheets/sheet1.xml'] = (sheet[:first] + ''.join(
+    m.group(1) + ''.join(re.findall(r'<c [^>]*/>|<c .*?</c>', m.group(2), re.S)[::-1]) + '</row>' for m in upside) + sheet[last:]).encode()
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    for n, data in parts.items():
+        z.writestr(n, data)
+book = xlwt.Workbook(encoding='utf-8')
+ws = book.add_sheet('S')
+for r, row in enumerate(values):
+    for c, value in enumerate(row):
+        if value is not None:
+            ws.write(r, c, value)
+book.save(os.path.join(folder, 'topdown.xls'))
+)PY";
+
+TEST_F(WorkbookReader, EveryCellLandsWhereItsFileNamesItInAnyOrder)
+{
+    const ToolRun run = writePackages(ShuffledBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    const sheet::SheetCells shuffled = read(path(QStringLiteral("shuffled.xlsx")), QStringLiteral("S"));
+    const QStringList rows[] = {
+        {QStringLiteral("one")}, {QStringLiteral("2")}, {QStringLiteral("three"), {}, {}, QStringLiteral("4"), QStringLiteral("5")},
+        {}, {QStringLiteral("five")}, {QStringLiteral("six")}, {QStringLiteral("seven")}, {}, {{}, QStringLiteral("9")},
+    };
+    ASSERT_EQ(shuffled.rows.size(), qsizetype(std::size(rows)));
+    for (int r = 0; r < int(std::size(rows)); ++r)
+        EXPECT_EQ(Texts(shuffled, r), rows[r]) << "row " << r + 1;
+
+    const sheet::SheetCells bottomUp = read(path(QStringLiteral("bottomup.xlsx")), QStringLiteral("S"));
+    const sheet::SheetCells topDown = read(path(QStringLiteral("topdown.xls")), QStringLiteral("S"));
+    ASSERT_EQ(bottomUp.rows.size(), 40000);
+    EXPECT_EQ(Texts(bottomUp, 0), (QStringList{QStringLiteral("行0"), QStringLiteral("0"), QStringLiteral("三")}));
+    EXPECT_EQ(Texts(bottomUp, 39998), (QStringList{QStringLiteral("行39998"), QStringLiteral("59997")}));
+    ASSERT_EQ(topDown.rows.size(), bottomUp.rows.size());
+    EXPECT_EQ(topDown.columnCount, bottomUp.columnCount);
+    for (int r = 0; r < int(topDown.rows.size()); ++r) {
+        ASSERT_EQ(Texts(bottomUp, r), Texts(topDown, r)) << "row " << r + 1;
+        for (int c = 0; c < int(topDown.rows.at(r).size()); ++c)
+            ASSERT_EQ(bottomUp.cell(r, c).kind, topDown.cell(r, c).kind) << "row " << r + 1 << " column " << c + 1;
+    }
+    // Rows read upwards hold no more room than rows read downwards.
+    EXPECT_EQ(HeldCells(bottomUp), HeldCells(topDown));
+}
+
+// A dimension that claims the whole sheet, and formatted empty rows and cells at its far end.
+const char *ClaimingBooks = R"PY(
+three = '<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row><row r="2"><c r="C2"><v>3</v></c>'
+package('dimension.xlsx', ns + '<dimension ref="A1:XFD1048576"/><sheetData><row r="1">' + three + '</row></sheetData></worksheet>')
+package('emptyrow.xlsx', ns + '<sheetData><row r="1">' + three + '</row>'
+        '<row r="1048575" s="1" customFormat="1" ht="30" customHeight="1"><c r="XFD1048575" s="1"/></row>'
+        '<row r="1048576" s="1" customFormat="1"/></sheetData></worksheet>')
+)PY";
+
+TEST_F(WorkbookReader, ADimensionOrAnEmptyRowClaimsNoCells)
+{
+    const ToolRun run = writePackages(ClaimingBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    for (const char *name : {"dimension.xlsx", "emptyrow.xlsx"}) {
+        SCOPED_TRACE(name);
+        const sheet::SheetCells cells = read(path(QLatin1String(name)), QStringLiteral("S"));
+        ASSERT_EQ(cells.rows.size(), 2);
+        EXPECT_EQ(cells.columnCount, 3);
+        EXPECT_EQ(Texts(cells, 0), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        EXPECT_EQ(Texts(cells, 1), (QStringList{{}, {}, QStringLiteral("3")}));
+    }
+}
+
+// Shared strings that pack 170 times (sheet XML packs ten to fifty, the pack-ratio limit is 200):
+// unpacked 252 MB and 55 MB of one-letter strings, 55 MB of strings a million letters long, and
+// one string of 55 MB with references and line ends throughout; and one of 8 MB made of them, read
+// in pieces. Each sheet shows the first string and the last, a rich text with a phonetic guide.
+const char *SharedStringBooks = R"PY(
+import random
+random.seed(54)
+letters = 'abcdefghijklmnopqrstuvwxyz'
+short = ''.join('<si><t>%s</t></si>' % (random.choice(letters) if i % 48 == 0 else 'a') for i in range(60000)).encode()
+long = ('<si><t>' + ''.join(random.choice('ab') if i % 100 == 0 else 'a' for i in range(1 << 20)) + '</t></si>').encode()
+def lines(every):
+    return ''.join(random.choice(['a', '&amp;', '&#x4E2D;', '\r\n']) if i % every == 0 else 'a' for i in range(1 << 20)).encode()
+def bomb(name, block, megabytes, head=b'', tail=b''):
+    blocks = megabytes * (1 << 20) // len(block)
+    count = 2 + head.count(b'<si>') + blocks * block.count(b'<si>')
+    def strings(f):
+        f.write(b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>first</t></si>')
+        f.write(head)
+        for _ in range(blocks):
+            f.write(block)
+        f.write(tail)
+        f.write('<si><r><t>最</t></r><rPh><t>zui</t></rPh><r><t>后</t></r></si></sst>'.encode())
+    sheet = ns + ('<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="s"><v>%d</v></c>'
+                  '<c r="C1" t="s"><v>1</v></c></row></sheetData></worksheet>') % (count - 1)
+    package(name, sheet, write_parts={'xl/sharedStrings.xml': strings})
+bomb('short252.xlsx', short, 252)
+bomb('short55.xlsx', short, 55)
+bomb('long55.xlsx', long, 55)
+bomb('one55.xlsx', lines(100), 55, b'<si><t>', b'</t></si>')
+dense = lines(1)
+bomb('one8.xlsx', dense, 8, b'<si><t>', b'</t></si>')
+with open(os.path.join(folder, 'one8.txt'), 'wb') as f:
+    f.write(dense.replace(b'&amp;', b'&').replace(b'&#x4E2D;', '中'.encode()).replace(b'\r\n', b'\n') * (8 * (1 << 20) // len(dense)))
+)PY";
+
+TEST_F(WorkbookReader, SharedStringsStayWithinTheLimitsInBoundedMemory)
+{
+    const ToolRun run = writePackages(SharedStringBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    struct Case {
+        const char *file;
+        bool read;  // else refused past the limits
+    } cases[] = {{"short252.xlsx", false}, {"short55.xlsx", true}, {"long55.xlsx", false}, {"one55.xlsx", false}, {"one8.xlsx", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_LT(QFileInfo(path(QLatin1String(c.file))).size(), 2 * 1024 * 1024);
+        const PeakMemory peak;
+        sheet::SheetCells cells;
+        const QString failure = sheet::ReadSheet(path(QLatin1String(c.file)), QStringLiteral("S"), &cells);
+        // Read whole into memory, they took 1.8 GB, 390 MB and 270 MB in a Release build.
+        EXPECT_LT(peak.grownKilobytes(), 128 * 1024);
+        if (c.read) {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            EXPECT_EQ(Texts(cells, 0).mid(0, 2), (QStringList{QStringLiteral("first"), QStringLiteral("最后")}));
+        } else {
+            EXPECT_TRUE(failure.startsWith(QStringLiteral("工作簿的共享字符串过多"))) << failure.toStdString();
+            EXPECT_TRUE(cells.rows.isEmpty());
+        }
+    }
+    // The string of 8 MB came in pieces, none of them splitting a reference or a line end.
+    QFile whole(path(QStringLiteral("one8.txt")));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(read(path(QStringLiteral("one8.xlsx")), QStringLiteral("S")).text(0, 2) == QString::fromUtf8(whole.readAll()));
 }
 
 } // namespace
