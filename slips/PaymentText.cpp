@@ -12,9 +12,10 @@ const QString CrLf = QStringLiteral("\r\n");
 const QString Stars = QString(50, QLatin1Char('*'));
 const QString Dashes = QString(50, QLatin1Char('-'));
 
+// Rounded like the figures on the screen and the capitals: 1.005 is 1.01.
 QString Money(double value)
 {
-    return QString::number(value, 'f', 2);
+    return FormatFloat(QStringLiteral("0.00"), value);
 }
 
 QString HeaderBlock(const PaymentNotice &notice)

@@ -1,6 +1,7 @@
 #include "slips/PrintBill.h"
 
 #include "core/common/ErrorLog.h"
+#include "core/data/AmountText.h"
 #include "core/data/BillState.h"
 #include "core/data/DataHelpers.h"
 #include "core/print/PrintFields.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -99,11 +101,13 @@ int HighestDigitBox(const report::ReportTemplate &templ)
     return highest;
 }
 
-// The highest place an amount fills: 元 (place 2) and one more per integer digit above it.
+// The highest place an amount fills: 元 (place 2) and one more per integer digit above it, counted
+// on the amount as its boxes hold it: 9999999.995 is 10000000.00 there and reaches 千万. An amount too
+// large to write fills more places than any form has.
 int HighestPlaceOf(double amount)
 {
-    const QString integer = QString::number(std::floor(std::abs(std::round(amount * 100) / 100)), 'f', 0);
-    return integer.size() + 1;
+    const QString text = AmountText(std::abs(amount));
+    return text.isEmpty() ? std::numeric_limits<int>::max() : int(text.indexOf(QLatin1Char('.'))) + 1;
 }
 
 // The kind and amount of a stored slip as the print checks need them.

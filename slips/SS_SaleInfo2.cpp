@@ -125,9 +125,14 @@ void TFrm_SS_SaleInfo2::ShowAmount(double amount)
 
 void TFrm_SS_SaleInfo2::FormatAmountBox()
 {
-    // The box shows the amount as it is saved, printed and put into capitals.
+    // The box shows the amount as it is saved, printed and put into capitals, in the amounts'
+    // display format; a stored amount finer than today's amount decimals keeps its digits.
     const double amount = ShowsStoredAmount() ? LineNumber(Edit6->text()) : AmountValue();
-    const QString formatted = grid::FormatDisplayValue(amount, NumberDisplayFormat(1));
+    const QString format = NumberDisplayFormat(2);
+    QString formatted = grid::FormatDisplayValue(amount, format);
+    if (LineNumber(formatted) != amount)
+        formatted = grid::FormatDisplayValue(amount, format.contains(QLatin1Char(',')) ? QStringLiteral("#,##0.######")
+                                                                                     : QStringLiteral("0.######"));
     if (LineNumber(formatted) == amount && formatted != Edit6->text())
         Edit6->setText(formatted);
 }

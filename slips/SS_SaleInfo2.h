@@ -49,7 +49,7 @@ protected:
 private:
     // Puts amount into the amount box, formatted unless the box is being typed in.
     void ShowAmount(double amount);
-    // The amount as it is saved in the price display format, unless that format would change it.
+    // The amount as it is saved in the amounts' display format.
     void FormatAmountBox();
     // Whether the box shows the stored amount of the edited slip, which is saved back as stored.
     bool ShowsStoredAmount() const;

@@ -66,8 +66,7 @@ long double RoundValue(int decimals, long double value)
 
 QString RoundToText(double value)
 {
-    const long double rounded = RoundValue(CurrentSettings().AmountDecimals, value);
-    return QString::number(static_cast<double>(rounded), 'g', 15);
+    return PlainNumberText(static_cast<double>(RoundValue(CurrentSettings().AmountDecimals, value)));
 }
 
 QString AmountText(double amount)

@@ -8,13 +8,13 @@ class QWidget;
 // one character per box of a pre-printed form (the digit columns f1 ... qy1).
 
 // value rounded half away from zero to decimals places (0 to 6; -1 leaves the value as it is, any
-// other count means 2), on the decimal number the value stands for (its 15 significant digits), so
-// 1.005 and 1234567.345 both round up as typed. A value too large to carry that many decimals in a 64-bit integer is
+// other count means 2), on the decimal number the value stands for (RoundedScaled), so 1.005 and
+// 1234567.345 both round up as typed. A value too large to carry that many decimals in a 64-bit integer is
 // returned unchanged: a double of that size has no finer digits left to round.
 long double RoundValue(int decimals, long double value);
 
-// RoundValue at the setting AmountDecimals, written with up to 15 significant digits and no
-// trailing zeros.
+// RoundValue at the setting AmountDecimals, written with up to 15 significant digits (an integer
+// part of more digits whole) and no trailing zeros.
 QString RoundToText(double value);
 
 // The amount rounded to two decimals as "0.00" text ("-" in front of a negative amount); empty text

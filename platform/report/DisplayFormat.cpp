@@ -11,10 +11,14 @@ namespace report {
 
 namespace {
 
-// value ≥ 0 written with `decimals` decimals, split into integer digits and fraction digits.
+// value ≥ 0 written with `decimals` decimals, split into integer digits and fraction digits. It is
+// rounded as every figure of the program is, half away from zero on the decimal number the value
+// stands for: 1.005 prints 1.01, as the screen shows it, not the 1.00 of the double's binary digits.
 void FixedParts(double value, int decimals, QString *integer, QString *fraction)
 {
-    const QString fixed = QString::number(value, 'f', qBound(0, decimals, 15));
+    const int places = qBound(0, decimals, 15);
+    const QString picture = places > 0 ? QStringLiteral("0.") + QString(places, QLatin1Char('0')) : QStringLiteral("0");
+    const QString fixed = FormatFloat(picture, value);
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
     *integer = dot < 0 ? fixed : fixed.left(dot);
     *fraction = dot < 0 ? QString() : fixed.mid(dot + 1);

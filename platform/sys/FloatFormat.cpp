@@ -1,11 +1,12 @@
 #include "platform/sys/FloatFormat.h"
 
 #include <QList>
+#include <QLocale>
 #include <QStringList>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -129,20 +130,47 @@ struct Digits {
     }
 };
 
+// The decimal number a finite value stands for, as significant digits without trailing zeros ("0"
+// for zero) and the power of ten of the first. A value of up to fifteen integer digits is read at
+// fifteen significant digits: the number typed or computed (1234567.345, not the
+// 1234567.34499999... the double holds; 3.45, not the 3.4499999999999997 that 1.15 × 3 leaves).
+// Fifteen digits would cut a longer integer part (12345678901234568 would read 12345678901234600),
+// so such a value is taken whole as the double holds it: a double that size carries no fraction
+// digit anybody typed, and it is rounded half away from zero to the nearest whole number.
+struct DecimalReading {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+DecimalReading ReadDecimal(double value)
+{
+    char text[40];
+    char *const end = text + sizeof text;
+    const std::to_chars_result written = std::abs(value) < 1e15
+                                             ? std::to_chars(text, end, value, std::chars_format::scientific, 14)
+                                             : std::to_chars(text, end, std::round(value), std::chars_format::scientific);
+    DecimalReading reading;
+    const char *c = text;
+    reading.negative = *c == '-';
+    if (reading.negative)
+        ++c;
+    for (; *c != 'e'; ++c) {
+        if (*c != '.')
+            reading.digits += *c;
+    }
+    std::from_chars(c + (c[1] == '+' ? 2 : 1), written.ptr, reading.exponent);
+    while (reading.digits.size() > 1 && reading.digits.back() == '0')
+        reading.digits.pop_back();
+    if (reading.digits == "0")
+        reading.exponent = 0;
+    return reading;
+}
+
 Digits significantDigits(double value)
 {
-    char buffer[64];
-    if (IsExactWholeNumber(value)) {
-        const int length = std::snprintf(buffer, sizeof buffer, "%.0f", value);
-        return Digits{QString::fromLatin1(buffer, length), length - 1};
-    }
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const QString text = QString::fromLatin1(buffer);
-    const int e = text.indexOf(u'e');
-    Digits d;
-    d.digits = text.left(e).remove(u'.');
-    d.exponent = text.mid(e + 1).toInt();
-    return d;
+    const DecimalReading reading = ReadDecimal(value);
+    return Digits{QString::fromStdString(reading.digits), reading.exponent};
 }
 
 // Keeps the first keep digits, rounding half up on the next one.
@@ -276,21 +304,12 @@ std::optional<qint64> RoundedScaled(double value, int decimals)
 {
     if (!std::isfinite(value) || decimals < 0)
         return std::nullopt;
-    // d.dddddddddddddde±x: the fifteen digits and the power of ten of the first.
-    char text[40];
-    const std::to_chars_result written =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
-    const bool negative = text[0] == '-';
-    const char *c = text + (negative ? 1 : 0);
+    const DecimalReading reading = ReadDecimal(value);
     qint64 digits = 0;
-    for (; *c != 'e'; ++c) {
-        if (*c != '.')
-            digits = digits * 10 + (*c - '0');
-    }
-    int exponent = 0;
-    std::from_chars(c + (c[1] == '+' ? 2 : 1), written.ptr, exponent);
+    for (const char c : reading.digits)
+        digits = digits * 10 + (c - '0');
     // value × 10^decimals = digits × 10^shift
-    const int shift = exponent - 14 + decimals;
+    const int shift = reading.exponent - int(reading.digits.size() - 1) + decimals;
     qint64 scaled = 0;
     if (shift >= 0) {
         scaled = digits;
@@ -299,13 +318,13 @@ std::optional<qint64> RoundedScaled(double value, int decimals)
                 return std::nullopt;
             scaled *= 10;
         }
-    } else if (shift >= -15) {
+    } else if (shift >= -18) {
         qint64 divisor = 1;
         for (int i = 0; i < -shift; ++i)
             divisor *= 10;
         scaled = digits / divisor + ((digits % divisor) * 2 >= divisor ? 1 : 0);
     }
-    return negative ? -scaled : scaled;
+    return reading.negative ? -scaled : scaled;
 }
 
 bool IsExactWholeNumber(double value)
@@ -317,7 +336,9 @@ QString PlainNumberText(double value)
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    QString text = QString::number(value, 'g', 15);
+    // Read as ReadDecimal reads it: fifteen significant digits, a longer integer part whole.
+    QString text = std::abs(value) < 1e15 ? QString::number(value, 'g', 15)
+                                          : QString::number(std::round(value), 'g', QLocale::FloatingPointShortest);
     if (text.contains(u'e'))
         text = text.toUpper().replace(QStringLiteral("E+"), QStringLiteral("E"));
     return text;

@@ -47,7 +47,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CapitalsCase{10000000000000000.0, "壹亿亿元整"},
                       CapitalsCase{1234567.345, "壹佰贰拾叁万肆仟伍佰陆拾柒元叁角伍分"},
                       CapitalsCase{1234567.355, "壹佰贰拾叁万肆仟伍佰陆拾柒元叁角陆分"},
-                      CapitalsCase{99999999.995, "壹亿元整"}));
+                      CapitalsCase{99999999.995, "壹亿元整"},
+                      // Seventeen digits, all held by the double: none is lost to rounding.
+                      CapitalsCase{12345678901234568.0, "壹亿亿贰仟叁佰肆拾伍万亿陆仟柒佰捌拾玖亿零壹佰贰拾叁万肆仟伍佰陆拾捌元整"}));
 
 struct RoundCase {
     int decimals;
@@ -78,7 +80,9 @@ INSTANTIATE_TEST_SUITE_P(Values, RoundValueTest,
                                            RoundCase{2, 1234567.3449, 1234567.34},
                                            // Computed amounts round as the numbers they stand for.
                                            RoundCase{2, 1.15 * 3, 3.45}, RoundCase{2, 0.1 * 3, 0.3},
-                                           RoundCase{2, 1e20, 1e20}, RoundCase{0, 1e-20, 0}));
+                                           RoundCase{2, 1e20, 1e20}, RoundCase{0, 1e-20, 0},
+                                           RoundCase{2, 12345678901234568.0, 12345678901234568.0},
+                                           RoundCase{3, 9999999.9995, 10000000}));
 
 TEST(RoundToText, UsesTheAmountDecimalsAndDropsTrailingZeros)
 {
@@ -89,6 +93,7 @@ TEST(RoundToText, UsesTheAmountDecimalsAndDropsTrailingZeros)
     EXPECT_EQ(RoundToText(2.5), QStringLiteral("2.5"));
     EXPECT_EQ(RoundToText(7.0), QStringLiteral("7"));
     EXPECT_EQ(RoundToText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(RoundToText(12345678901234568.0), QStringLiteral("12345678901234568"));
 }
 
 // The boxes of ¥123.45 with the unit text: one character per box, the unit just left of the digits.

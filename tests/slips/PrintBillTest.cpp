@@ -152,6 +152,36 @@ TEST_F(PrintBillTest, AnAmountAboveTheFormsHighestBoxIsNeverPrinted)
     EXPECT_EQ(LogRows(tooLong), 0);
 }
 
+// The boxes an amount needs are counted on the amount as they hold it: 9999999.995 at three
+// decimals is 10000000.00 there, so its leading 1 needs the 千万 box.
+TEST_F(PrintBillTest, AnAmountRoundedUpIntoAHigherBoxNeedsThatBox)
+{
+    SystemSettings settings = CurrentSettings();
+    settings.AmountDecimals = 3;
+    PublishSettings(settings);
+    // The shipped form without its 千万 and 亿 boxes.
+    QFile form(QDir(folder.path()).filePath(QStringLiteral("Print/Sample_Payment_N.fr3")));
+    ASSERT_TRUE(form.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(form.readAll()).split(QLatin1Char('\n'));
+    form.close();
+    lines.removeIf([](const QString &line) {
+        return line.contains(QStringLiteral("&#34;千万&#34;]")) || line.contains(QStringLiteral("&#34;亿&#34;]"));
+    });
+    ASSERT_TRUE(form.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    form.write(lines.join(QLatin1Char('\n')).toUtf8());
+    form.close();
+
+    const qint64 fits = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("设备"), 9999999.994}}, 1);
+    const qint64 roundsUp = StoreSlip(QStringLiteral("乙公司"), {{QStringLiteral("设备"), 9999999.995}}, 1);
+    const QString code = Scalar(QStringLiteral("select billcode from ss_sale where saleid=?1"), {roundsUp}).toString();
+    DialogScript script;
+    EXPECT_TRUE(PrintBill(fits, nullptr, 0, 2));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+    EXPECT_FALSE(PrintBill(roundsUp, nullptr, 0, 2));
+    EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据【%1】的金额超出打印样式的金额格数，无法打印！").arg(code)});
+    EXPECT_EQ(PrintCount(roundsUp), 0);
+}
+
 TEST_F(PrintBillTest, TheTextOfAnExportedSlipIsTheTextThatWasPrinted)
 {
     // 1,200.50: the capitals end in 伍角, the form reads 人民币（大写）.

@@ -17,6 +17,7 @@
 #include "platform/ui/Worker.h"
 #include "platform/ui/PopupEdit.h"
 #include "platform/report/Export.h"
+#include "tests/reportout/OutputCheck.h"
 #include "tests/support/ExternalTool.h"
 #include "tests/support/TypeText.h"
 #include "tests/support/WaitTimes.h"
@@ -29,11 +30,13 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -108,6 +111,62 @@ protected:
     {
         QTest::mouseClick(frame->BitBtn1, Qt::LeftButton);
         return WaitReady(frame);
+    }
+
+    // What a printed slip shows as a user reads it.
+    struct PrintedSlip {
+        QStringList figures;  // the numbers with decimals, sorted, without a currency sign in front
+        QString capitals;     // after "人民币（大写）："
+        QString digitBoxes;   // the characters of the amount's boxes, left to right
+    };
+
+    // The shipped forms draw the amount's boxes from 亿 down to 分.
+    static constexpr int FormDigitBoxes = 11;
+
+    // A stored slip printed through a style into a PDF file and read back from it.
+    static PrintedSlip PrintToPdf(int styleId, qint64 billId, const QString &file)
+    {
+        PrintedSlip slip;
+        const PreparedSlips job = PrepareSlipPrint(styleId, {billId});
+        EXPECT_EQ(job.failure, QString());
+        EXPECT_EQ(report::ExportReport(job.pages, report::ExportFormat::Pdf, file), QString());
+        const QList<reportout::PdfWord> words = reportout::PdfWords(file);
+        static const QRegularExpression figure(QStringLiteral("^[￥¥]?(-?[0-9][0-9,]*\\.[0-9]+)$"));
+        QRectF highestLabel;
+        QRectF lowestLabel;
+        for (const reportout::PdfWord &word : words) {
+            const QRegularExpressionMatch match = figure.match(word.text);
+            if (match.hasMatch())
+                slip.figures << match.captured(1);
+            if (word.text == QStringLiteral("亿"))
+                highestLabel = word.boxMm;
+            if (word.text == QStringLiteral("分"))
+                lowestLabel = word.boxMm;
+        }
+        slip.figures.sort();
+        // The boxes' characters stand in the row under their labels.
+        QList<reportout::PdfWord> boxes;
+        for (const reportout::PdfWord &word : words) {
+            const QPointF centre = word.boxMm.center();
+            if (word.text.size() == 1 && QStringLiteral("0123456789¥-").contains(word.text)
+                && centre.x() > highestLabel.left() - 1 && centre.x() < lowestLabel.right() + 1
+                && centre.y() > lowestLabel.bottom() && centre.y() < lowestLabel.bottom() + 10)
+                boxes << word;
+        }
+        std::sort(boxes.begin(), boxes.end(), [](const reportout::PdfWord &a, const reportout::PdfWord &b) {
+            return a.boxMm.left() < b.boxMm.left();
+        });
+        for (const reportout::PdfWord &box : boxes)
+            slip.digitBoxes += box.text;
+        // The capitals as the page reads, whatever line breaks the memo made.
+        QString text = ExternalToolText(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString label = QStringLiteral("人民币（大写）：");
+        const qsizetype at = text.indexOf(label);
+        for (qsizetype i = at < 0 ? text.size() : at + label.size();
+             i < text.size() && QStringLiteral("负零壹贰叁肆伍陆柒捌玖拾佰仟万亿元角分整").contains(text.at(i)); ++i)
+            slip.capitals += text.at(i);
+        return slip;
     }
 
     std::vector<std::unique_ptr<QWidget>> windows;
@@ -434,7 +493,7 @@ TEST_F(SlipWindowTest, AStoredAmountIsKeptUnlessItsBoxIsEdited)
     const qint64 id = StoreSlip(QStringLiteral("甲公司"), {{QStringLiteral("咨询费"), 1234.56}}, 1);
     SystemSettings settings = CurrentSettings();
     settings.AmountDecimals = 0;
-    settings.PriceThousandsFlag = 1;
+    settings.AmountThousandsFlag = 1;
     PublishSettings(settings);
     const auto edit = [id](const std::function<void(TFrm_SS_SaleInfo2 *)> &change) {
         TFrm_AA_ModalEdit1 window;
@@ -884,37 +943,68 @@ TEST_F(SlipWindowTest, ARemarkEditKeepsStoredValuesLongerThanTheirBoxes)
     }
 }
 
-// A typed amount is rounded half away from zero on the digits typed, at every size: what the box
-// shows once left (in the price display format) is what is saved, written in capitals, put into the
-// digit columns and printed.
+// A typed amount is rounded half away from zero on the digits typed, at every size and every count
+// of amount decimals: what the box shows once left (in the amounts' display format) is what is
+// saved, and the capitals, the digit columns, the payment notice and the printed slip (two decimals
+// there) round it alike.
 TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
 {
     UseAmountSettings(true);
+    const QString capitals1234567_35 = QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元叁角伍分");
     const struct {
         int decimals;
         QString typed;
         QString shown;
         QString capitals;
         double stored;
-        QString digits;  // qy1 ... f1
+        QString digits;   // qy1 ... f1
+        QString printed;  // through the style's "#,##0.00"
     } cases[] = {
-        {2, QStringLiteral("1.005"), QStringLiteral("1.01"), QStringLiteral("壹元零壹分"), 1.01, QStringLiteral("¥101")},
-        {2, QStringLiteral("2.675"), QStringLiteral("2.68"), QStringLiteral("贰元陆角捌分"), 2.68, QStringLiteral("¥268")},
-        {2, QStringLiteral("-2.675"), QStringLiteral("-2.68"), QStringLiteral("负贰元陆角捌分"), -2.68, QStringLiteral("¥-268")},
-        {2, QStringLiteral("10000.005"), QStringLiteral("10000.01"), QStringLiteral("壹万元零壹分"), 10000.01,
-         QStringLiteral("¥1000001")},
-        {2, QStringLiteral("1234567.345"), QStringLiteral("1234567.35"),
-         QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元叁角伍分"), 1234567.35, QStringLiteral("¥123456735")},
-        {2, QStringLiteral("1234567.355"), QStringLiteral("1234567.36"),
-         QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元叁角陆分"), 1234567.36, QStringLiteral("¥123456736")},
-        {2, QStringLiteral("99999999.995"), QStringLiteral("100000000.00"), QStringLiteral("壹亿元整"), 100000000,
-         QStringLiteral("¥10000000000")},
-        {0, QStringLiteral("0.4"), QStringLiteral("0.00"), QStringLiteral("零元整"), 0, QStringLiteral("¥000")},
+        {2, QStringLiteral("1.005"), QStringLiteral("1.01"), QStringLiteral("壹元零壹分"), 1.01, QStringLiteral("¥101"),
+         QStringLiteral("1.01")},
+        {2, QStringLiteral("2.675"), QStringLiteral("2.68"), QStringLiteral("贰元陆角捌分"), 2.68, QStringLiteral("¥268"),
+         QStringLiteral("2.68")},
+        {2, QStringLiteral("-2.675"), QStringLiteral("-2.68"), QStringLiteral("负贰元陆角捌分"), -2.68,
+         QStringLiteral("¥-268"), QStringLiteral("-2.68")},
+        {2, QStringLiteral("10000.005"), QStringLiteral("10,000.01"), QStringLiteral("壹万元零壹分"), 10000.01,
+         QStringLiteral("¥1000001"), QStringLiteral("10,000.01")},
+        {2, QStringLiteral("1234567.345"), QStringLiteral("1,234,567.35"), capitals1234567_35, 1234567.35,
+         QStringLiteral("¥123456735"), QStringLiteral("1,234,567.35")},
+        {2, QStringLiteral("1234567.355"), QStringLiteral("1,234,567.36"),
+         QStringLiteral("壹佰贰拾叁万肆仟伍佰陆拾柒元叁角陆分"), 1234567.36, QStringLiteral("¥123456736"),
+         QStringLiteral("1,234,567.36")},
+        {2, QStringLiteral("9999999.995"), QStringLiteral("10,000,000.00"), QStringLiteral("壹仟万元整"), 10000000,
+         QStringLiteral("¥1000000000"), QStringLiteral("10,000,000.00")},
+        {2, QStringLiteral("99999999.995"), QStringLiteral("100,000,000.00"), QStringLiteral("壹亿元整"), 100000000,
+         QStringLiteral("¥10000000000"), QStringLiteral("100,000,000.00")},
+        {0, QStringLiteral("0.4"), QStringLiteral("0"), QStringLiteral("零元整"), 0, QStringLiteral("¥000"),
+         QStringLiteral("0.00")},
+        {3, QStringLiteral("1.005"), QStringLiteral("1.005"), QStringLiteral("壹元零壹分"), 1.005, QStringLiteral("¥101"),
+         QStringLiteral("1.01")},
+        {3, QStringLiteral("2.675"), QStringLiteral("2.675"), QStringLiteral("贰元陆角捌分"), 2.675,
+         QStringLiteral("¥268"), QStringLiteral("2.68")},
+        {3, QStringLiteral("-2.675"), QStringLiteral("-2.675"), QStringLiteral("负贰元陆角捌分"), -2.675,
+         QStringLiteral("¥-268"), QStringLiteral("-2.68")},
+        {3, QStringLiteral("1234567.345"), QStringLiteral("1,234,567.345"), capitals1234567_35, 1234567.345,
+         QStringLiteral("¥123456735"), QStringLiteral("1,234,567.35")},
+        {3, QStringLiteral("9999999.995"), QStringLiteral("9,999,999.995"), QStringLiteral("壹仟万元整"), 9999999.995,
+         QStringLiteral("¥1000000000"), QStringLiteral("10,000,000.00")},
+        {4, QStringLiteral("1.005"), QStringLiteral("1.0050"), QStringLiteral("壹元零壹分"), 1.005,
+         QStringLiteral("¥101"), QStringLiteral("1.01")},
+        {4, QStringLiteral("2.675"), QStringLiteral("2.6750"), QStringLiteral("贰元陆角捌分"), 2.675,
+         QStringLiteral("¥268"), QStringLiteral("2.68")},
+        {4, QStringLiteral("-2.675"), QStringLiteral("-2.6750"), QStringLiteral("负贰元陆角捌分"), -2.675,
+         QStringLiteral("¥-268"), QStringLiteral("-2.68")},
+        {4, QStringLiteral("1234567.345"), QStringLiteral("1,234,567.3450"), capitals1234567_35, 1234567.345,
+         QStringLiteral("¥123456735"), QStringLiteral("1,234,567.35")},
+        {4, QStringLiteral("9999999.995"), QStringLiteral("9,999,999.9950"), QStringLiteral("壹仟万元整"), 9999999.995,
+         QStringLiteral("¥1000000000"), QStringLiteral("10,000,000.00")},
     };
     QTemporaryDir out;
+    const QDir pictures(reportout::PictureFolder(out.path()));
     auto *frame = OpenNewSlip<TFrm_SS_SaleInfo2>(1);
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
+        SCOPED_TRACE(QStringLiteral("%1 at %2 decimals").arg(c.typed).arg(c.decimals).toStdString());
         SystemSettings settings = CurrentSettings();
         settings.AmountDecimals = c.decimals;
         PublishSettings(settings);
@@ -930,7 +1020,13 @@ TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
         QTest::keyClick(frame->Edit6, Qt::Key_Return);
         EXPECT_EQ(frame->Edit6->text(), c.shown);
         EXPECT_EQ(frame->Edit_CnAmt->text(), c.capitals);
+        const QString name = QStringLiteral("slip-single-%1-%2").arg(c.decimals).arg(c.typed);
+        frame->window()->grab().save(pictures.filePath(name + QStringLiteral(".png")));
         DialogScript script;
+        frame->CopyPaymentNotice();
+        EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("【付款金额】：￥")
+                                                                + QString(c.printed).remove(QLatin1Char(','))));
+        script.clear();
         ASSERT_TRUE(SaveAndWait(frame));
         EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
         const qint64 id = Scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong();
@@ -939,10 +1035,75 @@ TEST_F(SlipWindowTest, ATypedAmountIsShownSavedAndPrintedAsRounded)
         EXPECT_EQ(Scalar(QStringLiteral("select cnamt||'|'||qy1||by1||sy1||yy1||qw1||bw1||sw1||w1||q1||b1||s1||y1||j1||f1 "
                                         "from ss_sale where saleid=?1"), {id}).toString(),
                   c.capitals + QLatin1Char('|') + c.digits);
-        const PreparedSlips printed = PrepareSlipPrint(2, {id});
-        ASSERT_EQ(printed.failure, QString());
-        const QString file = out.filePath(QStringLiteral("printed.pdf"));
-        ASSERT_EQ(report::ExportReport(printed.pages, report::ExportFormat::Pdf, file), QString());
-        EXPECT_TRUE(ExternalToolText(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(c.capitals));
+        const PrintedSlip printed = PrintToPdf(2, id, pictures.filePath(name + QStringLiteral(".pdf")));
+        EXPECT_EQ(printed.figures, QStringList{c.printed});
+        EXPECT_EQ(printed.capitals, c.capitals);
+        EXPECT_EQ(printed.digitBoxes, c.digits.right(FormDigitBoxes));
+    }
+}
+
+// The prices and amounts of a slip with lines: what the grid shows, what the shipped style prints
+// with its two decimals, the capitals, the digit boxes and the payment notice all round half away
+// from zero on the decimal number, so a printed line reads "1 × 1.01 = 1.01" as on the screen.
+TEST_F(SlipWindowTest, PricesAndAmountsPrintAsTheGridRoundsThem)
+{
+    const QStringList prices = {QStringLiteral("0.125"), QStringLiteral("1.005"), QStringLiteral("2.675"),
+                                QStringLiteral("0.285")};
+    const QStringList twoPlaces = {QStringLiteral("0.13"), QStringLiteral("1.01"), QStringLiteral("2.68"),
+                                   QStringLiteral("0.29")};
+    const struct {
+        int decimals;
+        QStringList amounts;  // the grid's amount cells
+        QString total;        // the grid's footer
+        QString printedTotal;
+        QString capitals;
+        QString digits;
+    } cases[] = {
+        {2, twoPlaces, QStringLiteral("4.11"), QStringLiteral("4.11"), QStringLiteral("肆元壹角壹分"),
+         QStringLiteral("¥411")},
+        {3, {QStringLiteral("0.125"), QStringLiteral("1.005"), QStringLiteral("2.675"), QStringLiteral("0.285")},
+         QStringLiteral("4.090"), QStringLiteral("4.09"), QStringLiteral("肆元零玖分"), QStringLiteral("¥409")},
+        {4, {QStringLiteral("0.1250"), QStringLiteral("1.0050"), QStringLiteral("2.6750"), QStringLiteral("0.2850")},
+         QStringLiteral("4.0900"), QStringLiteral("4.09"), QStringLiteral("肆元零玖分"), QStringLiteral("¥409")},
+    };
+    QTemporaryDir out;
+    const QDir pictures(reportout::PictureFolder(out.path()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 decimals").arg(c.decimals).toStdString());
+        SystemSettings settings = CurrentSettings();
+        settings.AmountDecimals = c.decimals;
+        PublishSettings(settings);
+        // The grid takes its display formats from the settings when its window opens.
+        auto *frame = OpenNewSlip<TFrm_SS_SaleInfo1>(0);
+        grid::DataGrid *grid = frame->cxGrid2;
+        FillPayee(frame, QStringLiteral("甲公司"));
+        for (int line = 0; line < prices.size(); ++line)
+            TypeLine(frame, QStringLiteral("XM%1").arg(line + 1), QStringLiteral("项目%1").arg(line + 1),
+                     QStringLiteral("1"), prices.at(line));
+        for (int line = 0; line < prices.size(); ++line) {
+            EXPECT_EQ(grid->cellText(line, grid->columnOfField(QStringLiteral("price"))), twoPlaces.at(line));
+            EXPECT_EQ(grid->cellText(line, grid->columnOfField(QStringLiteral("amt"))), c.amounts.at(line));
+        }
+        EXPECT_EQ(grid->footerText(grid->columnOfField(QStringLiteral("amt"))), c.total);
+        EXPECT_EQ(frame->LB_FixedAmountStrip->capitalsText(), c.capitals);
+        EXPECT_EQ(frame->LB_FixedAmountStrip->digitTexts().join(QString()), c.digits);
+        DialogScript script;
+        frame->N8->trigger();
+        const QString notice = QApplication::clipboard()->text();
+        for (const QString &amount : twoPlaces)
+            EXPECT_TRUE(notice.contains(QStringLiteral(" X 1 ￥") + amount + QLatin1Char(';'))) << amount.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("【付款金额】：￥") + c.printedTotal));
+        script.clear();
+        ASSERT_TRUE(SaveAndWait(frame));
+        EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+        const qint64 id = Scalar(QStringLiteral("select max(saleid) from ss_sale")).toLongLong();
+        const PrintedSlip printed =
+            PrintToPdf(1, id, pictures.filePath(QStringLiteral("slip-lines-%1.pdf").arg(c.decimals)));
+        // Each line's price and amount, the total and the total after "￥".
+        QStringList figures = twoPlaces + twoPlaces + QStringList{c.printedTotal, c.printedTotal};
+        figures.sort();
+        EXPECT_EQ(printed.figures, figures);
+        EXPECT_EQ(printed.capitals, c.capitals);
+        EXPECT_EQ(printed.digitBoxes, c.digits);
     }
 }

@@ -90,6 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"#,##0.00", -6222021234567891, "-6,222,021,234,567,891.00"},
                       FormatCase{"0.00E+00", 6222021234567891, "6.22E+15"}));
 
+// An integer part of more than fifteen digits is kept whole as the double holds it: a double that
+// size carries no fraction digit anybody typed, so it rounds to the nearest whole number.
+INSTANTIATE_TEST_SUITE_P(
+    LongIntegerParts, FormatFloatTable,
+    ::testing::Values(FormatCase{"0.00", 12345678901234568.0, "12345678901234568.00"},
+                      FormatCase{"#,##0", -12345678901234568.0, "-12,345,678,901,234,568"},
+                      FormatCase{"#,##0", 1234567890123456.5, "1,234,567,890,123,457"},
+                      FormatCase{"0.00", 999999999999999.9, "1000000000000000.00"},
+                      FormatCase{"0.00E+00", 12345678901234568.0, "1.23E+16"}));
+
 TEST(FormatFloat, WritesTheGivenDecimalSeparator)
 {
     EXPECT_EQ(FormatFloat(QStringLiteral("#,##0.00"), 1234.5, u','), QStringLiteral("1,234,50"));
@@ -125,9 +135,24 @@ TEST(RoundedScaled, RoundsHalfAwayFromZeroOnTheDecimalDigits)
         {1234567.345, 2, 123456735}, {1234567.355, 2, 123456736}, {1.15 * 3, 2, 345},
         {0.4, 0, 0},               {9.5, 0, 10},            {1e-20, 0, 0},
         {123.0, 15, 123000000000000000}, {123.0, 17, std::nullopt}, {1e20, 2, std::nullopt}, {std::nan(""), 2, std::nullopt},
+        {0.125, 2, 13},            {0.285, 2, 29},          {1.005, 3, 1005},
+        {9999999.995, 2, 1000000000}, {1234567.345, 3, 1234567345},
+        // An integer part of more than fifteen digits keeps every digit the double holds.
+        {12345678901234568.0, 2, 1234567890123456800}, {-12345678901234568.0, 0, -12345678901234568},
+        {1e15 + 0.3, 2, 100000000000000000}, {1234567890123456.5, 0, 1234567890123457},
     };
     for (const auto &c : cases)
         EXPECT_EQ(RoundedScaled(c.value, c.decimals), c.scaled) << c.value << " at " << c.decimals;
+}
+
+// Fifteen significant digits; an integer part of more digits whole, written without an exponent.
+TEST(PlainNumberText, KeepsEveryDigitOfTheIntegerPart)
+{
+    EXPECT_EQ(PlainNumberText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(PlainNumberText(1234567.345), QStringLiteral("1234567.345"));
+    EXPECT_EQ(PlainNumberText(12345678901234568.0), QStringLiteral("12345678901234568"));
+    EXPECT_EQ(PlainNumberText(-6222021234567891.0), QStringLiteral("-6222021234567891"));
+    EXPECT_EQ(PlainNumberText(1e20), QStringLiteral("1E20"));
 }
 
 } // namespace
