@@ -40,11 +40,9 @@ public:
     ExclusiveDatabase(const ExclusiveDatabase &) = delete;
     ExclusiveDatabase &operator=(const ExclusiveDatabase &) = delete;
 
-    // True when the lock is held; else inUse() or failure() says why not.
-    bool held() const { return m_db != nullptr; }
-    // Another connection has the file open.
+    // The lock was not granted: another connection has the file open (one that is just closing is
+    // waited for a moment). Whenever the lock is not held, copyTo and replaceWith return the reason.
     bool inUse() const { return m_inUse; }
-    QString failure() const { return m_failure; }
 
     // Copies the data into target and checks the copy, as CopyDatabaseFile does. Empty text or the
     // reason. The copy is what replaceWith puts back when the data it put in fail their check.
