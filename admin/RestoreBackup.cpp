@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -55,27 +57,11 @@ QString FileStamp(const QString &path)
         .arg(qlonglong(info.st_ctim.tv_nsec));
 }
 
-QString RestoreDataFile(const RestoreEntry &entry)
+// Empty when the data file of entry is still the one OpenBackupFile checked, or passes the check now.
+QString CheckChosenDataFile(const RestoreEntry &entry)
 {
-    const QString source = entry.fullPath;
-    const bool unchanged = !entry.checkedStamp.isEmpty() && FileStamp(source) == entry.checkedStamp;
-    const QString checked = unchanged ? QString() : CheckBackupDataFile(source);
-    if (!checked.isEmpty())
-        return checked;
-    const QString live = DataFilePath(AppPath);
-    const QString key = DatabasePassword();
-    const QString safety = RestoreSafetyCopyPath(AppPath);
-    const db::Replacement replacement = db::ReplaceDatabaseFile(live, source, safety, key);
-    if (replacement.replaced || !replacement.error.isEmpty())
-        return replacement.error;
-    RemoveDataFile(safety);
-    const QString kept = db::CopyDatabaseFile(live, safety, key);
-    if (!kept.isEmpty())
-        return kept;
-    // No idle connection may keep a view of the old data; the copy itself then takes the file's
-    // write lock and replaces every page in one transaction.
-    db::CloseIdleConnections();
-    return db::CopyDatabaseFile(source, live, key, {QStringLiteral("ss_sale")});
+    const bool unchanged = !entry.checkedStamp.isEmpty() && FileStamp(entry.fullPath) == entry.checkedStamp;
+    return unchanged ? QString() : CheckBackupDataFile(entry.fullPath);
 }
 
 } // namespace
@@ -158,9 +144,35 @@ QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
     const QString templates = QDir(AppPath).filePath(QStringLiteral("Print"));
     if (!QDir().mkpath(templates))
         return RestoreFailure + QStringLiteral("Cannot create %1").arg(templates);
+    bool anyData = false;
     for (const RestoreEntry &entry : chosen) {
-        const QString failure = entry.kindFlag == QLatin1String("0") ? RestoreDataFile(entry)
-                                                                     : RestoreTemplate(entry.fullPath);
+        if (entry.kindFlag != QLatin1String("0"))
+            continue;
+        anyData = true;
+        const QString checked = CheckChosenDataFile(entry);
+        if (!checked.isEmpty())
+            return RestoreFailure + checked;
+    }
+
+    // From here to the end no other connection reaches the data file, in this process or another:
+    // one that has it open refuses the restore, one that opens it meanwhile waits and then finds the
+    // restored data.
+    std::optional<db::ExclusiveDatabase> live;
+    if (anyData) {
+        db::CloseIdleConnections();
+        live.emplace(DataFilePath(AppPath), DatabasePassword());
+        if (live->inUse())
+            return QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！");
+        const QString safety = RestoreSafetyCopyPath(AppPath);
+        RemoveDataFile(safety);
+        const QString kept = live->copyTo(safety);
+        if (!kept.isEmpty())
+            return RestoreFailure + kept;
+    }
+    for (const RestoreEntry &entry : chosen) {
+        const QString failure = entry.kindFlag == QLatin1String("0")
+                                    ? live->replaceWith(entry.fullPath, {QStringLiteral("ss_sale")})
+                                    : RestoreTemplate(entry.fullPath);
         if (!failure.isEmpty())
             return RestoreFailure + failure;
     }

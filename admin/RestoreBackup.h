@@ -32,12 +32,12 @@ OpenedBackup OpenBackupFile(const QString &path);
 // program's schema version; else the reason.
 QString CheckBackupDataFile(const QString &path);
 
-// Puts the chosen files back, in list order: a data file over the live data file (checked first,
-// unless it is unchanged since OpenBackupFile checked it; a safety copy of the current data is kept
-// beside it; a failure leaves the current data as it was), a template into AppPath/Print under its
-// own file name. When nothing holds the live file open, the live file itself becomes the safety
-// copy (a second name of it) and the unpacked file takes its place by one rename, so that the data
-// file is never missing; otherwise the current data is copied aside and the new data goes in
-// through the backup functions. Empty on success, else
-// "恢复备份文件失败！详细信息：" and the reason.
+// Puts the chosen files back, in list order: a data file over the live data file, a template into
+// AppPath/Print under its own file name. The chosen data files are checked first (unless unchanged
+// since OpenBackupFile checked them). Then the live data file is held by this process alone to the
+// end (see db::ExclusiveDatabase): when another connection has it open, nothing is restored and the
+// result is "数据文件正在被其他程序使用，请关闭后再恢复！". Its data are copied to the safety copy
+// beside it, then each data file replaces them in place in one transaction, so the file (or the file
+// a symbolic link at its name points to) holds the old data or the new whenever the process stops.
+// Empty on success, else "恢复备份文件失败！详细信息：" and the reason.
 QString RestoreBackupFiles(const QList<RestoreEntry> &chosen);

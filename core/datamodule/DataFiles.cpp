@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <cstdio>
-
 namespace {
 // The scripts are compiled in under this resource folder (see core/CMakeLists.txt).
 const QString ScriptFolder = QStringLiteral(":/datafiles/");
@@ -79,22 +77,10 @@ QString RestoreSafetyCopyPath(const QString &appPath)
     return DataFilePath(appPath) + QStringLiteral(".before-restore");
 }
 
-bool PutBackRestoreSafetyCopy(const QString &appPath)
-{
-    const QString live = DataFilePath(appPath);
-    const QFileInfo safety(RestoreSafetyCopyPath(appPath));
-    if (QFileInfo::exists(live) || !safety.isFile() || safety.isSymLink())
-        return false;
-    // The copy was brought up to date from its log before it was taken away; a "-wal" left at the
-    // data file's name was written by a connection to that same file, so it stays with it.
-    return std::rename(QFile::encodeName(safety.filePath()).constData(), QFile::encodeName(live).constData()) == 0;
-}
-
 QString CreateMissingDataFiles(const QString &appPath)
 {
     if (!QDir().mkpath(appPath))
         return QStringLiteral("cannot create the folder ") + QDir::toNativeSeparators(appPath);
-    PutBackRestoreSafetyCopy(appPath);
     const struct {
         QString path;
         QString (*script)();

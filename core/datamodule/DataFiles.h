@@ -8,13 +8,9 @@
 
 // "<appPath>/TP_datacfg13.1.db": every business and system table.
 QString DataFilePath(const QString &appPath);
-// "<appPath>/TP_datacfg13.1.db.before-restore": the data as they were before the last restore.
+// "<appPath>/TP_datacfg13.1.db.before-restore": the data as they were before the last restore,
+// kept for the user; the program never takes them back by itself.
 QString RestoreSafetyCopyPath(const QString &appPath);
-
-// Restores used to take the data file away and then put the restored one in its place: one stopped
-// between the two left the data in its safety copy alone. When the data file is missing and the
-// safety copy is there, the safety copy goes back in its place; true when it did.
-bool PutBackRestoreSafetyCopy(const QString &appPath);
 
 // "<appPath>/TP_gridcfg13.1.db": the default grid and label layouts (opened read-only).
 QString GridFilePath(const QString &appPath);
@@ -31,7 +27,6 @@ QString GridFileScript();
 QString UpdateFileScript();
 
 // Writes each of the three files that is missing in appPath (created when needed) from its script,
-// the data file only when no safety copy of a stopped restore can take its place,
 // encrypted with DatabasePassword(), readable by the owner only; the data file in WAL mode, the two
 // read-only files with a rollback journal. An existing file is never opened or changed. Returns an empty
 // text, or the reason the first failing file could not be written (that file is not left behind).

@@ -46,7 +46,6 @@ void LoadQtTranslations(QApplication &app)
 
 bool CheckDataFiles()
 {
-    PutBackRestoreSafetyCopy(AppPath);
     const struct {
         QString path;
         const char *message;

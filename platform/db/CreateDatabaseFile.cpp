@@ -59,6 +59,10 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
         if (sqlite3_close(db) != SQLITE_OK)
             detail::throwFailure(QStringLiteral("Cannot close data file %1").arg(path), db);
         db = nullptr;
+        // Journals at the name were left by a file that is gone; the new file would take them for its
+        // own and read the other file's pages.
+        for (const QString &suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(path + suffix);
         // Never over a file that appeared meanwhile: renaming refuses an existing target.
         QFile made(building);
         if (!made.rename(path))

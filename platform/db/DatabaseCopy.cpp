@@ -6,10 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-#include <memory>
+#include <QScopeGuard>
 
-#include <unistd.h>
+#include <memory>
 
 namespace db {
 namespace {
@@ -108,96 +107,48 @@ QVariant firstValue(sqlite3 *db, const QString &sql, const QString &path)
     return value;
 }
 
-const QStringList JournalSuffixes = {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
-
-bool RenameFile(const QString &from, const QString &to)
+// Copies the data of from into to through the backup functions, in one read transaction of from for
+// the counts and the copy, so both see the same moment; then checks to. *copied (when given) tells
+// whether to holds the copied data, checked or not.
+void copyData(sqlite3 *from, const QString &fromPath, sqlite3 *to, const QString &toPath,
+              const QStringList &countedTables, bool *copied = nullptr)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
+    run(from, "begin", QStringLiteral("Cannot read data file %1").arg(fromPath));
+    // A failure must not leave from in its read transaction: from may be a connection that lives on.
+    const auto endRead = qScopeGuard([from] {
+        if (!sqlite3_get_autocommit(from))
+            sqlite3_exec(from, "rollback", nullptr, nullptr, nullptr);
+    });
+    QList<qint64> counts;
+    for (const QString &table : countedTables)
+        counts << countRows(from, table, fromPath);
 
-bool LinkFile(const QString &from, const QString &to)
-{
-    return ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
+    sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        detail::throwFailure(QStringLiteral("Cannot copy data file %1 to %2").arg(fromPath, toPath), to);
+    sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK)
+        detail::throwFailure(QStringLiteral("Cannot copy data file %1 to %2").arg(fromPath, toPath), to);
+    if (copied)
+        *copied = true;
+    run(from, "commit", QStringLiteral("Cannot read data file %1").arg(fromPath));
 
-bool AnyJournal(const QString &path)
-{
-    for (const QString &suffix : JournalSuffixes) {
-        if (QFileInfo::exists(path + suffix))
-            return true;
+    const QString damage = integrityOf(to, toPath);
+    if (!damage.isEmpty())
+        throw Error(damage);
+    for (qsizetype i = 0; i < countedTables.size(); ++i) {
+        const qint64 rows = countRows(to, countedTables[i], toPath);
+        if (rows != counts[i])
+            throw Error(QStringLiteral("Copy %1 holds %2 rows of %3 instead of %4")
+                            .arg(toPath).arg(rows).arg(countedTables[i]).arg(counts[i]));
     }
-    return false;
 }
 
-// Brings live up to date from its log and closes; true when nothing else holds it open afterwards.
-// A file that cannot be settled so is left to the copy through the backup functions.
-bool SettleAlone(const QString &live, const QString &key)
+// copyData into the file target, created when missing (readable by its owner only) and removed
+// again when the copy fails.
+QString copyToFile(sqlite3 *from, const QString &fromPath, const QString &target, const QString &key,
+                   const QStringList &countedTables)
 {
-    try {
-        Handle db = openKeyed(live, key, false);
-        detail::verifyReadable(db.get(), live);
-        if (firstValue(db.get(), QStringLiteral("pragma journal_mode"), live).toString().toLower() != QLatin1String("wal"))
-            return false;
-        run(db.get(), "pragma wal_checkpoint(TRUNCATE)", QStringLiteral("Cannot checkpoint data file %1").arg(live));
-    } catch (const Error &) {
-        return false;
-    }
-    return !AnyJournal(live);
-}
-
-} // namespace
-
-void (*ReplacementStepHook)(int step) = nullptr;
-
-Replacement ReplaceDatabaseFile(const QString &live, const QString &replacement, const QString &safety, const QString &key)
-{
-    const auto stepDone = [](int step) {
-        if (ReplacementStepHook)
-            ReplacementStepHook(step);
-    };
-    Replacement result;
-    CloseIdleConnections();
-    if (!QFileInfo(replacement).isFile() || AnyJournal(replacement) || !SettleAlone(live, key))
-        return result;
-    stepDone(1);
-    for (const QString &suffix : QStringList{QString()} + JournalSuffixes)
-        QFile::remove(safety + suffix);
-    stepDone(2);
-    // The safety copy is a second name of the live file, so the live name never goes without data:
-    // it holds the old file until the one rename below puts the new one there.
-    if (QFileInfo::exists(safety) || !LinkFile(live, safety))
-        return result;
-    stepDone(3);
-    QFile::setPermissions(replacement, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A connection opened meanwhile belongs to the old file: its journals must not pair with the new one.
-    for (const QString &suffix : JournalSuffixes)
-        QFile::remove(live + suffix);
-    stepDone(4);
-    if (!RenameFile(replacement, live)) {
-        QFile::remove(safety);
-        return result;
-    }
-    stepDone(5);
-    CloseIdleConnections();
-    try {
-        ReadDatabaseValue(live, key, QStringLiteral("select count(*) from sqlite_master"));
-    } catch (const Error &error) {
-        // The old file goes back by one rename too; the new one keeps the name it came with.
-        LinkFile(live, replacement);
-        for (const QString &suffix : JournalSuffixes)
-            QFile::remove(live + suffix);
-        result.error = RenameFile(safety, live) ? error.message()
-                                                : QStringLiteral("Cannot put %1 back in place of %2").arg(safety, live);
-        return result;
-    }
-    result.replaced = true;
-    return result;
-}
-
-QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key, const QStringList &countedTables)
-{
-    if (!QFileInfo(source).isFile())
-        return QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source);
     const bool created = !QFileInfo::exists(target);
     if (created) {
         // SQLite keeps the mode of a file it opens and gives its journals the same.
@@ -206,38 +157,116 @@ QString CopyDatabaseFile(const QString &source, const QString &target, const QSt
             return QStringLiteral("Cannot create %1: %2").arg(target, claim.errorString());
     }
     try {
-        Handle from = openKeyed(source, key, false);
-        detail::verifyReadable(from.get(), source);
-        // One read transaction for the counts and the copy: both see the same moment.
-        run(from.get(), "begin", QStringLiteral("Cannot read data file %1").arg(source));
-        QList<qint64> counts;
-        for (const QString &table : countedTables)
-            counts << countRows(from.get(), table, source);
-
         Handle to = openKeyed(target, key, true);
-        sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-        if (!backup)
-            detail::throwFailure(QStringLiteral("Cannot copy data file %1 to %2").arg(source, target), to.get());
-        sqlite3_backup_step(backup, -1);
-        if (sqlite3_backup_finish(backup) != SQLITE_OK)
-            detail::throwFailure(QStringLiteral("Cannot copy data file %1 to %2").arg(source, target), to.get());
-        run(from.get(), "commit", QStringLiteral("Cannot read data file %1").arg(source));
-
-        const QString damage = integrityOf(to.get(), target);
-        if (!damage.isEmpty())
-            throw Error(damage);
-        for (qsizetype i = 0; i < countedTables.size(); ++i) {
-            const qint64 copied = countRows(to.get(), countedTables[i], target);
-            if (copied != counts[i])
-                throw Error(QStringLiteral("Copy %1 holds %2 rows of %3 instead of %4")
-                                .arg(target).arg(copied).arg(countedTables[i]).arg(counts[i]));
-        }
+        copyData(from, fromPath, to.get(), target, countedTables);
         return QString();
     } catch (const Error &error) {
         if (created) {
             for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
                 QFile::remove(target + suffix);
         }
+        return error.message();
+    }
+}
+
+void stepDone(int step)
+{
+    if (ExclusiveStepHook)
+        ExclusiveStepHook(step);
+}
+
+} // namespace
+
+void (*ExclusiveStepHook)(int step) = nullptr;
+
+ExclusiveDatabase::ExclusiveDatabase(const QString &path, const QString &key)
+    : m_path(path)
+    , m_key(key)
+{
+    if (!QFileInfo(path).isFile()) {
+        m_failure = QStringLiteral("Cannot open data file %1: the file does not exist").arg(path);
+        return;
+    }
+    try {
+        Handle db = openKeyed(path, key, false);
+        // A copy that is closing holds the file a moment to fold its log in; one that keeps it open
+        // is not waited for long.
+        sqlite3_busy_timeout(db.get(), 2000);
+        // The first read takes the shared lock and, in this mode, the exclusive one with it (of a WAL
+        // file at once, of a rollback-journal file with the exclusive transaction); neither is let go
+        // before the connection closes.
+        run(db.get(), "pragma locking_mode=exclusive", QStringLiteral("Cannot lock data file %1").arg(path));
+        detail::verifyReadable(db.get(), path);
+        run(db.get(), "begin exclusive", QStringLiteral("Cannot lock data file %1").arg(path));
+        run(db.get(), "commit", QStringLiteral("Cannot lock data file %1").arg(path));
+        m_db = db.release();
+    } catch (const Error &error) {
+        m_inUse = (error.code() & 0xff) == SQLITE_BUSY;
+        m_failure = error.message();
+        return;
+    }
+    stepDone(1);
+}
+
+ExclusiveDatabase::~ExclusiveDatabase()
+{
+    if (!m_db)
+        return;
+    // Closing would fold the log in as well; done first so that the step can be told apart.
+    sqlite3_exec(m_db, "pragma wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    stepDone(4);
+    sqlite3_close_v2(m_db);
+}
+
+QString ExclusiveDatabase::copyTo(const QString &target, const QStringList &countedTables)
+{
+    if (!m_db)
+        return m_failure;
+    const QString failure = copyToFile(m_db, m_path, target, m_key, countedTables);
+    if (!failure.isEmpty())
+        return failure;
+    m_kept = target;
+    stepDone(2);
+    return QString();
+}
+
+QString ExclusiveDatabase::replaceWith(const QString &source, const QStringList &countedTables)
+{
+    if (!m_db)
+        return m_failure;
+    if (!QFileInfo(source).isFile())
+        return QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source);
+    bool copied = false;
+    try {
+        Handle from = openKeyed(source, m_key, false);
+        detail::verifyReadable(from.get(), source);
+        copyData(from.get(), source, m_db, m_path, countedTables, &copied);
+    } catch (const Error &error) {
+        // A copy that failed was rolled back; data copied in that fail their check make way for the
+        // copy kept before.
+        if (copied && !m_kept.isEmpty()) {
+            try {
+                Handle kept = openKeyed(m_kept, m_key, false);
+                copyData(kept.get(), m_kept, m_db, m_path, {});
+            } catch (const Error &again) {
+                return error.message() + QStringLiteral("; ") + again.message();
+            }
+        }
+        return error.message();
+    }
+    stepDone(3);
+    return QString();
+}
+
+QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key, const QStringList &countedTables)
+{
+    if (!QFileInfo(source).isFile())
+        return QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source);
+    try {
+        Handle from = openKeyed(source, key, false);
+        detail::verifyReadable(from.get(), source);
+        return copyToFile(from.get(), source, target, key, countedTables);
+    } catch (const Error &error) {
         return error.message();
     }
 }

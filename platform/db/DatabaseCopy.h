@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QVariant>
 
+struct sqlite3;
+
 // Copies of a whole data file. With the write-ahead log a byte copy of a live file misses what still
 // sits in its "-wal" file, and bytes copied over a file that connections hold open are undone by
 // the log; these copies go through SQLite's backup functions on keyed connections instead, so they
@@ -19,26 +21,51 @@ namespace db {
 [[nodiscard]] QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key,
                                        const QStringList &countedTables = {});
 
-// Puts the data file replacement (keyed with key, already checked by the caller) in the place of
-// the data file live, no byte copied: live, brought up to date from its write-ahead log, gets
-// safety as a second name (a hard link; an earlier safety file and its journals go first), then one
-// rename puts replacement under the name live, which must then open with key. So the name live holds
-// a whole data file at every moment, the old one or the new one, whenever the process stops. This
-// is only safe while nothing holds live open, so it is only done when no connection is left on it
-// after the pool's idle ones were closed, in this process or another: the last connection to close
-// removes "-wal" and "-shm", a connection still open keeps them. A file system without hard links
-// leaves live untouched.
-struct Replacement {
-    bool replaced = false;  // the renames are done
-    QString error;          // not replaced: empty when live is untouched and in use (or on another
-                            // file system), else the failure; live holds its old data either way
+// A data file held by this process alone while the object lives: a connection of its own in SQLite's
+// exclusive locking mode takes the file's exclusive lock, which every SQLite connection honours, in
+// this process or another. A connection that holds the file open (a WAL connection keeps its
+// shared lock from its first read to its close) keeps the lock from being granted; one that opens
+// the file meanwhile waits for it, or fails busy, and afterwards reads only what was left here.
+// Everything is done through that one connection, in place: the file keeps its inode, a symbolic
+// link to it stays a link and its logs stay beside the file it points to, and nothing else in the
+// process opens the file (on Linux closing any descriptor of it would drop the lock).
+class ExclusiveDatabase
+{
+public:
+    // Opens path (which must exist) with key and takes the lock; a file damaged or keyed otherwise
+    // is a failure.
+    ExclusiveDatabase(const QString &path, const QString &key);
+    // Folds the log back into the file, then closes, which lets other connections in.
+    ~ExclusiveDatabase();
+    ExclusiveDatabase(const ExclusiveDatabase &) = delete;
+    ExclusiveDatabase &operator=(const ExclusiveDatabase &) = delete;
+
+    // The lock was not granted: another connection has the file open (one that is just closing is
+    // waited for a moment). Whenever the lock is not held, copyTo and replaceWith return the reason.
+    bool inUse() const { return m_inUse; }
+
+    // Copies the data into target and checks the copy, as CopyDatabaseFile does. Empty text or the
+    // reason. The copy is what replaceWith puts back when the data it put in fail their check.
+    [[nodiscard]] QString copyTo(const QString &target, const QStringList &countedTables = {});
+    // Replaces the data by those of the data file source (keyed the same) in one transaction, so the
+    // file holds the old data or the new whatever stops the process, then checks them: they pass
+    // integrity_check and each table of countedTables has as many rows as source. Empty text or the
+    // reason; a copy that fails is rolled back, and data copied in that fail their check make way
+    // for those of the last copyTo.
+    [[nodiscard]] QString replaceWith(const QString &source, const QStringList &countedTables = {});
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QString m_key;
+    QString m_kept;
+    bool m_inUse = false;
+    QString m_failure;
 };
-[[nodiscard]] Replacement ReplaceDatabaseFile(const QString &live, const QString &replacement, const QString &safety,
-                                              const QString &key);
-// Called after each step of ReplaceDatabaseFile with its number: 1 live settled, 2 the earlier safety
-// file removed, 3 safety linked, 4 the journals of live removed, 5 replacement renamed to live. Null
-// in the program; a test stops a replacement there as a crash would.
-extern void (*ReplacementStepHook)(int step);
+// Called after each step of an ExclusiveDatabase with its number: 1 the lock taken, 2 a copy kept,
+// 3 the data replaced, 4 the log folded back in (the lock is released next). Null in the program; a
+// test stops a restore there as a crash would, or lets another process try the file.
+extern void (*ExclusiveStepHook)(int step);
 
 // Opens path with key and runs integrity_check; with valueSql, then reads the first column of its
 // first row into value (null without a row). Returns an empty text when the file is sound, else

@@ -6,6 +6,7 @@
 #include "core/start/ZEB131Clt.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
+#include "platform/db/SqliteSupport.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
 #include "tests/admin/BackupTestSupport.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 
 #include <csignal>
-#include <functional>
 #include <optional>
 
 #include <sys/wait.h>
@@ -43,8 +43,96 @@ QString BackUpInto(const QString &folder)
     return archive;
 }
 
-// The step of putting a data file in place after which the restoring process is killed.
+// The step of a restore after which the restoring process is killed.
 int KilledAfterStep = 0;
+
+// Another copy of the program on the same data file: a process of its own with one connection on
+// the file at path. Told to, it opens the file (a copy that holds it reads at once, which keeps the
+// file's shared lock until it closes) and says so; then (a copy that holds it once told again) it
+// saves one slip of its own, waiting for as long as the file is locked, and ends.
+class OtherCopy
+{
+public:
+    OtherCopy(const QString &path, bool holds)
+        : m_holds(holds)
+    {
+        int toChild[2];
+        int fromChild[2];
+        EXPECT_EQ(pipe(toChild), 0);
+        EXPECT_EQ(pipe(fromChild), 0);
+        const QByteArray uri = db::detail::fileUri(path);
+        const QByteArray key = DatabasePassword().toUtf8();
+        m_pid = fork();
+        if (m_pid == 0)
+            run(uri, key, holds, toChild[0], fromChild[1]);
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_toChild = toChild[1];
+        m_fromChild = fromChild[0];
+    }
+    ~OtherCopy()
+    {
+        close(m_toChild);
+        close(m_fromChild);
+        if (m_pid > 0) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    OtherCopy(const OtherCopy &) = delete;
+    OtherCopy &operator=(const OtherCopy &) = delete;
+
+    // Tells it to open the file and waits until it has.
+    bool open()
+    {
+        char answer = 0;
+        return write(m_toChild, "o", 1) == 1 && read(m_fromChild, &answer, 1) == 1 && answer == 'r';
+    }
+    // Lets a copy that holds the file save its slip; waits for its end. True when the slip was saved.
+    bool finish()
+    {
+        if (m_holds) {
+            EXPECT_EQ(write(m_toChild, "s", 1), 1);
+        }
+        int status = 0;
+        const bool ended = waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = 0;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    [[noreturn]] static void run(const QByteArray &uri, const QByteArray &key, bool holds, int in, int out)
+    {
+        char told = 0;
+        sqlite3 *db = nullptr;
+        if (read(in, &told, 1) != 1
+            || sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
+            _exit(2);
+        sqlite3_busy_timeout(db, 1000);
+        if (holds && sqlite3_exec(db, "select count(*) from ss_sale", nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(3);
+        if (write(out, "r", 1) != 1 || (holds && read(in, &told, 1) != 1))
+            _exit(4);
+        int rc;
+        while ((rc = sqlite3_exec(db,
+                                  "insert into ss_sale(saleid,billcode,billdate,kh_name,totalamt) "
+                                  "select ifnull(max(saleid),0)+1,'FK-OTHER','2024-01-05','另一份程序',1 from ss_sale",
+                                  nullptr, nullptr, nullptr))
+               == SQLITE_BUSY) {
+        }
+        _exit(rc == SQLITE_OK && sqlite3_close(db) == SQLITE_OK ? 0 : 5);
+    }
+
+    bool m_holds;
+    pid_t m_pid = 0;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+};
+
+// The copy that opens the data file after the step OpensAtStep of a restore.
+OtherCopy *OpensDuringRestore = nullptr;
+int OpensAtStep = 0;
 
 } // namespace
 
@@ -162,9 +250,8 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
         bool liveHeldOpen;
         bool changedAfterCheck;
     } cases[] = {
-        // The live file becomes the safety copy and the checked file takes its place.
         {"nothing holds the live file", false, false},
-        // A connection keeps the live file: the data goes in through the backup functions instead.
+        // A connection of this program keeps the live file: nothing is restored.
         {"a connection holds the live file", true, false},
         // Checked when opened, damaged before the restore: checked again and refused.
         {"the unpacked file changed after its check", false, true},
@@ -190,13 +277,13 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
         if (c.changedAfterCheck) {
             EXPECT_TRUE(result.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << c.what;
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5) << c.what;
+        } else if (held) {
+            EXPECT_EQ(result, QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！")) << c.what;
+            EXPECT_EQ(held->scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 5) << c.what;
+            held.reset();
+            EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5) << c.what;
         } else {
             EXPECT_EQ(result, QString()) << c.what;
-            EXPECT_EQ(QFileInfo::exists(unpacked), c.liveHeldOpen) << c.what;
-            if (held) {
-                EXPECT_EQ(held->scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 3) << c.what;
-            }
-            held.reset();
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3) << c.what;
             EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), 5) << c.what;
         }
@@ -211,19 +298,10 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
     QTemporaryDir target;
     const QString archive = BackUpInto(target.path());
     const QString live = DataFilePath(AppPath);
-    const QString safety = RestoreSafetyCopyPath(AppPath);
 
-    // What the next start does with the data files: its check, then the pool it opens.
-    const auto nextStart = [&](const char *what) {
-        DialogScript script;
-        EXPECT_TRUE(CheckDataFiles()) << what;
-        EXPECT_EQ(script.texts(), QStringList()) << what;
-        module->BuildConnectionPool();
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString()) << what;
-    };
-
-    // Steps 1 to 5 put the data file in place; after step 6, which there is not, the restore ends.
-    for (int step = 1; step <= 6; ++step) {
+    // Steps 1 to 4 hold the data file, keep its safety copy, replace its data and fold its log back
+    // in; after step 5, which there is not, the restore ends.
+    for (int step = 1; step <= 5; ++step) {
         SCOPED_TRACE(step);
         addSlips(5 - liveCount(QStringLiteral("ss_sale")));
         const OpenedBackup opened = OpenBackupFile(archive);
@@ -233,7 +311,7 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
         ASSERT_GE(child, 0);
         if (child == 0) {
             KilledAfterStep = step;
-            db::ReplacementStepHook = [](int done) {
+            db::ExclusiveStepHook = [](int done) {
                 if (done == KilledAfterStep)
                     std::raise(SIGKILL);
             };
@@ -241,36 +319,154 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (step <= 5) {
+        if (step <= 4) {
             EXPECT_TRUE(WIFSIGNALED(status));
         } else {
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
-        // The data file stands under its name, no log of another file beside it.
-        EXPECT_TRUE(QFileInfo::exists(live));
-        EXPECT_FALSE(QFileInfo::exists(live + QStringLiteral("-wal")));
-        nextStart("after the kill");
-        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), step >= 5 ? 3 : 5);
+        // The next start finds the data file whole, with the old data or the new, and says nothing.
+        DialogScript script;
+        EXPECT_TRUE(CheckDataFiles());
+        EXPECT_EQ(script.texts(), QStringList());
+        module->BuildConnectionPool();
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), step >= 3 ? 3 : 5);
     }
+}
 
-    // A restore stopped by an earlier build between taking the data file away and putting the
-    // restored one in its place left the data in the safety copy alone: the start, or the set-up
-    // that makes missing data files, puts it back rather than starting without data or from none.
-    const std::pair<const char *, std::function<void()>> putBackBy[] = {
-        {"the start", [&] { nextStart("the start"); }},
-        {"the set-up", [&] {
-             EXPECT_EQ(CreateMissingDataFiles(AppPath), QString());
-             module->BuildConnectionPool();
-         }},
+TEST_F(BackupTest, AfterAFinishedRestoreAMissingDataFileIsMissingAndTheOldDataStayAside)
+{
+    addSlips(3);
+    QTemporaryDir target;
+    const QString archive = BackUpInto(target.path());
+    const QString live = DataFilePath(AppPath);
+    const QString safety = RestoreSafetyCopyPath(AppPath);
+
+    const struct {
+        const char *what;
+        bool staleLog;
+    } cases[] = {
+        {"the data file removed", false},
+        // A copy of the program killed while it wrote left its log at the data file's name.
+        {"the data file removed beside a killed copy's log", true},
     };
-    for (const auto &[what, putBack] : putBackBy) {
-        SCOPED_TRACE(what);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         addSlips(5 - liveCount(QStringLiteral("ss_sale")));
+        const OpenedBackup opened = OpenBackupFile(archive);
+        ASSERT_EQ(opened.error, QString());
+        ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
         db::CloseIdleConnections();
-        QFile::remove(safety);
-        ASSERT_TRUE(QFile::rename(live, safety));
-        putBack();
-        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5);
-        EXPECT_FALSE(QFileInfo::exists(safety));
+        if (c.staleLog) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                addSlips(1);
+                std::raise(SIGKILL);
+            }
+            ASSERT_EQ(waitpid(child, nullptr, 0), child);
+            ASSERT_TRUE(QFileInfo::exists(live + QStringLiteral("-wal")));
+        }
+        ASSERT_TRUE(QFile::remove(live));
+
+        {
+            DialogScript script;
+            EXPECT_FALSE(CheckDataFiles());
+            EXPECT_EQ(script.texts(), QStringList{QStringLiteral("数据文件丢失！")});
+        }
+        EXPECT_FALSE(QFileInfo::exists(live));
+        // The set-up makes a fresh data file, nothing of the old data or of the log.
+        EXPECT_EQ(CreateMissingDataFiles(AppPath), QString());
+        module->BuildConnectionPool();
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 0);
+        EXPECT_EQ(fileCount(safety, QStringLiteral("ss_sale")), 5);
+    }
+}
+
+TEST_F(BackupTest, AnotherCopyOnTheDataFileRefusesTheRestoreOrFindsTheRestoredData)
+{
+    addSlips(3);
+    QTemporaryDir target;
+    const QString archive = BackUpInto(target.path());
+    const QString live = DataFilePath(AppPath);
+    const QString safety = RestoreSafetyCopyPath(AppPath);
+    QTemporaryDir elsewhere;
+    const QString linked = QDir(elsewhere.path()).filePath(QStringLiteral("数据.db"));
+    const QString otherCopysSlips = QStringLiteral("ss_sale where kh_name='另一份程序'");
+
+    // The copy holding the file, or opening it after a step of the restore (1 held, 2 safety copy
+    // kept, 3 data replaced, 4 log folded back in); 0: no other copy.
+    const struct {
+        const char *what;
+        bool holds;
+        int opensAtStep;
+    } cases[] = {
+        {"no other copy", false, 0},
+        {"a copy holds the data file open", true, 0},
+        {"a copy opens it once the restore holds it", false, 1},
+        {"a copy opens it after the safety copy", false, 2},
+        {"a copy opens it after the data were replaced", false, 3},
+        {"a copy opens it after the log was folded in", false, 4},
+    };
+    // The data file in the program folder, then a symbolic link there to the file elsewhere: the
+    // other copy reaches the file by its own path.
+    for (const bool throughLink : {false, true}) {
+        if (throughLink) {
+            db::CloseIdleConnections();
+            ASSERT_FALSE(QFileInfo::exists(live + QStringLiteral("-wal")));
+            ASSERT_TRUE(QFile::rename(live, linked));
+            ASSERT_TRUE(QFile::link(linked, live));
+        }
+        const QString file = throughLink ? linked : live;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(throughLink ? "through a link" : "in the program folder");
+            addSlips(5 - liveCount(QStringLiteral("ss_sale")));
+            const OpenedBackup opened = OpenBackupFile(archive);
+            ASSERT_EQ(opened.error, QString());
+            db::CloseIdleConnections();
+
+            std::optional<OtherCopy> other;
+            if (c.holds || c.opensAtStep > 0)
+                other.emplace(file, c.holds);
+            if (c.holds) {
+                ASSERT_TRUE(other->open());
+            }
+            OpensDuringRestore = c.opensAtStep > 0 ? &*other : nullptr;
+            OpensAtStep = c.opensAtStep;
+            db::ExclusiveStepHook = [](int done) {
+                if (OpensDuringRestore && done == OpensAtStep) {
+                    EXPECT_TRUE(OpensDuringRestore->open());
+                }
+            };
+            const QString result = RestoreBackupFiles(opened.entries);
+            db::ExclusiveStepHook = nullptr;
+            const bool saved = other ? other->finish() : false;
+
+            if (c.holds) {
+                // Nothing restored; the other copy's slip joins the data it was written to.
+                EXPECT_EQ(result, QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！"));
+                EXPECT_TRUE(saved);
+                EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 6);
+            } else {
+                // Restored whole; a copy that came meanwhile saved its slip into the restored data.
+                EXPECT_EQ(result, QString());
+                EXPECT_EQ(saved, other.has_value());
+                EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3 + (other ? 1 : 0));
+                EXPECT_EQ(liveCount(QStringLiteral("ss_sale where saleid<=3 and kh_name<>'另一份程序'")), 3);
+                EXPECT_EQ(fileCount(safety, QStringLiteral("ss_sale")), 5);
+            }
+            EXPECT_EQ(liveCount(otherCopysSlips), other ? 1 : 0);
+            EXPECT_EQ(db::CheckDatabaseFile(file, DatabasePassword()), QString());
+            EXPECT_EQ(fileCount(file, QStringLiteral("ss_sale")), liveCount(QStringLiteral("ss_sale")));
+            // The link stays a link to the same file.
+            EXPECT_EQ(QFileInfo(live).isSymLink(), throughLink);
+            if (throughLink) {
+                EXPECT_EQ(QFileInfo(live).symLinkTarget(), linked);
+            }
+            OpensDuringRestore = nullptr;
+            db::Connection(DataConnDefName).exec(QStringLiteral("delete from ") + otherCopysSlips);
+        }
     }
 }
