@@ -183,7 +183,8 @@ enum class Journal { Rollback, WriteAhead };
 // readable and writable by its owner only and keeps the given journal mode: WriteAhead for a file
 // that several connections write, Rollback for one only read (a read-only connection cannot open
 // a WAL file whose journal files are missing). Returns an empty text on success or the reason; on
-// failure no file is left behind. An existing file is an error.
+// failure no file is left behind. An existing file is an error; journal files left at path by a
+// file that is gone are removed, so the new file never reads another file's pages.
 [[nodiscard]] QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script,
                                          Journal journal = Journal::Rollback);
 
