@@ -18,7 +18,6 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/PopupEdit.h"
-#include "platform/ui/Worker.h"
 #include "platform/ui/WholeTexts.h"
 
 #include <QCheckBox>
@@ -29,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -518,13 +516,7 @@ void SlipFrame::BitBtn4Click()
 
 void SlipFrame::CloseSlipHost()
 {
-    if (!m_host)
-        return;
-    // Asked from a worker's last step, the host would refuse while that worker is still leaving;
-    // the close waits until the frame is idle.
-    if (HasRunningWorkerWithin(m_host)) {
-        QTimer::singleShot(10, this, [this] { CloseSlipHost(); });
-        return;
-    }
-    m_host->close();
+    // Asked from a worker's last step, the host holds the close back until that worker has left.
+    if (m_host)
+        m_host->close();
 }

@@ -1,11 +1,13 @@
 #include "platform/ui/Worker.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <QtDebug>
 
@@ -127,15 +129,22 @@ class CloseGuard : public QObject
 public:
     explicit CloseGuard(QWidget *window)
         : QObject(window)
+        , m_window(window)
+        , m_retry(new QTimer(this))
     {
         setObjectName(QStringLiteral("paylumoCloseGuard"));
+        m_retry->setInterval(10);
+        connect(m_retry, &QTimer::timeout, this, &CloseGuard::closeOnceIdle);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!isCloseRequest(watched, event) || !HasRunningWorkerWithin(static_cast<QWidget *>(watched)))
+        if (!isCloseRequest(watched, event) || !HasRunningWorkerWithin(m_window))
             return false;
         event->ignore();
+        // A key or click that asked for the close is never lost without a word: the close is
+        // carried out, with whatever the window asks first, as soon as the work has ended.
+        m_retry->start();
         return true;
     }
 
@@ -148,6 +157,22 @@ private:
         return event->type() == QEvent::KeyPress && qobject_cast<QDialog *>(watched)
                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
     }
+
+    void closeOnceIdle()
+    {
+        if (HasRunningWorkerWithin(m_window))
+            return;
+        m_retry->stop();
+        // The operator has gone on meanwhile when another modal window is up; a window already
+        // closed by its work has nothing left to close.
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!m_window->isVisible() || (modal && modal != m_window))
+            return;
+        m_window->close();
+    }
+
+    QWidget *m_window;
+    QTimer *m_retry;
 };
 
 } // namespace

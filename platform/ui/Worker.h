@@ -40,8 +40,10 @@ void WaitForAllWorkers();
 // be alive when UiStep is called.
 void UiStep(QObject *ctx, std::function<void()> fn);
 
-// Makes window ignore close requests (the title-bar button, close(), an MDI sub-window's close
-// button, Esc through close()) while HasRunningWorkerWithin(window). StartWorker installs this on
-// a widget owner itself; call it for a window that should also stay open while a child works.
-// Installing twice has no further effect.
+// Makes window hold back close requests (the title-bar button, close(), an MDI sub-window's close
+// button, Esc through close()) while HasRunningWorkerWithin(window), and carry the last one out
+// (window->close(), which may still ask its own question) once that work has ended, unless the
+// window is hidden by then or another modal window is up. StartWorker installs this on a widget
+// owner itself; call it for a window that should also stay open while a child works. Installing
+// twice has no further effect.
 void RefuseCloseWhileWorking(QWidget *window);

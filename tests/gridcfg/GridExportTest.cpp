@@ -6,14 +6,15 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
+#include "tests/support/ModalWatcher.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 #include <QJsonArray>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -250,36 +251,32 @@ TEST_F(GridExport, AnExistingFileIsReplacedOnlyAfterYes)
 
 TEST_F(GridExport, TheRealDialogsAskAboutAnExistingFileOnce)
 {
-    // No script: the real save dialog chooses the existing file, and every box that comes up is
+    // No script: the real save dialog chooses the existing file, and the box that comes up is
     // recorded and answered No.
     const QString written = path(QStringLiteral("plain.xlsx"));
     writeOld(written);
 
     ASSERT_EQ(DialogScript::installed(), nullptr);
-    QStringList boxes;
-    bool chosen = false;
-    QTimer driver;
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-            // A dialog still open after its choice was declined is closed, never chosen again.
-            if (chosen) {
-                dialog->reject();
-                return;
-            }
-            chosen = true;
-            dialog->selectFile(written);
-            static_cast<QDialog *>(dialog)->accept();  // the dialog's own accept, as its button runs it
-        } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            boxes << box->windowTitle() + u'|' + box->text();
-            QAbstractButton *no = box->button(QMessageBox::No);
-            (no ? no : box->buttons().constFirst())->click();
-        }
+    QStringList chosen;
+    // As a user does once the dialog takes the keyboard: goes to the folder and types the name into
+    // the name box (a name set through selectFile is dropped while that box has the focus).
+    const ModalWatcher<QFileDialog> dialog([&](QFileDialog *window) {
+        window->setDirectory(QFileInfo(written).absolutePath());
+        auto *name = window->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QFileInfo(written).fileName());
+        chosen = window->selectedFiles();
+        if (chosen == QStringList{written})
+            static_cast<QDialog *>(window)->accept();  // the dialog's own accept, as its button runs it
     });
-    driver.start(20);
+    QStringList boxes;
+    const ModalWatcher<QMessageBox> box([&](QMessageBox *window) {
+        boxes << window->windowTitle() + u'|' + window->text();
+        window->button(QMessageBox::No)->click();
+    });
     ExportGridToFile(&window, view);
-    driver.stop();
 
+    EXPECT_EQ(chosen, QStringList{written});
     EXPECT_EQ(boxes, QStringList(QStringLiteral("询问|文件名已存在，是否覆盖？")));
     QFile old(written);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));

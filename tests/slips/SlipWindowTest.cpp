@@ -302,6 +302,8 @@ TEST_F(SlipWindowTest, EscClosesAnOpenListOnlyAndATypedSlipIsNeverDroppedUnasked
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
 
     // The window itself: Esc, the close box and "退出(&C)" ask; only Yes lets the typed slip go.
+    // The lists the editors opened load on; a close asked for meanwhile would come once they are in.
+    ASSERT_TRUE(WaitReady(frame));
     script.answerNo();
     QTest::keyClick(frame->Edit5, Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());

@@ -4,6 +4,7 @@
 #include "tests/support/WaitTimes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -11,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -154,7 +156,7 @@ TEST(Worker, AnExceptionEscapingTheBodyEndsOnlyThatWorker)
     EXPECT_TRUE(ran.load());
 }
 
-TEST(Worker, AWindowAtWorkRefusesToCloseUntilTheWorkerEnds)
+TEST(Worker, AWindowAtWorkClosesOnceTheWorkerEnds)
 {
     QWidget window;
     window.show();
@@ -169,11 +171,10 @@ TEST(Worker, AWindowAtWorkRefusesToCloseUntilTheWorkerEnds)
     release.open();
     ASSERT_TRUE(workersDone());
     EXPECT_TRUE(stepRan.load()) << "the window was still there for the worker's last step";
-    EXPECT_TRUE(window.close());
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, kSettleMs)) << "the close asked for is carried out";
 }
 
-TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpen)
+TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpenUntilTheWorkerEnds)
 {
     QMdiArea area;
     auto *child = new QWidget;
@@ -189,38 +190,81 @@ TEST(Worker, AnMdiChildAtWorkKeepsItsSubWindowOpen)
     EXPECT_FALSE(guard.isNull());
     release.open();
     ASSERT_TRUE(workersDone());
-    EXPECT_TRUE(sub->close());
     EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, kSettleMs));
 }
 
-TEST(Worker, AParentWindowStaysOpenWhileAChildWorks)
+TEST(Worker, HeldBackClosesOfAWindowOrItsDialogAreCarriedOutAfterTheWork)
 {
     QWidget window;
     auto *pane = new QWidget(&window);
     RefuseCloseWhileWorking(&window);
     RefuseCloseWhileWorking(&window);  // a second call adds nothing
-    window.show();
-    Gate release;
-    StartWorker(pane, [&] { release.wait(); });
-    EXPECT_FALSE(window.close());
-    release.open();
-    ASSERT_TRUE(workersDone());
-    EXPECT_TRUE(window.close());
-}
-
-TEST(Worker, EscDoesNotHideADialogAtWork)
-{
     QDialog dialog;
     auto *edit = new QLineEdit(&dialog);
     RefuseCloseWhileWorking(&dialog);
+    window.show();
     dialog.show();
     edit->setFocus();
+
+    // A pane at work keeps its window open; Esc does not hide a dialog at work.
     Gate release;
+    StartWorker(pane, [&] { release.wait(); });
     StartWorker(&dialog, [&] { release.wait(); });
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.close());
     QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(dialog.isVisible());
     release.open();
     ASSERT_TRUE(workersDone());
-    QTest::keyClick(edit, Qt::Key_Escape);
-    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.isVisible() && !dialog.isVisible(); }, kSettleMs));
+}
+
+TEST(Worker, AHeldBackCloseAsksItsQuestionAndWaitsForAnotherModalWindow)
+{
+    // The window asks before it closes, as a window with typed work does.
+    class Asking : public QWidget
+    {
+    public:
+        int asked = 0;
+        bool agree = false;
+
+    protected:
+        void closeEvent(QCloseEvent *event) override
+        {
+            ++asked;
+            event->setAccepted(agree);
+        }
+    };
+    Asking window;
+    RefuseCloseWhileWorking(&window);
+    window.show();
+    {
+        Gate release;
+        StartWorker(&window, [&] { release.wait(); });
+        window.close();
+        EXPECT_EQ(window.asked, 0) << "nothing is asked while the work runs";
+        release.open();
+        ASSERT_TRUE(workersDone());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window.asked == 1; }, kSettleMs));
+        EXPECT_TRUE(window.isVisible()) << "the answer keeps the window";
+    }
+
+    // The operator opened another modal window meanwhile: the close is dropped, not asked over it.
+    Gate release;
+    StartWorker(&window, [&] { release.wait(); });
+    window.close();
+    QDialog other;
+    other.setModal(true);
+    other.show();
+    release.open();
+    ASSERT_TRUE(workersDone());
+    // The guard's wait for the end of the work is over once its timer stops.
+    const auto *waiting = window.findChild<QTimer *>();
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !waiting->isActive(); }, kSettleMs));
+    EXPECT_EQ(window.asked, 1);
+    other.hide();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.asked, 1) << "a dropped close does not come back later";
 }
