@@ -479,20 +479,26 @@ TEST_F(WorkbookReader, EveryCellLandsWhereItsFileNamesItInAnyOrder)
     EXPECT_EQ(HeldCells(bottomUp), HeldCells(topDown));
 }
 
-// A dimension that claims the whole sheet, and formatted empty rows and cells at its far end.
+// A dimension that claims the whole sheet, and at its far end formatted empty rows and cells, a
+// formula's empty text (as =IF(B1="","",1) filled down to the last row leaves it) and a cell
+// showing an empty shared string.
 const char *ClaimingBooks = R"PY(
 three = '<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row><row r="2"><c r="C2"><v>3</v></c>'
+def far(name, row, parts={}):
+    package(name, ns + '<sheetData><row r="1">' + three + '</row>' + row + '</sheetData></worksheet>', write_parts=parts)
 package('dimension.xlsx', ns + '<dimension ref="A1:XFD1048576"/><sheetData><row r="1">' + three + '</row></sheetData></worksheet>')
-package('emptyrow.xlsx', ns + '<sheetData><row r="1">' + three + '</row>'
-        '<row r="1048575" s="1" customFormat="1" ht="30" customHeight="1"><c r="XFD1048575" s="1"/></row>'
-        '<row r="1048576" s="1" customFormat="1"/></sheetData></worksheet>')
+far('emptyrow.xlsx', '<row r="1048575" s="1" customFormat="1" ht="30" customHeight="1"><c r="XFD1048575" s="1"/></row>'
+                     '<row r="1048576" s="1" customFormat="1"/>')
+far('emptyformula.xlsx', '<row r="1048576"><c r="A1048576" t="str"><f>IF(B1048576="","",1)</f><v></v></c></row>')
+far('emptyshared.xlsx', '<row r="1048576"><c r="XFD1048576" t="s"><v>0</v></c></row>',
+    {'xl/sharedStrings.xml': lambda f: f.write(b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t/></si></sst>')})
 )PY";
 
-TEST_F(WorkbookReader, ADimensionOrAnEmptyRowClaimsNoCells)
+TEST_F(WorkbookReader, ADimensionAnEmptyRowOrAnEmptyTextClaimsNoCells)
 {
     const ToolRun run = writePackages(ClaimingBooks);
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
-    for (const char *name : {"dimension.xlsx", "emptyrow.xlsx"}) {
+    for (const char *name : {"dimension.xlsx", "emptyrow.xlsx", "emptyformula.xlsx", "emptyshared.xlsx"}) {
         SCOPED_TRACE(name);
         const sheet::SheetCells cells = read(path(QLatin1String(name)), QStringLiteral("S"));
         ASSERT_EQ(cells.rows.size(), 2);
