@@ -5,22 +5,9 @@
 
 namespace sheet {
 
-namespace {
-
-// Characters of UTF-8 text: every byte but those that continue a character.
-qint64 CountCharacters(const char *text, size_t size)
-{
-    qint64 count = 0;
-    for (size_t i = 0; i < size; ++i)
-        count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    return count;
-}
-
-} // namespace
-
 QString SharedStrings::tooLarge()
 {
-    return QStringLiteral("工作簿的共享字符串过多：最多%1个、共%2个字符").arg(ReadMaxSharedStrings).arg(ReadMaxSharedCharacters);
+    return QStringLiteral("工作簿的共享字符串过多：最多%1个、共%2个字符").arg(ReadMaxSharedStrings).arg(ReadMaxTextCharacters);
 }
 
 // A string (<si>) shows the texts of its <t> elements joined, those of a rich text's runs too;
@@ -30,7 +17,6 @@ SharedStrings::Result SharedStrings::read(SheetXmlScanner &xml)
     int stringDepth = 0;
     int textDepth = 0;
     int phoneticDepth = 0;
-    qint64 characters = 0;
     for (;;) {
         switch (xml.next()) {
         case SheetXmlScanner::Event::Finished:
@@ -39,10 +25,8 @@ SharedStrings::Result SharedStrings::read(SheetXmlScanner &xml)
             return Result::Broken;
         case SheetXmlScanner::Event::Text:
             if (textDepth > 0 && phoneticDepth == 0 && xml.depth() == textDepth) {
-                const size_t before = m_text.size();
-                xml.appendText(m_text);
-                characters += CountCharacters(m_text.data() + before, m_text.size() - before);
-                if (characters > ReadMaxSharedCharacters)
+                m_characters += xml.appendText(m_text);
+                if (m_characters > ReadMaxTextCharacters)
                     return Result::TooLarge;
             }
             break;

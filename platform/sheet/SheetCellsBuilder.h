@@ -12,13 +12,15 @@ namespace sheet {
 class SheetCellsBuilder
 {
 public:
-    // False when the cell lies beyond the limits; an empty cell is not stored.
+    // False when the cell lies beyond the limits. An empty cell, an empty text too, is not stored
+    // and claims nothing, however far it lies: a formula filled down to the sheet's last row leaves
+    // empty texts there.
     bool put(qint64 row, qint64 column, SheetCell &&cell)
     {
-        if (row < 0 || row >= ReadMaxRows || column < 0 || column >= ReadMaxColumns)
-            return false;
         if (cell.kind == SheetCell::Kind::Empty || (cell.kind == SheetCell::Kind::Text && cell.text.isEmpty()))
             return true;
+        if (row < 0 || row >= ReadMaxRows || column < 0 || column >= ReadMaxColumns)
+            return false;
         if (row >= m_sheet.rows.size()) {
             grow(m_sheet.rows, row + 1);
             m_left.resize(size_t(row + 1));

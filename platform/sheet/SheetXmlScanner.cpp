@@ -8,6 +8,11 @@ namespace {
 
 // The part is read in pieces of this size.
 constexpr size_t ChunkBytes = 1 << 20;
+// A tag is a name and a few attributes; the longest a sheet writes, a list of ranges, stays far
+// below these. A longer one is made to fill memory: a tag is held whole while it is read, and the
+// name of every open element for as long as it is open.
+constexpr qsizetype MaxTagBytes = qsizetype(ChunkBytes);
+constexpr qsizetype MaxNameBytes = 1024;
 
 bool IsSpace(char c)
 {
@@ -87,21 +92,34 @@ void AppendDecoded(std::string &out, QByteArrayView raw, bool cdata)
     }
 }
 
-// Where a piece of the text data[begin, end) may end: before a reference or a line end that the
-// bytes after it may complete.
-qsizetype PieceEnd(const char *data, qsizetype begin, qsizetype end)
+// Where a piece of the text data[begin, end) may end: before what the bytes after it may complete,
+// a reference or a line end, and in a CDATA section the "]]>" that closes it.
+qsizetype PieceEnd(const char *data, qsizetype begin, qsizetype end, bool cdata)
 {
-    for (qsizetype at = end - 1; at >= begin && end - at <= 12; --at) {
-        if (data[at] == ';')
-            break;
-        if (data[at] == '&') {
-            end = at;
-            break;
+    if (cdata) {
+        end = qMax(begin, end - 2);
+    } else {
+        for (qsizetype at = end - 1; at >= begin && end - at <= 12; --at) {
+            if (data[at] == ';')
+                break;
+            if (data[at] == '&') {
+                end = at;
+                break;
+            }
         }
     }
     if (end > begin && data[end - 1] == '\r')
         --end;
     return end;
+}
+
+// Characters of UTF-8 text: every byte but those that continue a character.
+qint64 CountCharacters(const char *text, size_t size)
+{
+    qint64 count = 0;
+    for (size_t i = 0; i < size; ++i)
+        count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return count;
 }
 
 } // namespace
@@ -115,9 +133,19 @@ QByteArrayView SheetXmlScanner::attribute(QByteArrayView name) const
     return {};
 }
 
-void SheetXmlScanner::appendText(std::string &out) const
+qint64 SheetXmlScanner::appendText(std::string &out) const
 {
+    const size_t before = out.size();
     AppendDecoded(out, m_text, m_cdata);
+    return CountCharacters(out.data() + before, out.size() - before);
+}
+
+// Where the piece of a text that goes on past the buffer ends: m_pos while less than a chunk of it
+// is at hand, so that the pieces are long and the buffer stays a chunk or two.
+qsizetype SheetXmlScanner::pieceEnd(bool cdata) const
+{
+    const qsizetype size = qsizetype(m_buffer.size());
+    return size - qsizetype(ChunkBytes) >= m_pos ? PieceEnd(m_buffer.data(), m_pos, size, cdata) : m_pos;
 }
 
 void SheetXmlScanner::refill()
@@ -154,19 +182,45 @@ SheetXmlScanner::Event SheetXmlScanner::next()
                 refill();
                 continue;
             }
-            if (m_sourceFailed || !m_seenRoot || !m_stack.empty()) {
+            if (m_sourceFailed || !m_seenRoot || !m_stack.empty() || m_section != Section::None) {
                 m_broken = true;
                 return Event::Broken;
             }
             return Event::Finished;
         }
-        Step step = Step::Done;
+        if (m_section != Section::None) {
+            const bool cdata = m_section == Section::Cdata;
+            const QByteArrayView close = cdata ? QByteArrayView("]]>")
+                                               : m_section == Section::Comment ? QByteArrayView("-->") : QByteArrayView("?>");
+            const qsizetype at = QByteArrayView(data + m_pos, size - m_pos).indexOf(close);
+            const qsizetype begin = m_pos;
+            qsizetype end = begin + at;  // of what the section holds in the buffer
+            if (at >= 0) {
+                m_pos = end + close.size();
+                m_section = Section::None;
+            } else if (m_atEnd) {
+                m_broken = true;
+                return Event::Broken;
+            } else {
+                // The section goes on. Its text comes in pieces as a long text does; a comment or an
+                // instruction is passed over up to the bytes that may begin its close.
+                end = cdata ? pieceEnd(true) : qMax(begin, size - close.size() + 1);
+                m_pos = end;
+            }
+            if (cdata && end > begin) {
+                m_text = QByteArrayView(data + begin, end - begin);
+                m_cdata = true;
+                return Event::Text;
+            }
+            if (at < 0)
+                refill();
+            continue;
+        }
         if (data[m_pos] != '<') {
             const void *lt = std::memchr(data + m_pos, '<', size_t(size - m_pos));
             qsizetype end = lt ? static_cast<const char *>(lt) - data : size;
             if (!lt && !m_atEnd) {
-                // The text may go on. A long one comes in pieces, so that the buffer stays a chunk or two.
-                end = size - qsizetype(ChunkBytes) >= m_pos ? PieceEnd(data, m_pos, size) : m_pos;
+                end = pieceEnd(false);  // the text may go on
                 if (end == m_pos) {
                     refill();
                     continue;
@@ -182,34 +236,32 @@ SheetXmlScanner::Event SheetXmlScanner::next()
         const QByteArrayView rest(data + m_pos, size - m_pos);
         // Tags are what a part is made of: told apart on their second byte, before anything rarer.
         const char second = rest.size() > 1 ? rest.at(1) : '\0';
+        Step step = Step::Broken;
         if (second != '\0' && second != '?' && second != '!') {
+            const qsizetype tagBegin = m_pos;
             step = second == '/' ? endTag() : startTag();
-            if (step == Step::Done)
+            const qsizetype length = step == Step::Done ? m_pos - tagBegin : rest.size();
+            if (step != Step::Broken && length > MaxTagBytes)
+                step = Step::Broken;
+            else if (step == Step::Done)
                 return m_event;
         } else if (rest.size() < 9 && !m_atEnd) {
-            refill();  // "<![CDATA[" and the like are told apart on their first bytes
+            step = Step::NeedMore;  // "<![CDATA[" and the like are told apart on their first bytes
+        } else if (rest.startsWith("<?")) {
+            m_section = Section::Instruction;
+            m_pos += 2;
             continue;
-        } else if (rest.startsWith("<?") || rest.startsWith("<!--")) {
-            const bool instruction = rest.startsWith("<?");
-            const qsizetype close = rest.indexOf(instruction ? QByteArrayView("?>") : QByteArrayView("-->"));
-            if (close < 0) {
-                step = Step::NeedMore;
-            } else {
-                m_pos += close + (instruction ? 2 : 3);
-                continue;
-            }
-        } else if (rest.startsWith("<![CDATA[")) {
-            const qsizetype close = rest.indexOf("]]>");
-            if (close >= 0 && !m_stack.empty()) {
-                m_text = rest.sliced(9, close - 9);
-                m_cdata = true;
-                m_pos += close + 3;
-                return Event::Text;
-            }
-            step = close < 0 ? Step::NeedMore : Step::Broken;
-        } else {
-            step = Step::Broken;  // a document type has no place in a sheet, nor a lone "<"
+        } else if (rest.startsWith("<!--")) {
+            m_section = Section::Comment;
+            m_pos += 4;
+            continue;
+        } else if (rest.startsWith("<![CDATA[") && !m_stack.empty()) {
+            m_section = Section::Cdata;
+            m_pos += 9;
+            continue;
         }
+        // Else a tag past its bounds, a document type (no place in a sheet), a CDATA section outside
+        // the root or a lone "<".
         if (step == Step::NeedMore && !m_atEnd) {
             refill();
             continue;
@@ -249,6 +301,8 @@ SheetXmlScanner::Step SheetXmlScanner::startTag()
     const qsizetype begin = p;
     while (p < size && data[p] != '>' && data[p] != '/' && !IsSpace(data[p]))
         ++p;
+    if (p - begin > MaxNameBytes)
+        return Step::Broken;
     if (p >= size)
         return Step::NeedMore;
     if (p == begin || (m_stack.empty() && m_seenRoot))

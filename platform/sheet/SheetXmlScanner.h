@@ -13,9 +13,11 @@ namespace sheet {
 // A pull reader of an XML part on its UTF-8 bytes, for the worksheet and its shared strings: a sheet
 // holds a million cells, and a general XML reader spends most of its time on what a cell does not
 // need (turning every byte into UTF-16, keeping namespaces). The part is read piece by piece from its source, so
-// the unpacked part is never held whole. What the cells depend on is still checked: tags must nest
-// and close, nesting stays within maxDepth, and a document type declaration (the way to entity
-// bombs) is refused. Names are local names: "x:c" is "c".
+// the unpacked part is never held whole: texts and CDATA sections come in pieces, comments and
+// processing instructions are passed over as they come. What the cells depend on is still checked:
+// tags must nest and close, nesting stays within maxDepth, a tag within a megabyte and a name within
+// a kilobyte, and a document type declaration (the way to entity bombs) is refused. Names are local
+// names: "x:c" is "c".
 class SheetXmlScanner
 {
 public:
@@ -33,9 +35,10 @@ public:
     QByteArrayView attribute(QByteArrayView name) const;
     // The depth of the element that just started, or of the one a text lies in (the root is 1).
     int depth() const { return int(m_stack.size()); }
-    // Appends the text just read, its character and entity references replaced. A long text comes
-    // as several Text events in a row, the whole of it when they are appended one after the other.
-    void appendText(std::string &out) const;
+    // Appends the text just read, its character and entity references replaced, and says how many
+    // characters it appended. A long text comes as several Text events in a row, the whole of it
+    // when they are appended one after the other.
+    qint64 appendText(std::string &out) const;
     // The source failed, as opposed to the bytes being no well-formed part.
     bool sourceFailed() const { return m_sourceFailed; }
 
@@ -44,6 +47,7 @@ private:
 
     Step startTag();
     Step endTag();
+    qsizetype pieceEnd(bool cdata) const;
     void refill();
 
     Source m_source;
@@ -56,6 +60,8 @@ private:
     bool m_closePending = false; // a self-closing element ends at the next call
     bool m_seenRoot = false;
     bool m_cdata = false;
+    // A section whose end the scanner looks for, read or passed over in pieces.
+    enum class Section { None, Cdata, Comment, Instruction } m_section = Section::None;
     Event m_event = Event::Start;
     QByteArrayView m_name;
     QByteArrayView m_text;

@@ -43,9 +43,10 @@ inline constexpr int ReadMaxColumns = 16384;
 // Room for cells the rows hold, each row up to its last cell, empty ones between filled ones counted too.
 inline constexpr qint64 ReadMaxCells = 5000000;
 // The shared strings of an .xlsx: more than a sheet has cells is no table any sheet can show, and
-// their characters in all stay within what a sheet of that many cells can be expected to hold.
+// their characters in all, with those of the texts the sheet's cells hold themselves, stay within
+// what a sheet of that many cells can be expected to hold.
 inline constexpr qint64 ReadMaxSharedStrings = ReadMaxCells;
-inline constexpr qint64 ReadMaxSharedCharacters = 32000000;
+inline constexpr qint64 ReadMaxTextCharacters = 32000000;
 inline constexpr qint64 ReadMaxPartBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx
 // A part that unpacks to more than this many times its packed size (from 16 MB on) is no sheet
 // but a decompression bomb: sheet XML packs ten to fifty times.

@@ -157,6 +157,11 @@ QString BrokenPart(const QString &name)
     return QStringLiteral("工作簿部件“%1”已损坏").arg(name);
 }
 
+QString TooMuchText()
+{
+    return QStringLiteral("工作簿的文本过多：共享字符串与单元格中的文本合计最多%1个字符").arg(ReadMaxTextCharacters);
+}
+
 // "xl/worksheets/sheet1.xml" for the target "worksheets/sheet1.xml" of a relation of "xl/workbook.xml".
 QString ResolveTarget(const QString &target)
 {
@@ -390,6 +395,10 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
     enum class Type { Number, Shared, Text, Error, Boolean, Date } type = Type::Number;
     int styleIndex = 0;
     std::string value;
+    // A text the cell holds itself counts with the shared strings against the workbook's characters;
+    // so does a value while it is read, whatever it turns out to be.
+    qint64 characters = shared.characters();
+    qint64 valueCharacters = 0;
     for (;;) {
         const SheetXmlScanner::Event event = xml.next();
         if (event == SheetXmlScanner::Event::Finished)
@@ -397,8 +406,11 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
         if (event == SheetXmlScanner::Event::Broken)
             return BrokenPart(sheetPath);
         if (event == SheetXmlScanner::Event::Text) {
-            if (valueDepth > 0 && !skipDepth && (!inlineString || (textDepth > 0 && phoneticDepth == 0)))
-                xml.appendText(value);
+            if (valueDepth > 0 && !skipDepth && (!inlineString || (textDepth > 0 && phoneticDepth == 0))) {
+                valueCharacters += xml.appendText(value);
+                if (characters + valueCharacters > ReadMaxTextCharacters)
+                    return TooMuchText();
+            }
             continue;
         }
         const QByteArrayView name = xml.name();
@@ -459,6 +471,8 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
                     cell.text = QString::fromUtf8(value.data(), qsizetype(value.size()));
                 }
             }
+            if (type != Type::Shared && (cell.kind == SheetCell::Kind::Text || cell.kind == SheetCell::Kind::Error))
+                characters += valueCharacters;
             if (!result.put(cellRow - 1, column, std::move(cell)))
                 return tooLarge;
             continue;
@@ -478,6 +492,7 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
                 inlineString = name == "is";
                 hasValue = true;
                 value.clear();
+                valueCharacters = 0;
             } else {
                 skipDepth = depth;
             }
@@ -504,6 +519,7 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
             cellDepth = depth;
             hasValue = false;
             value.clear();
+            valueCharacters = 0;
         } else if (name == "row") {
             // Only cells count against the limits: a row element, however far, holds nothing itself.
             const qint64 number = RowNumber(xml.attribute("r"));

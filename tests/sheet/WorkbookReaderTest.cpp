@@ -40,6 +40,15 @@ def package(name, sheet=None, write_sheet=None, write_parts={}):
                 write(f)
 )PY";
 
+// The texts a row of the sheet shows.
+QStringList Texts(const sheet::SheetCells &sheet, int row)
+{
+    QStringList texts;
+    for (const sheet::SheetCell &cell : sheet.rows.value(row))
+        texts << cell.text;
+    return texts;
+}
+
 class WorkbookReader : public ::testing::Test
 {
 protected:
@@ -68,17 +77,28 @@ protected:
         return text;
     }
 
+    // Sheet "S" of a small file that unpacks to far more, read within 128 MB more than the process
+    // held before: refused with a reason that starts with refusal, or else read, its first row
+    // starting with shown.
+    void expectReadInBoundedMemory(const char *file, const char *refusal, const QStringList &shown)
+    {
+        SCOPED_TRACE(file);
+        ASSERT_LT(QFileInfo(path(QLatin1String(file))).size(), 2 * 1024 * 1024);
+        const PeakMemory peak;
+        sheet::SheetCells cells;
+        const QString failure = sheet::ReadSheet(path(QLatin1String(file)), QStringLiteral("S"), &cells);
+        EXPECT_LT(peak.grownKilobytes(), 128 * 1024);
+        if (refusal) {
+            EXPECT_TRUE(failure.startsWith(QString::fromUtf8(refusal))) << failure.toStdString();
+            EXPECT_TRUE(cells.rows.isEmpty());
+        } else {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            EXPECT_EQ(Texts(cells, 0).mid(0, shown.size()), shown);
+        }
+    }
+
     QTemporaryDir m_dir;
 };
-
-// The texts a row of the sheet shows.
-QStringList Texts(const sheet::SheetCells &sheet, int row)
-{
-    QStringList texts;
-    for (const sheet::SheetCell &cell : sheet.rows.value(row))
-        texts << cell.text;
-    return texts;
-}
 
 sheet::Cell Value(const QVariant &value, const QString &format = {})
 {
@@ -301,6 +321,10 @@ package('farrow.xlsx', ns + '<sheetData><row r="1048576"><c><v>1</v></c></row></
 package('wide.xlsx', ns + '<sheetData><row r="1"><c r="XFE1"><v>1</v></c></row></sheetData></worksheet>')
 package('deep.xlsx', ns + '<sheetData>' + '<x>' * 200000 + '</x>' * 200000 + '</sheetData></worksheet>')
 package('broken.xlsx', ns + '<sheetData><row><c><v>1</v></row></sheetData>')
+package('doctype.xlsx', '<!DOCTYPE worksheet [<!ENTITY a "aaaa">]>' + ns + '<sheetData/></worksheet>')
+package('longname.xlsx', ns + '<sheetData><' + 'x' * 2000 + '/></sheetData></worksheet>')
+package('longtag.xlsx', ns + '<sheetData><row r="1" spans="' + 'A' * (2 << 20) + '"/></sheetData></worksheet>')
+package('opencomment.xlsx', ns + '<sheetData/></worksheet><!-- ' + ' ' * (3 << 20))
 package('nosheet.xlsx')
 with open(os.path.join(folder, 'garbage.xls'), 'wb') as f:
     f.write(bytes.fromhex('D0CF11E0A1B11AE1') + os.urandom(5000))
@@ -331,6 +355,8 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
     } cases[] = {
         {"bomb.xlsx", "解压后过大"},  {"farrow.xlsx", "工作表过大"},
         {"wide.xlsx", "工作表过大"},  {"deep.xlsx", "已损坏"},       {"broken.xlsx", "已损坏"},
+        {"doctype.xlsx", "已损坏"},   {"longname.xlsx", "已损坏"},   {"longtag.xlsx", "已损坏"},
+        {"opencomment.xlsx", "已损坏"},
         {"nosheet.xlsx", "缺少部件"}, {"garbage.xls", "不是有效"},   {"cut.xls", "不是有效"},
         {"text.xlsx", "不是Excel"},   {"missing.xlsx", "不存在"},
     };
@@ -479,20 +505,26 @@ TEST_F(WorkbookReader, EveryCellLandsWhereItsFileNamesItInAnyOrder)
     EXPECT_EQ(HeldCells(bottomUp), HeldCells(topDown));
 }
 
-// A dimension that claims the whole sheet, and formatted empty rows and cells at its far end.
+// A dimension that claims the whole sheet, and at its far end formatted empty rows and cells, a
+// formula's empty text (as =IF(B1="","",1) filled down to the last row leaves it) and a cell
+// showing an empty shared string.
 const char *ClaimingBooks = R"PY(
 three = '<c r="A1"><v>1</v></c><c r="B1"><v>2</v></c></row><row r="2"><c r="C2"><v>3</v></c>'
+def far(name, row, parts={}):
+    package(name, ns + '<sheetData><row r="1">' + three + '</row>' + row + '</sheetData></worksheet>', write_parts=parts)
 package('dimension.xlsx', ns + '<dimension ref="A1:XFD1048576"/><sheetData><row r="1">' + three + '</row></sheetData></worksheet>')
-package('emptyrow.xlsx', ns + '<sheetData><row r="1">' + three + '</row>'
-        '<row r="1048575" s="1" customFormat="1" ht="30" customHeight="1"><c r="XFD1048575" s="1"/></row>'
-        '<row r="1048576" s="1" customFormat="1"/></sheetData></worksheet>')
+far('emptyrow.xlsx', '<row r="1048575" s="1" customFormat="1" ht="30" customHeight="1"><c r="XFD1048575" s="1"/></row>'
+                     '<row r="1048576" s="1" customFormat="1"/>')
+far('emptyformula.xlsx', '<row r="1048576"><c r="A1048576" t="str"><f>IF(B1048576="","",1)</f><v></v></c></row>')
+far('emptyshared.xlsx', '<row r="1048576"><c r="XFD1048576" t="s"><v>0</v></c></row>',
+    {'xl/sharedStrings.xml': lambda f: f.write(b'<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t/></si></sst>')})
 )PY";
 
-TEST_F(WorkbookReader, ADimensionOrAnEmptyRowClaimsNoCells)
+TEST_F(WorkbookReader, ADimensionAnEmptyRowOrAnEmptyTextClaimsNoCells)
 {
     const ToolRun run = writePackages(ClaimingBooks);
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
-    for (const char *name : {"dimension.xlsx", "emptyrow.xlsx"}) {
+    for (const char *name : {"dimension.xlsx", "emptyrow.xlsx", "emptyformula.xlsx", "emptyshared.xlsx"}) {
         SCOPED_TRACE(name);
         const sheet::SheetCells cells = read(path(QLatin1String(name)), QStringLiteral("S"));
         ASSERT_EQ(cells.rows.size(), 2);
@@ -545,26 +577,105 @@ TEST_F(WorkbookReader, SharedStringsStayWithinTheLimitsInBoundedMemory)
         const char *file;
         bool read;  // else refused past the limits
     } cases[] = {{"short252.xlsx", false}, {"short55.xlsx", true}, {"long55.xlsx", false}, {"one55.xlsx", false}, {"one8.xlsx", true}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.file);
-        ASSERT_LT(QFileInfo(path(QLatin1String(c.file))).size(), 2 * 1024 * 1024);
-        const PeakMemory peak;
-        sheet::SheetCells cells;
-        const QString failure = sheet::ReadSheet(path(QLatin1String(c.file)), QStringLiteral("S"), &cells);
-        // Read whole into memory, they took 1.8 GB, 390 MB and 270 MB in a Release build.
-        EXPECT_LT(peak.grownKilobytes(), 128 * 1024);
-        if (c.read) {
-            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
-            EXPECT_EQ(Texts(cells, 0).mid(0, 2), (QStringList{QStringLiteral("first"), QStringLiteral("最后")}));
-        } else {
-            EXPECT_TRUE(failure.startsWith(QStringLiteral("工作簿的共享字符串过多"))) << failure.toStdString();
-            EXPECT_TRUE(cells.rows.isEmpty());
-        }
-    }
+    // Read whole into memory, they took 1.8 GB, 390 MB and 270 MB in a Release build.
+    for (const Case &c : cases)
+        expectReadInBoundedMemory(c.file, c.read ? nullptr : "工作簿的共享字符串过多", {QStringLiteral("first"), QStringLiteral("最后")});
     // The string of 8 MB came in pieces, none of them splitting a reference or a line end.
     QFile whole(path(QStringLiteral("one8.txt")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
     EXPECT_TRUE(read(path(QStringLiteral("one8.xlsx")), QStringLiteral("S")).text(0, 2) == QString::fromUtf8(whole.readAll()));
+}
+
+// Sections and texts that are read in pieces or passed over, each of 130 MB packing 125 times: a
+// CDATA section as a shared string, a comment inside one, a processing instruction between two
+// cells and an inline string; and 20 MB of shared strings with 20 MB of an inline string, past the
+// characters shared strings and cell texts may hold together.
+const char *LongMarkupBooks = R"PY(
+import random
+random.seed(58)
+letters = ''.join(random.choice('ab') if i % 100 == 0 else 'a' for i in range(1 << 20)).encode()
+def part(head, megabytes, tail):
+    def write(f):
+        f.write(head.encode())
+        for _ in range(megabytes):
+            f.write(letters)
+        f.write(tail.encode())
+    return write
+def strings(head, megabytes, tail):
+    return part('<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>' + head, megabytes,
+                tail + '</t></si></sst>')
+def cells(head, megabytes, tail):
+    return part(ns + '<sheetData><row r="1">' + head, megabytes, tail + '</row></sheetData></worksheet>')
+shared = '<c r="A1" t="s"><v>0</v></c>'
+first = '<c r="B1" t="inlineStr"><is><t>'
+last = '</t></is></c>'
+package('cdata.xlsx', write_sheet=cells(shared, 0, ''), write_parts={'xl/sharedStrings.xml': strings('<![CDATA[', 130, ']]>')})
+package('comment.xlsx', write_sheet=cells(shared + first + '从' + last, 0, ''),
+        write_parts={'xl/sharedStrings.xml': strings('前<!--', 130, '-->后')})
+package('instruction.xlsx', write_sheet=cells(shared + first + '从' + last + '<?skip ', 130, '?><c r="C1" t="inlineStr"><is><t>到' + last),
+        write_parts={'xl/sharedStrings.xml': strings('前后', 0, '')})
+package('inline.xlsx', write_sheet=cells(first, 130, last))
+package('together.xlsx', write_sheet=cells(first, 20, last), write_parts={'xl/sharedStrings.xml': strings('', 20, '')})
+)PY";
+
+TEST_F(WorkbookReader, LongSectionsAndInlineStringsStayWithinTheLimitsInBoundedMemory)
+{
+    const ToolRun run = writePackages(LongMarkupBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    struct Case {
+        const char *file;
+        const char *refusal;  // the start of the reason, none when read
+        QStringList shown;    // else the first row
+    } cases[] = {
+        {"cdata.xlsx", "工作簿的共享字符串过多", {}},
+        {"comment.xlsx", nullptr, {QStringLiteral("前后"), QStringLiteral("从")}},
+        {"instruction.xlsx", nullptr, {QStringLiteral("前后"), QStringLiteral("从"), QStringLiteral("到")}},
+        {"inline.xlsx", "工作簿的文本过多", {}},
+        {"together.xlsx", "工作簿的文本过多", {}},
+    };
+    // Held whole while they were read, the first four took 440 MB to 740 MB with the sanitizers.
+    for (const Case &c : cases)
+        expectReadInBoundedMemory(c.file, c.refusal, c.shown);
+}
+
+// A shared string of one CDATA section and an inline string of text, a comment (beginning with
+// the ">" that may seem to close it) and a CDATA section, megabytes each: what may close a section
+// or a line end, references and Chinese throughout, so that the scanner's reads split them everywhere.
+const char *SplitSectionBooks = R"PY(
+import random
+random.seed(59)
+def tokens(choices, count):
+    return ''.join(random.choices(choices, k=count))
+section = tokens(['a', ']', ']]', '\r\n', '\r', '中', '&amp;', '<b>'], 1 << 21)
+text = tokens(['a', '&amp;', '&#x4E2D;', '&lt;', '\r\n', '中'], 1 << 20)
+comment = tokens(['a', '-a', '>', '中', '\r\n'], 1 << 19)
+def strings(f):
+    f.write(('<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t><![CDATA['
+             + section + ']]></t></si></sst>').encode())
+package('split.xlsx', ns + '<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c><c r="B1" t="inlineStr"><is><t>' + text
+        + '<!-->' + comment + '--><![CDATA[' + section + ']]></t></is></c></row></sheetData></worksheet>',
+        write_parts={'xl/sharedStrings.xml': strings})
+def lines(t):
+    return t.replace('\r\n', '\n').replace('\r', '\n')
+with open(os.path.join(folder, 'section.txt'), 'wb') as f:
+    f.write(lines(section).encode())
+with open(os.path.join(folder, 'text.txt'), 'wb') as f:
+    f.write((lines(text).replace('&amp;', '&').replace('&#x4E2D;', '中').replace('&lt;', '<') + lines(section)).encode())
+)PY";
+
+TEST_F(WorkbookReader, SectionsSplitAcrossReadsComeBackWholeAndExact)
+{
+    const ToolRun run = writePackages(SplitSectionBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    const sheet::SheetCells cells = read(path(QStringLiteral("split.xlsx")), QStringLiteral("S"));
+    for (const auto &[column, file] : {std::pair(0, "section.txt"), std::pair(1, "text.txt")}) {
+        SCOPED_TRACE(file);
+        QFile whole(path(QLatin1String(file)));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QString expected = QString::fromUtf8(whole.readAll());
+        EXPECT_GT(expected.size(), 2 * 1024 * 1024);  // more than two reads
+        EXPECT_TRUE(cells.text(0, column) == expected);
+    }
 }
 
 } // namespace
