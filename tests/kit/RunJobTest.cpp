@@ -15,7 +15,6 @@
 #include "tests/support/WaitTimes.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -150,7 +149,7 @@ TEST_F(RunJobTest, AListJobFocusesTheFirstRowOnceTheRowsAreIn)
     EXPECT_EQ(grid->currentViewRow(), 0);
 }
 
-TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
+TEST_F(RunJobTest, AModuleWindowAskedToCloseWhileItsJobRunsClosesAndIsFreedOnceTheJobEnds)
 {
     TFrm_Main main;
     TFrm_Main *savedMain = Frm_Main;
@@ -160,7 +159,6 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     ASSERT_TRUE(workersDone()) << "the main window's own start-up load";
 
     QPointer<ModuleWindow> window = new ModuleWindow(QStringLiteral("收款单位目录"));
-    auto *search = new QLineEdit(window);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("收款单位目录"));
     EXPECT_EQ(window->minimumSize(), QSize(835, 500));
     QMdiSubWindow *sub = main.mdiArea()->addSubWindow(window);
@@ -171,15 +169,11 @@ TEST_F(RunJobTest, AModuleWindowStaysOpenWhileItsJobRunsThenEscClosesAndFreesIt)
     Gate release;
     RunJob(window.data(), {WaitLoadingText, QStringLiteral("T_90004")}, [&] { release.wait(); }, [] {});
     EXPECT_FALSE(sub->close()) << "a window at work cannot be closed";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isNull());
     release.open();
     ASSERT_TRUE(workersDone());
-
-    main.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, kSettleMs));
-    main.mdiArea()->setActiveSubWindow(sub);
-    search->setFocus();
-    QTest::keyClick(search, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kSettleMs)) << "Esc closes and frees it";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kSettleMs)) << "the close comes once the job ended";
     EXPECT_EQ(main.tabStrip()->count(), tabsBefore) << "its tab goes with it";
     Frm_Main = savedMain;
 }
