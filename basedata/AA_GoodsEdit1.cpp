@@ -176,9 +176,9 @@ RecordSave TFrm_AA_GoodsEdit1::Save()
     const QString price = QString::number(Price(), 'g', 15);
     const int typeId = Box_Goodstype->tag();
     const bool stopped = CheckBox1->isChecked();
-    // A typed code loses the blanks around it; a stored one the operator left alone stays as it is.
+    // A typed code is taken in plain form; a stored one the operator left alone stays as it is.
     const QString typedCode =
-        TypedValue(Edit3->text(), SaveMode == 2 ? FDM_Edit1.value(0, QStringLiteral("tablecode")).toString() : QString());
+        TypedCode(Edit3->text(), SaveMode == 2 ? FDM_Edit1.value(0, QStringLiteral("tablecode")).toString() : QString());
     QList<QPair<QString, QString>> texts{{QStringLiteral("name"), Edit1->text()},
                                          {QStringLiteral("namecode"), Edit2->text()},
                                          {QStringLiteral("tablecode"), typedCode},

@@ -95,7 +95,7 @@ bool CatalogEditor::CheckInput()
     // The captions end in "：".
     if (TrimBlanks(Edit1->text()).isEmpty())
         return RefuseEmpty(Edit1, Label1->text().chopped(1));
-    if (SaveMode == 2 && TrimBlanks(Edit3->text()).isEmpty())
+    if (SaveMode == 2 && PlainCode(Edit3->text()).isEmpty())
         return RefuseEmpty(Edit3, Label3->text().chopped(1));
     return true;
 }

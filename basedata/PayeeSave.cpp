@@ -29,8 +29,8 @@ const Column TrailingColumns[] = {{"wxcode", &PayeeInput::wxcode},  {"zip", &Pay
                                   {"url", &PayeeInput::url},        {"e_mail", &PayeeInput::e_mail},
                                   {"qq", &PayeeInput::qq},          {"remark", &PayeeInput::remark}};
 
-// The name and the code lose the blanks around them, unless loaded (the row as read) holds them so
-// and the operator left them alone.
+// The name loses the blanks around it and the code is taken in plain form, unless loaded (the row as
+// read) holds them so and the operator left them alone.
 PayeeInput Trimmed(const PayeeInput &input, const db::MemTable *loaded = nullptr)
 {
     const auto stored = [loaded](const char *column) {
@@ -38,7 +38,7 @@ PayeeInput Trimmed(const PayeeInput &input, const db::MemTable *loaded = nullptr
     };
     PayeeInput trimmed = input;
     trimmed.name = TypedValue(input.name, stored("name"));
-    trimmed.tablecode = TypedValue(input.tablecode, stored("tablecode"));
+    trimmed.tablecode = TypedCode(input.tablecode, stored("tablecode"));
     return trimmed;
 }
 

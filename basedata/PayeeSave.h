@@ -28,11 +28,12 @@ struct PayeeInput {
 };
 
 // Stores input as a new payee and loads the stored row (read through PayeeListFrom, so with its
-// category's name and level code) into row. The name and the code are stored without the blanks
-// around them, the other texts as typed. An empty code takes the next code of numbering rule 2; a
-// typed or made code that a payee holds already, or one that differs from it only by blanks or by
-// letter case, is refused with "单位编号重复！", checked inside the insert's transaction. The empty
-// text on success, else the message to show. Any thread.
+// category's name and level code) into row. The name is stored without the blanks around it, the
+// code in plain form (PlainCode), the other texts as typed. An empty code takes the next code of
+// numbering rule 2; a typed or made code that a payee holds already, or one that differs from it
+// only by what PlainCode drops or replaces or by letter case, is refused with "单位编号重复！",
+// checked inside the insert's transaction. The empty text on success, else the message to show.
+// Any thread.
 [[nodiscard]] QString InsertPayee(const PayeeInput &input, db::MemTable &row);
 
 // Writes what differs from loaded (the payee's row as the editor read it) to payee payeeId, with

@@ -160,7 +160,7 @@ SaveRequest BuildStaffSaveRequest(int saveMode, int staffId, const StaffInput &t
 {
     const bool update = saveMode == 2;
     StaffInput input = typed;
-    input.tablecode = TypedValue(typed.tablecode, update ? StoredText(loaded, "tablecode") : QString());
+    input.tablecode = TypedCode(typed.tablecode, update ? StoredText(loaded, "tablecode") : QString());
     QString fields;
     QString content;
     QString duplicate;

@@ -72,9 +72,9 @@ inline const QString DeleteLastAdministratorText = QStringLiteral("不能删除�
 // The save request of the staff editor: an insert (saveMode 0 or 1) with the filled boxes, or an
 // update (saveMode 2) of staffId with the boxes that differ from loaded (the row as read) and the
 // change stamp; rights' change log is detail table 0 (xt_authoritydetail). operatorName and now
-// ("yyyy-MM-dd hh:mm:ss") make the stamp. Every text is escaped. A typed code loses the blanks
-// around it; one that differs from another staff member's only by such blanks or by letter case is
-// refused like that one ("员工编号重复！").
+// ("yyyy-MM-dd hh:mm:ss") make the stamp. Every text is escaped. A typed code is taken in plain form
+// (PlainCode); one that differs from another staff member's only by what PlainCode drops or
+// replaces or by letter case is refused like that one ("员工编号重复！").
 SaveRequest BuildStaffSaveRequest(int saveMode, int staffId, const StaffInput &input, const db::MemTable &loaded,
                                   const db::MemTable &rights, const QString &operatorName, const QString &now);
 

@@ -435,9 +435,9 @@ void SlipFrame::BitBtn1Click()
     slip.editMode = EditMode;
     slip.slipId = SlipId;
     slip.billDate = DateTimePicker1->date();
-    // A typed number loses the blanks around it; the stored number of an edited slip, left alone,
-    // stays as it is.
-    slip.billCode = TypedValue(Edit1->text(), EditMode == 1 && FDM_Master1.rowCount() > 0
+    // A typed number is taken in plain form; the stored number of an edited slip, left alone, stays
+    // as it is.
+    slip.billCode = TypedCode(Edit1->text(), EditMode == 1 && FDM_Master1.rowCount() > 0
                                                   ? FDM_Master1.value(0, QStringLiteral("billcode")).toString()
                                                   : QString());
     slip.billCodeProposed = EditMode != 1 && !slip.billCode.isEmpty() && slip.billCode == m_proposedBillCode;

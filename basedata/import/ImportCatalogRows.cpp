@@ -74,13 +74,13 @@ QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
         if (TextField(m_mapping, row, keyRow, &value, &refusal) == Taken::Refused)
             return refusal;
         if (field == QLatin1String("tablecode")) {
-            code = value;
-            if (value.isEmpty()) {
+            code = PlainCode(value);
+            if (code.isEmpty()) {
                 codeMissing = true;
                 continue;
             }
             fields << field;
-            values << SqlTextLiteral(value);
+            values << SqlTextLiteral(code);
         } else if (field == QLatin1String("name")) {
             if (kind.upperCaseName)
                 value = UpperCaseAscii(value);

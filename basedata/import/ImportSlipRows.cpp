@@ -127,7 +127,7 @@ void SlipRowImporter::readHeader(const SheetRow &row)
         }
         QString value = text(row, key);
         if (column.isEmpty()) {  // the bill number
-            m_billCode = value;
+            m_billCode = PlainCode(value);
             continue;
         }
         if ((column == QLatin1String("op_name") || column == QLatin1String("skr_name")) && value.isEmpty()) {

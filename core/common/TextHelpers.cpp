@@ -39,6 +39,11 @@ QString SubText(const QString &text, int position, int count)
     return text.mid(start, count);
 }
 
+int CharacterCount(const QString &text)
+{
+    return int(text.toUcs4().size());
+}
+
 QString CopyText(const QString &text)
 {
     return text;

@@ -16,6 +16,9 @@ bool IsSqlName(const QString &name);
 QString DropLastChar(const QString &text);
 // At most count characters from the 1-based position; positions outside the text give what lies inside.
 QString SubText(const QString &text, int position, int count);
+// The number of characters of text as SQLite counts them: QString counts UTF-16 units, so a
+// character outside the BMP counts once here and twice in size().
+int CharacterCount(const QString &text);
 QString CopyText(const QString &text);
 // A new GUID in registry form: "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}", upper case, 38 characters.
 QString NewGuidText();

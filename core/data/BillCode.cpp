@@ -18,13 +18,6 @@ constexpr qint64 MaxNumber = 999999999999999999;
 // prefix, a range the index on the code column answers.
 const QString AfterEveryCharacter = QString::fromUcs4(U"\U0010FFFF");
 
-// SQLite measures texts in characters, QString in UTF-16 units: a mark outside the BMP would move
-// every position by one.
-int CharacterCount(const QString &text)
-{
-    return int(text.toUcs4().size());
-}
-
 // The running number at the rule's width; a number that outgrew it is written in full.
 QString NumberText(qint64 number, int width)
 {
@@ -244,6 +237,9 @@ QString BuildBillCode(int rule, db::Connection &connection)
                     .toString();
             prefix = departmentMark + (billRule.dateSeparator ? billRule.separator : QString()) + prefix;
         }
+        // The rule gives codes in the plain form they are stored in, so that it finds its own numbers
+        // again when a mark was typed in full width.
+        prefix = PlainCodeStart(prefix);
         const qint64 largest = LargestNumber(connection, billRule, codeColumn, KindFilter(rule), prefix);
         return FreeCode(connection, billRule, codeColumn, prefix, largest > 0 ? largest + 1 : 1);
     } catch (const std::exception &) {
@@ -265,5 +261,5 @@ QString BillCodeExample(const BillCodeRule &rule)
 {
     if (rule.width == 0)
         return QString();
-    return DatePrefix(rule) + NumberText(1, rule.width);
+    return PlainCodeStart(DatePrefix(rule)) + NumberText(1, rule.width);
 }

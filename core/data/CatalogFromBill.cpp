@@ -135,13 +135,13 @@ void CatalogFromBill::addItem(qint64 lineId)
             const Kind kind = byName ? ItemName : ItemCode;
             const QString &key = byName ? name : itemCode;
             if (!m_known[kind].contains(key)) {
-                // A code typed on a line with blanks around it, or in another letter case, names the
-                // item that holds it: the catalog never gets a look-alike of a code.
+                // A code typed on a line with blanks around it, in full width or in another letter
+                // case, names the item that holds it: the catalog never gets a look-alike of a code.
                 const bool found =
                     byName ? !lookUp(QStringLiteral("select goodsid from aa_goods where name=?1"), key).isNull()
                            : CodeTaken(connection, QStringLiteral("aa_goods"), QStringLiteral("tablecode"), key);
                 if (!found && !RunInSavepoint(connection, CatalogSite, [&] {
-                        const QString code = byName ? NewCatalogCode(1, connection) : TrimBlanks(itemCode);
+                        const QString code = byName ? NewCatalogCode(1, connection) : PlainCode(itemCode);
                         const qint64 id = NextTableKey(connection, QStringLiteral("aa_goods"));
                         connection.exec(
                             QStringLiteral("insert into aa_goods(goodsid,tablecode,name,namecode,goodsmodal,unit_name,"

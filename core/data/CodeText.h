@@ -7,21 +7,41 @@ class Connection;
 }
 
 // Codes as an operator types them and as rows hold them. Blanks around a typed code are no part of
-// it, and a code that differs from a stored one only by such blanks or by letter case names the same
-// record to whoever reads it: such a code is taken.
+// it; an input method in full-width mode gives look-alikes of the ASCII letters, digits and signs,
+// and a paste may carry invisible characters. A code that differs from a stored one only by such
+// characters or by letter case names the same record to whoever reads it: such a code is taken.
 
 // text without its leading and trailing blanks: ASCII white space (the tab among it) and the other
 // space characters of Unicode, the full-width space U+3000 among them. The one trimming of every
 // code and name typed into a box or read from a sheet.
 QString TrimBlanks(const QString &text);
 
+// text with the full-width forms U+FF01 to U+FF5E as the ASCII characters they stand for, the
+// ideographic space U+3000 as a blank and the zero-width characters (U+200B to U+200D, U+2060,
+// U+FEFF) left out; blanks stay where they are and letter case as it is.
+QString PlainCharacters(const QString &text);
+
+// The plain form of a code: PlainCharacters without blanks around it. The form a new code is
+// stored in and the one codes are compared in.
+QString PlainCode(const QString &text);
+
+// The start of a code in plain form: PlainCharacters without the blanks before it (blanks after it
+// stand inside the code that follows), so that the start followed by more of a code is plain.
+QString PlainCodeStart(const QString &start);
+
 // What a box holding text stands for when the row it was filled from held stored: the stored value
 // while the box still shows it (an older row keeps its blanks, since the operator did not touch it),
 // otherwise the text without its blanks.
 QString TypedValue(const QString &text, const QString &stored = QString());
 
-// An SQL condition true for a row whose column holds code apart from blanks around it and letter
-// case; code is trimmed first. Its index on column answers it.
+// The same for a box holding a code: the stored code while the box still shows it, otherwise the
+// typed code in plain form.
+QString TypedCode(const QString &text, const QString &stored = QString());
+
+// An SQL condition true for a row whose column holds code apart from letter case and the characters
+// PlainCode drops or replaces; code is put into plain form first. Its index on column answers it:
+// a stored code that is not plain is found by seeks at the places where it can first differ from
+// the plain one.
 QString SameCodeCondition(const QString &column, const QString &code);
 
 // Whether a row of table holds code in column in the sense of SameCodeCondition; except, when not

@@ -216,10 +216,10 @@ MasterPart ReadMaster(const RequestReader &reader)
     // The code arrives as SQL text like every value of the request (quotes doubled); the typed
     // code is what is stored, so the duplicate check of the next save finds it.
     master.code = reader.text(QStringLiteral("m_billcodde")).replace(QStringLiteral("''"), QStringLiteral("'"));
-    // A new row's code never starts or ends with a blank, whoever wrote the request; an edited
-    // row's code is compared with the stored one as the writer sends it.
+    // A new row's code is stored in plain form, whoever wrote the request; an edited row's code is
+    // compared with the stored one as the writer sends it.
     if (master.updateFlag == 1)
-        master.code = TrimBlanks(master.code);
+        master.code = PlainCode(master.code);
     master.codeProposed = reader.optionalText(QStringLiteral("m_billcodeproposed")).trimmed() == u"1";
     master.codeRule = int(reader.integer(QStringLiteral("m_billid")));
     master.detailTables = int(reader.integer(QStringLiteral("d_tbcnt")));

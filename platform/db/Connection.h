@@ -15,7 +15,9 @@ struct sqlite3_stmt;
 // A thin layer over SQLCipher's C API. Connection definitions are registered by name; each
 // Connection object borrows an open, keyed connection of its definition from a pool for its
 // lifetime and gives it back when destroyed, so the cost of opening and keying a file is paid once.
-// A borrowed connection belongs to one thread at a time.
+// A borrowed connection belongs to one thread at a time. Besides SQLite's own functions, every
+// connection knows translate(text, from, to): text with each character found in from replaced by
+// the character at the same place in to, or left out when to is shorter (NULL when an argument is).
 namespace db {
 
 // Every failure of this layer. The message names the cause as SQLite reports it ("file is not a

@@ -167,6 +167,7 @@ private:
             detail::applyKey(db, settings.key, path);
             sqlite3_busy_timeout(db, BusyTimeoutMs);
             detail::verifyReadable(db, path);
+            detail::addTranslateFunction(db);
             // Every page read from an encrypted file is decrypted and checked; SQLite's default
             // cache of 2 MB holds no more than a few thousand of its small pages, so a list of
             // 100,000 rows was decrypted anew on every search. A pooled connection keeps what it

@@ -25,6 +25,9 @@ void applyKey(sqlite3 *db, const QString &key, const QString &path);
 // Reads the schema so that a wrong key or a damaged file fails here instead of looking empty.
 void verifyReadable(sqlite3 *db, const QString &path);
 
+// Adds the SQL function translate(text, from, to) to db (see Connection).
+void addTranslateFunction(sqlite3 *db);
+
 // SQL shortened for messages.
 QString sqlForMessage(const QString &sql);
 

@@ -38,6 +38,16 @@ QList<CatalogCase> Catalogs()
     };
 }
 
+// text as an input method in full-width mode gives it: every ASCII letter, digit and sign in its
+// full-width form.
+QString FullWidth(const QString &text)
+{
+    QString wide;
+    for (const QChar c : text)
+        wide += c.unicode() > 0x20 && c.unicode() < 0x7F ? QChar(char16_t(c.unicode() + 0xFEE0)) : c;
+    return wide;
+}
+
 class TypedCodesTest : public BaseDataFixture
 {
 protected:
@@ -83,9 +93,10 @@ protected:
 
 } // namespace
 
-// A typed code loses the blanks around it; one that differs from a stored code only by blanks or
-// by letter case is refused as that code would be, whichever side holds the blanks; the rule then
-// proposes no look-alike either.
+// A typed code is taken in plain form: without the blanks around it, full-width characters as their
+// ASCII forms, zero-width ones left out; one that differs from a stored code only by such characters
+// or by letter case is refused as that code would be, whichever side holds the blanks; a new code
+// typed so is stored plain and moves the numbering, which proposes no look-alike either.
 TEST_F(TypedCodesTest, TypedCodesLoseTheirBlanksAndLookAlikesAreRefused)
 {
     for (const CatalogCase &c : Catalogs()) {
@@ -106,6 +117,12 @@ TEST_F(TypedCodesTest, TypedCodesLoseTheirBlanksAndLookAlikesAreRefused)
             {QStringLiteral(" ") + mark + QStringLiteral("0006"), QString()},
             {mark.toLower() + QStringLiteral("0006　"), QString()},
             {QStringLiteral("　") + mark + QStringLiteral("0008\t"), mark + QStringLiteral("0008")},
+            {FullWidth(mark) + QStringLiteral("0007"), QString()},
+            {FullWidth(mark.toLower() + QStringLiteral("0006")), QString()},
+            {mark + QStringLiteral("00\u200b06"), QString()},
+            {QStringLiteral("\ufeff") + mark + QStringLiteral("0006\u2060"), QString()},
+            {QStringLiteral("\u200c") + mark + QStringLiteral("0007\u200d"), QString()},
+            {FullWidth(mark + QStringLiteral("0009")) + QStringLiteral("\u200b"), mark + QStringLiteral("0009")},
         };
         int number = 0;
         for (const auto &typed : cases) {
@@ -122,7 +139,7 @@ TEST_F(TypedCodesTest, TypedCodesLoseTheirBlanksAndLookAlikesAreRefused)
                 EXPECT_EQ(storedCode(c, name), typed.stored);
             }
         }
-        EXPECT_EQ(BuildBillCodeOnNewConnection(c.rule), mark + QStringLiteral("0009"));
+        EXPECT_EQ(BuildBillCodeOnNewConnection(c.rule), mark + QStringLiteral("0010"));
 
         // An edit: a code left alone keeps its blank; a look-alike of another record's code is refused.
         editor = open(c, 9001);

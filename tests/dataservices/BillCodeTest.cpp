@@ -122,7 +122,15 @@ INSTANTIATE_TEST_SUITE_P(
         CodeCase{"LookAlikeWithBlanksBefore", "FK", "年月日", "-", "0001", false, true,
                  {"\t FK-20230727-0001", "　FK-20230727-0002"}, "FK-20230727-0003"},
         CodeCase{"LookAlikeInLowerCase", "FK", "年月日", "-", "0001", false, true, {"fk-20230727-0001\t"},
-                 "FK-20230727-0002"}),
+                 "FK-20230727-0002"},
+        CodeCase{"LookAlikeInFullWidth", "FK", "年月日", "-", "0001", false, true,
+                 {"FK-20230727-0001", "ＦＫ－20230727－０００２"}, "FK-20230727-0003"},
+        CodeCase{"LookAlikeWithZeroWidth", "FK", "年月日", "-", "0001", false, true,
+                 {"FK-20230727-0001", "FK-2023\u200b0727-0002"}, "FK-20230727-0003"},
+        // A mark typed in full width, or with a blank before it, gives codes in the plain form they
+        // are stored in, and the rule counts them.
+        CodeCase{"MarkInFullWidth", "　ＦＫ", "年月日", "-", "0001", false, true, {"FK-20230727-0004"},
+                 "FK-20230727-0005"}),
     [](const ::testing::TestParamInfo<CodeCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)

@@ -139,18 +139,21 @@ TEST_F(SaveEngineTest, NewSlipWithThreeLines)
     EXPECT_EQ(count(QStringLiteral("aa_chargetype"), QStringLiteral("name='现金'")), 1);
 }
 
-// A line's item code with blanks around it or in another letter case names the stored item: the
-// catalog gains no look-alike; a new code typed with blanks is added without them.
+// A line's item code with blanks around it, in full width, with zero-width characters or in another
+// letter case names the stored item: the catalog gains no look-alike; a new code typed so is added
+// in plain form.
 TEST_F(SaveEngineTest, ALineCodeWithBlanksNamesTheStoredItem)
 {
     exec(QStringLiteral("insert into aa_goods(goodsid,tablecode,name)values(70,'XM0070','电费')"));
     const SaveReply reply = saveNewSlip(QStringLiteral("甲"), {{QStringLiteral(" xm0070　"), QStringLiteral("电费"), QString(), 1, 1, {}},
-                                                               {QStringLiteral("XM0071\t"), QStringLiteral("水费"), QString(), 1, 1, {}}});
+                                                               {QStringLiteral("ＸＭ００７０\u200b"), QStringLiteral("电费"), QString(), 1, 1, {}},
+                                                               {QStringLiteral("XM0071\t"), QStringLiteral("水费"), QString(), 1, 1, {}},
+                                                               {QStringLiteral("ｘｍ００７２"), QStringLiteral("气费"), QString(), 1, 1, {}}});
     EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QString());
     EXPECT_EQ(scalar(QStringLiteral("select group_concat(c,';') from (select tablecode||':'||name as c from aa_goods "
                                     "order by tablecode)"))
                   .toString(),
-              QStringLiteral("XM0070:电费;XM0071:水费"));
+              QStringLiteral("XM0070:电费;XM0071:水费;xm0072:气费"));
 }
 
 TEST_F(SaveEngineTest, KnownPayeeIsLeftAloneUnlessSynchronised)

@@ -298,6 +298,29 @@ TEST_F(DbFileTest, NamedParametersAndColumnsByName)
     EXPECT_THROW(query.bind(QStringLiteral(":other"), 1), db::Error);
 }
 
+// translate replaces each character of its second argument by the one at the same place in its
+// third and leaves out those without one, characters outside the BMP as well; NULL stays NULL.
+TEST_F(DbFileTest, EveryConnectionTranslatesCharacters)
+{
+    makeFile(QStringLiteral("data.db"), PeopleScript);
+    db::Connection connection(QStringLiteral("data.db"));
+    const struct {
+        QVariantList arguments;
+        QVariant expected;
+    } cases[] = {
+        {{QStringLiteral("ａb-ｃ𠀀d"), QStringLiteral("ａｃ𠀀-"), QStringLiteral("ac")}, QStringLiteral("abcd")},
+        {{QStringLiteral("甲乙"), QString(), QString()}, QStringLiteral("甲乙")},
+        {{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("𠀀")}, QStringLiteral("𠀀")},
+        {{QVariant(), QStringLiteral("a"), QStringLiteral("b")}, QVariant()},
+        {{QStringLiteral("a"), QVariant(), QStringLiteral("b")}, QVariant()},
+    };
+    for (const auto &c : cases) {
+        const QVariant result = connection.scalar(QStringLiteral("select translate(?1,?2,?3)"), c.arguments);
+        EXPECT_EQ(result.isNull(), c.expected.isNull()) << c.arguments.value(0).toString().toStdString();
+        EXPECT_EQ(result.toString(), c.expected.toString()) << c.arguments.value(0).toString().toStdString();
+    }
+}
+
 TEST_F(DbFileTest, StatementErrorsCarrySqliteReasons)
 {
     makeFile(QStringLiteral("data.db"), PeopleScript);

@@ -187,8 +187,9 @@ TEST_F(SlipImport, ATimeOfDayIsNoDateAndDatesTheSlipToday)
     }
 }
 
-// The import agrees with the slip windows: a number loses the blanks around it and is refused when
-// it differs from a stored one only by blanks or letter case; a total the windows would refuse is
+// The import agrees with the slip windows: a number is taken in plain form (no blanks around it,
+// full-width characters as their ASCII forms, no zero-width ones) and is refused when it differs
+// from a stored one only by such characters or letter case; a total the windows would refuse is
 // listed as the failure of its slip; values longer than the windows' boxes are stored whole, as the
 // windows show and keep them.
 TEST_F(SlipImport, NumbersAndTotalsMeetTheWindowsRules)
@@ -210,6 +211,10 @@ TEST_F(SlipImport, NumbersAndTotalsMeetTheWindowsRules)
         slip(none, none, QStringLiteral("100000000000009")),
         slip(none, none, QStringLiteral("-999999999999.99")),
         slip(longNumber, longBank, QStringLiteral("999999999999.99")),
+        slip(QStringLiteral("ＦＫ－１"), none, QStringLiteral("1")),
+        slip(QStringLiteral("\u200bFK-2\ufeff"), none, QStringLiteral("1")),
+        slip(QStringLiteral("ｆｋ－３　"), none, QStringLiteral("1")),
+        slip(QStringLiteral("FK-\u20603"), none, QStringLiteral("1")),
     };
     SystemSettings settings = CurrentSettings();
     settings.AllowNegativeAmount = true;
@@ -222,11 +227,15 @@ TEST_F(SlipImport, NumbersAndTotalsMeetTheWindowsRules)
                            QStringLiteral("导入成功！第(3)笔付款单！"),
                            QStringLiteral("✗ 导入失败！第(4)笔付款单！单据编号重复！"),
                            QStringLiteral("✗ 导入失败！第(5)笔付款单！") + tooLarge,
-                           QStringLiteral("导入成功！第(6)笔付款单！"), QStringLiteral("导入成功！第(7)笔付款单！")}));
+                           QStringLiteral("导入成功！第(6)笔付款单！"), QStringLiteral("导入成功！第(7)笔付款单！"),
+                           QStringLiteral("✗ 导入失败！第(8)笔付款单！单据编号重复！"),
+                           QStringLiteral("✗ 导入失败！第(9)笔付款单！单据编号重复！"),
+                           QStringLiteral("导入成功！第(10)笔付款单！"),
+                           QStringLiteral("✗ 导入失败！第(11)笔付款单！单据编号重复！")}));
     EXPECT_EQ(column(QStringLiteral("select billcode,bank_name,totalamt from ss_sale where saleid<>900 order by saleid")),
               (QStringList{QStringLiteral("FK-2||1"),
                            QStringLiteral("FK-%1-0001||-999999999999.99").arg(QString(TodayText()).remove(u'-')),
-                           longNumber + u'|' + longBank + QStringLiteral("|999999999999.99")}));
+                           longNumber + u'|' + longBank + QStringLiteral("|999999999999.99"), QStringLiteral("fk-3||1")}));
 }
 
 // Two slips whose rows openpyxl wrote and then came to stand in the order 3, 1, 4, 2 in the file.

@@ -837,10 +837,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberTakenCase{"TypedTakenByAnotherProgram", Meanwhile::OtherProgram, true}),
     [](const ::testing::TestParamInfo<NumberTakenCase> &info) { return std::string(info.param.name); });
 
-// A typed number loses the blanks around it before it is checked and stored; one that differs from
-// a stored number only by such blanks or by letter case is refused, whichever holds the blanks; a
-// number whose running part is longer than the rule's width is stored, and the rule goes on in its
-// width.
+// A typed number is checked and stored in plain form: without the blanks around it, full-width
+// characters as their ASCII forms, zero-width ones left out; one that differs from a stored number
+// only by such characters or by letter case is refused, whichever holds the blanks; a number whose
+// running part is longer than the rule's width is stored, and the rule goes on in its width.
 TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
 {
     SystemSettings settings = CurrentSettings();
@@ -861,11 +861,24 @@ TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
         {QStringLiteral("\tFK-20240506-0001"), QString(), QString()},
         {QStringLiteral("FK-20240506-0001　"), QString(), QString()},
         {QStringLiteral("fk-20240506-0001"), QString(), QString()},
+        // What an input method in full-width mode gives, and invisible characters from a paste.
+        {QStringLiteral("ＦＫ-20240506-0001"), QString(), QString()},
+        {QStringLiteral("ＦＫ－２０２４０５０６－０００１"), QString(), QString()},
+        {QStringLiteral("ｆk－20240506-0001　"), QString(), QString()},
+        {QStringLiteral("FK-20240506-0001\u200b"), QString(), QString()},
+        {QStringLiteral("FK-2024\u200c0506-0001"), QString(), QString()},
+        {QStringLiteral("\u200dFK-20240506-0001"), QString(), QString()},
+        {QStringLiteral("FK\u2060-20240506-0001"), QString(), QString()},
+        {QStringLiteral("\ufeffFK-20240506-0002"), QString(), QString()},
         {QStringLiteral("FK-20240506-0002"), QString(), QString()},
         {QStringLiteral(" FK-20240506-0003　"), QStringLiteral("FK-20240506-0003"), QStringLiteral("FK-20240506-0004")},
         {QStringLiteral("FK-20240506-1000000000000000000"), QStringLiteral("FK-20240506-1000000000000000000"),
          QStringLiteral("FK-20240506-0004")},
         {QStringLiteral("FK-20240506-0004"), QStringLiteral("FK-20240506-0004"), QStringLiteral("FK-20240506-0005")},
+        // A new number typed so is stored plain and moves the numbering as if typed plain.
+        {QStringLiteral("ＦＫ－２０２４０５０６－０００５"), QStringLiteral("FK-20240506-0005"), QStringLiteral("FK-20240506-0006")},
+        {QStringLiteral("\ufeffFK-20240506-00\u200b06　"), QStringLiteral("FK-20240506-0006"), QStringLiteral("FK-20240506-0007")},
+        {QStringLiteral("ＦＫ　２０２４０５０６"), QStringLiteral("FK 20240506"), QStringLiteral("FK-20240506-0007")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -885,13 +898,13 @@ TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
         EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where billcode=?1 and kh_name='乙公司'"), {c.stored}).toInt(), 1);
         EXPECT_EQ(frame->Edit1->text(), c.proposed);
     }
-    // The proposed number after the long one is saved as proposed.
+    // The proposed number is saved as proposed.
     FillPayee(frame, QStringLiteral("乙公司"));
     TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("运费"), QStringLiteral("1"), QStringLiteral("10"));
     DialogScript script;
     ASSERT_TRUE(SaveAndWait(frame));
     EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
-    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where billcode='FK-20240506-0005'")).toInt(), 1);
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where billcode='FK-20240506-0007'")).toInt(), 1);
 }
 
 // An edit changes only what the operator changed: a number, bank name, account and tax number
