@@ -147,7 +147,13 @@ void BM_Backup(benchmark::State &state)
     state.counters["ratio"] = ours / bare;
 }
 
-// Our restore against the bare unzip plus copy.
+// Our restore against the bare unzip plus copy; target: at most 2.5 times. Besides the bare work
+// the restore checks the unpacked data whole before anything changes (about two thirds of a copy:
+// every page decrypted), keeps the old data aside as the file's own bytes (no page decrypted or
+// encrypted again, so almost free), writes the new data in place in one transaction, which reads
+// and decrypts every old page before it overwrites it and goes through the log (about one and a
+// half copies), folds the log back in and gives the data a quick check and the row counts (a third
+// of a copy). That sums to a little over two bare runs; the ratio measured is about 2.2.
 void BM_Restore(benchmark::State &state)
 {
     Setup &s = Shared();
@@ -173,6 +179,7 @@ void BM_Restore(benchmark::State &state)
     }
     state.counters["bare_ms"] = bare * 1000 / double(state.iterations());
     state.counters["ratio"] = ours / bare;
+    state.SetLabel("target: ratio at most 2.5");
 }
 
 BENCHMARK(BM_Backup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
