@@ -63,6 +63,10 @@ qint64 countRows(sqlite3 *db, const QString &table, const QString &path)
 QString integrityOf(sqlite3 *db, const QString &path, CopyCheck check)
 {
     detail::verifyReadable(db, path);
+    // Matching every row to its index entries goes back to the same index pages again and again: a
+    // cache that holds them (as large as a pooled connection's) decrypts each of them once.
+    if (check == CopyCheck::Whole)
+        run(db, "pragma cache_size=-32768", QStringLiteral("Cannot check data file %1").arg(path));
     sqlite3_stmt *stmt = nullptr;
     const char *pragma = check == CopyCheck::Whole ? "pragma integrity_check" : "pragma quick_check";
     if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) != SQLITE_OK)
