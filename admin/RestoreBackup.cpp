@@ -22,12 +22,6 @@ namespace {
 const QString OpenFailure = QStringLiteral("验证备份文件失败！详细信息：");
 const QString RestoreFailure = QStringLiteral("恢复备份文件失败！详细信息：");
 
-void RemoveDataFile(const QString &path)
-{
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-}
-
 QString RestoreTemplate(const QString &source)
 {
     const QString folder = QDir(AppPath).filePath(QStringLiteral("Print"));
@@ -35,9 +29,11 @@ QString RestoreTemplate(const QString &source)
     QFile file(source);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read %1: %2").arg(source, file.errorString());
+    const QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return QStringLiteral("Cannot read %1: %2").arg(source, file.errorString());
     // The rename replaces a link at the target by the file itself; nothing is written through it.
-    return SaveFileAtomically(QDir(folder).filePath(name), file.readAll(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return SaveFileAtomically(QDir(folder).filePath(name), content, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // What identifies a file's content without reading it: any write changes the change time, which
@@ -93,7 +89,8 @@ OpenedBackup OpenBackupFile(const QString &path)
     if (extension == QLatin1String("bak")) {
         const QString name = QFileInfo(path).fileName();
         const QString target = QDir(work).filePath(name);
-        const QString copied = db::CopyDatabaseFile(path, target, DatabasePassword());
+        // Checked whole below with the data files of archives.
+        const QString copied = db::CopyDatabaseFile(path, target, DatabasePassword(), {}, db::CopyCheck::Quick);
         if (!copied.isEmpty()) {
             opened.error = OpenFailure + copied;
             return opened;
@@ -164,17 +161,33 @@ QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         if (live->inUse())
             return QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！");
         const QString safety = RestoreSafetyCopyPath(AppPath);
-        RemoveDataFile(safety);
-        const QString kept = live->copyTo(safety);
+        QString kept = db::RemoveDatabaseFile(safety);
+        if (kept.isEmpty())
+            kept = live->copyTo(safety, {QStringLiteral("ss_sale")});
         if (!kept.isEmpty())
             return RestoreFailure + kept;
     }
+    QString failure;
+    // The data last put in are the restored ones (and not the old ones put back after a failure).
+    bool restoredLast = false;
     for (const RestoreEntry &entry : chosen) {
-        const QString failure = entry.kindFlag == QLatin1String("0")
-                                    ? live->replaceWith(entry.fullPath, {QStringLiteral("ss_sale")})
-                                    : RestoreTemplate(entry.fullPath);
+        const bool data = entry.kindFlag == QLatin1String("0");
+        // Each data file was checked whole just before (or since it was unpacked, unchanged), and
+        // goes in page for page.
+        failure = data ? live->replaceWith(entry.fullPath, {QStringLiteral("ss_sale")}, db::CopyCheck::Quick)
+                       : RestoreTemplate(entry.fullPath);
+        if (data)
+            restoredLast = failure.isEmpty();
         if (!failure.isEmpty())
-            return RestoreFailure + failure;
+            break;
     }
-    return QString();
+    if (live) {
+        const QString closed = live->close();
+        if (!closed.isEmpty()) {
+            failure += (failure.isEmpty() ? QString() : QStringLiteral("; ")) + closed;
+            if (restoredLast)
+                failure += QStringLiteral("\n恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。");
+        }
+    }
+    return failure.isEmpty() ? QString() : RestoreFailure + failure;
 }

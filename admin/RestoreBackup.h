@@ -38,6 +38,8 @@ QString CheckBackupDataFile(const QString &path);
 // end (see db::ExclusiveDatabase): when another connection has it open, nothing is restored and the
 // result is "数据文件正在被其他程序使用，请关闭后再恢复！". Its data are copied to the safety copy
 // beside it, then each data file replaces them in place in one transaction, so the file (or the file
-// a symbolic link at its name points to) holds the old data or the new whenever the process stops.
-// Empty on success, else "恢复备份文件失败！详细信息：" and the reason.
+// a symbolic link at its name points to) holds the old data or the new whenever the process stops;
+// last the log is folded back into the file. Empty on success, else "恢复备份文件失败！详细信息："
+// and the reason of the first step that failed; when only the last step failed, which leaves the
+// restored data in the log until the disk has room for them, the text says so.
 QString RestoreBackupFiles(const QList<RestoreEntry> &chosen);

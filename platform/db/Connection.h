@@ -190,6 +190,10 @@ enum class Journal { Rollback, WriteAhead };
 [[nodiscard]] QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script,
                                          Journal journal = Journal::Rollback);
 
+// Removes the data file at path and the journals at its name. Returns an empty text when none of
+// them is left, else the reason: a journal left there would pair with the next file made at the name.
+[[nodiscard]] QString RemoveDatabaseFile(const QString &path);
+
 // Runs script in one transaction on the existing encrypted file at path, outside the connection
 // pool and without touching the file's journal mode (a file the program otherwise only reads).
 // Returns an empty text on success or the reason; on failure the file is as it was.

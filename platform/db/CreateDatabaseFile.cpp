@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QUuid>
 
 namespace db {
@@ -19,13 +20,19 @@ void runScript(sqlite3 *db, const QByteArray &script, const QString &path)
     }
 }
 
-void removeFileAndJournals(const QString &path)
-{
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        QFile::remove(path + suffix);
-}
-
 } // namespace
+
+QString RemoveDatabaseFile(const QString &path)
+{
+    QStringList left;
+    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString file = path + suffix;
+        // A dangling link is there too: a file made at its name would be made where it points.
+        if (!QFile::remove(file) && (QFileInfo::exists(file) || QFileInfo(file).isSymLink()))
+            left << file;
+    }
+    return left.isEmpty() ? QString() : QStringLiteral("Cannot remove %1").arg(left.join(QStringLiteral(", ")));
+}
 
 QString CreateDatabaseFile(const QString &path, const QString &key, const QString &script, Journal journal)
 {
@@ -70,8 +77,8 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
         return QString();
     } catch (const Error &error) {
         sqlite3_close_v2(db);
-        removeFileAndJournals(building);
-        return error.message();
+        const QString removed = RemoveDatabaseFile(building);
+        return removed.isEmpty() ? error.message() : error.message() + QStringLiteral("; ") + removed;
     }
 }
 

@@ -9,17 +9,29 @@ struct sqlite3;
 // Copies of a whole data file. With the write-ahead log a byte copy of a live file misses what still
 // sits in its "-wal" file, and bytes copied over a file that connections hold open are undone by
 // the log; these copies go through SQLite's backup functions on keyed connections instead, so they
-// hold exactly the committed state of one moment, whoever writes meanwhile.
+// hold exactly the committed state of one moment, whoever writes meanwhile. Only a file held alone
+// (ExclusiveDatabase), with its log folded in and no one else to write it, is copied as its bytes.
 namespace db {
+
+// How a copy is checked once made; in both cases each table of the countedTables given has as
+// many rows as the source had at the moment copied.
+enum class CopyCheck {
+    // integrity_check: every page, every b-tree, every index against its table.
+    Whole,
+    // quick_check: every page and every b-tree, without matching the indexes to their tables. For a
+    // copy whose source is checked whole just before or just after it: the copy goes page for page,
+    // so its indexes are those of the source, and what could still go wrong on the way (a page not
+    // written, a file cut short) shows in the pages and the counts.
+    Quick,
+};
 
 // Copies the data file source into target, both keyed with key. A missing target is created
 // (readable by its owner only); an existing one has its content replaced in one transaction, so
 // connections that hold it open see the new data and a failure leaves the old data. The copy is
-// then checked: it passes integrity_check and each table of countedTables has as many rows as the
-// source had at the moment copied. Returns an empty text or the reason; a target created by a
-// failed copy is removed.
+// then checked as check says. Returns an empty text or the reason; a target created by a failed
+// copy is removed.
 [[nodiscard]] QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key,
-                                       const QStringList &countedTables = {});
+                                       const QStringList &countedTables = {}, CopyCheck check = CopyCheck::Whole);
 
 // A data file held by this process alone while the object lives: a connection of its own in SQLite's
 // exclusive locking mode takes the file's exclusive lock, which every SQLite connection honours, in
@@ -35,7 +47,8 @@ public:
     // Opens path (which must exist) with key and takes the lock; a file damaged or keyed otherwise
     // is a failure.
     ExclusiveDatabase(const QString &path, const QString &key);
-    // Folds the log back into the file, then closes, which lets other connections in.
+    // Closes without folding the log in first (the close folds it when it can, else leaves it beside
+    // the file), for a hold given up after a failure; a hold that did its work ends with close().
     ~ExclusiveDatabase();
     ExclusiveDatabase(const ExclusiveDatabase &) = delete;
     ExclusiveDatabase &operator=(const ExclusiveDatabase &) = delete;
@@ -44,15 +57,22 @@ public:
     // waited for a moment). Whenever the lock is not held, copyTo and replaceWith return the reason.
     bool inUse() const { return m_inUse; }
 
-    // Copies the data into target and checks the copy, as CopyDatabaseFile does. Empty text or the
-    // reason. The copy is what replaceWith puts back when the data it put in fail their check.
-    [[nodiscard]] QString copyTo(const QString &target, const QStringList &countedTables = {});
+    // Copies the data into a new file at target (readable by its owner only): with the log folded
+    // back in, the file's bytes as they are, read through the held connection. The copy is then
+    // shown to open with the key and to hold as many rows of each table of countedTables as the
+    // file. Empty text or the reason; a failed copy is removed. The copy is what replaceWith puts
+    // back when the data it put in fail their check.
+    [[nodiscard]] QString copyTo(const QString &target, const QStringList &countedTables);
     // Replaces the data by those of the data file source (keyed the same) in one transaction, so the
-    // file holds the old data or the new whatever stops the process, then checks them: they pass
-    // integrity_check and each table of countedTables has as many rows as source. Empty text or the
-    // reason; a copy that fails is rolled back, and data copied in that fail their check make way
-    // for those of the last copyTo.
-    [[nodiscard]] QString replaceWith(const QString &source, const QStringList &countedTables = {});
+    // file holds the old data or the new whatever stops the process, then checks them as check says,
+    // the rows of countedTables counted against source. Empty text or the reason; a copy that fails
+    // is rolled back, and data copied in that fail their check make way for those of the last copyTo.
+    [[nodiscard]] QString replaceWith(const QString &source, const QStringList &countedTables, CopyCheck check);
+    // Folds the log back into the file, then closes, which lets other connections in. Empty text or
+    // the reason: when the file cannot take the log's pages (no room on the disk), what was last
+    // committed stays in the log beside it, and the next connection that can write the file reads it
+    // from there and folds it in.
+    [[nodiscard]] QString close();
 
 private:
     sqlite3 *m_db = nullptr;

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <optional>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,8 +44,61 @@ QString BackUpInto(const QString &folder)
     return archive;
 }
 
-// The step of a restore after which the restoring process is killed.
-int KilledAfterStep = 0;
+// The step of a restore after which the child that runs it does ChildAction (0: before it starts).
+int ChildActionStep = 0;
+void (*ChildAction)() = nullptr;
+
+struct ChildRestore {
+    int status = 0;  // as waitpid tells it
+    QString result;  // what the restore returned, when it did
+};
+
+// Runs RestoreBackupFiles(entries) in a child process, which does action after step of the restore.
+ChildRestore RestoreInChild(const QList<RestoreEntry> &entries, int step, void (*action)())
+{
+    db::CloseIdleConnections();
+    int channel[2];
+    EXPECT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        ChildActionStep = step;
+        ChildAction = action;
+        if (step == 0)
+            action();
+        db::ExclusiveStepHook = [](int done) {
+            if (done == ChildActionStep)
+                ChildAction();
+        };
+        const QByteArray result = RestoreBackupFiles(entries).toUtf8();
+        _exit(write(channel[1], result.constData(), size_t(result.size())) == result.size() ? 0 : 1);
+    }
+    close(channel[1]);
+    ChildRestore ended;
+    QByteArray received;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(channel[0], buffer, sizeof buffer)) > 0)
+        received.append(buffer, got);
+    close(channel[0]);
+    EXPECT_EQ(waitpid(child, &ended.status, 0), child);
+    ended.result = QString::fromUtf8(received);
+    return ended;
+}
+
+// The bytes a file of the child may take once the disk is full: room for the index of a log
+// (32 KiB) but not for the data file nor its log.
+constexpr rlim_t FullDiskBytes = 64 * 1024;
+
+// From now on no file of this process takes bytes past FullDiskBytes, as on a disk that is full.
+void LimitFileSize()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = FullDiskBytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 // Another copy of the program on the same data file: a process of its own with one connection on
 // the file at path. Told to, it opens the file (a copy that holds it reads at once, which keeps the
@@ -306,23 +360,12 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
         addSlips(5 - liveCount(QStringLiteral("ss_sale")));
         const OpenedBackup opened = OpenBackupFile(archive);
         ASSERT_EQ(opened.error, QString());
-        db::CloseIdleConnections();
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            KilledAfterStep = step;
-            db::ExclusiveStepHook = [](int done) {
-                if (done == KilledAfterStep)
-                    std::raise(SIGKILL);
-            };
-            _exit(RestoreBackupFiles(opened.entries).isEmpty() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const ChildRestore ended = RestoreInChild(opened.entries, step, [] { std::raise(SIGKILL); });
         if (step <= 4) {
-            EXPECT_TRUE(WIFSIGNALED(status));
+            EXPECT_TRUE(WIFSIGNALED(ended.status));
         } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
+            EXPECT_EQ(ended.result, QString());
         }
         // The next start finds the data file whole, with the old data or the new, and says nothing.
         DialogScript script;
@@ -331,6 +374,48 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
         module->BuildConnectionPool();
         EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), step >= 3 ? 3 : 5);
+    }
+}
+
+TEST_F(BackupTest, ARestoreThatRunsOutOfRoomSaysSoAndWhereTheDataAre)
+{
+    addSlips(3);
+    QTemporaryDir target;
+    const QString archive = BackUpInto(target.path());
+    const QString live = DataFilePath(AppPath);
+    ASSERT_GT(QFileInfo(live).size(), qint64(FullDiskBytes));
+
+    // The disk full before the restore, once the safety copy is kept (the new data do not fit in
+    // the log), or once the new data are in the log (they do not fit in the data file).
+    const struct {
+        const char *what;
+        int fullAfterStep;
+        int slipsAfter;
+    } cases[] = {
+        {"full from the start", 0, 5},
+        {"full after the safety copy", 2, 5},
+        {"full when the log is folded back", 3, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        addSlips(5 - liveCount(QStringLiteral("ss_sale")));
+        const OpenedBackup opened = OpenBackupFile(archive);
+        ASSERT_EQ(opened.error, QString());
+
+        const ChildRestore ended = RestoreInChild(opened.entries, c.fullAfterStep, LimitFileSize);
+        ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
+        EXPECT_TRUE(ended.result.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << ended.result.toStdString();
+        EXPECT_EQ(ended.result.contains(QStringLiteral("恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。")),
+                  c.slipsAfter == 3)
+            << ended.result.toStdString();
+
+        // With room again, the next start finds the data file whole, with the old data or the new.
+        DialogScript script;
+        EXPECT_TRUE(CheckDataFiles());
+        EXPECT_EQ(script.texts(), QStringList());
+        module->BuildConnectionPool();
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), c.slipsAfter);
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
     }
 }
 
