@@ -114,7 +114,7 @@ int LoadQuery(Statement &statement, MemTable &table)
                 values.pushFloat(field, sqlite3_column_double(stmt, column));
                 break;
             case SQLITE_TEXT:
-                values.pushText(field, QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
+                values.pushText(field, detail::textValue(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)),
                                                          sqlite3_column_bytes(stmt, column)));
                 break;
             case SQLITE_NULL:

@@ -18,6 +18,15 @@ void throwFailure(const QString &what, sqlite3 *db)
     throw Error(failureText(what, db), db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
 }
 
+QString textValue(const char *text, int bytes)
+{
+    const QByteArrayView utf8(text, bytes);
+    QString value = QString::fromUtf8(utf8);
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        value.prepend(QChar(0xFEFF));
+    return value;
+}
+
 QByteArray fileUri(const QString &path)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();

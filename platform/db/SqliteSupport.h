@@ -28,6 +28,10 @@ void verifyReadable(sqlite3 *db, const QString &path);
 // Adds the SQL function translate(text, from, to) to db (see Connection).
 void addTranslateFunction(sqlite3 *db);
 
+// A text value as SQLite holds it in UTF-8: a U+FEFF at its start is part of the text, where
+// QString::fromUtf8 would drop it as a byte order mark.
+QString textValue(const char *text, int bytes);
+
 // SQL shortened for messages.
 QString sqlForMessage(const QString &sql);
 

@@ -210,7 +210,7 @@ QVariant Statement::value(int column) const
         return sqlite3_column_double(m_stmt, column);
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, column));
-        return QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, column));
+        return detail::textValue(text, sqlite3_column_bytes(m_stmt, column));
     }
     case SQLITE_BLOB: {
         const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_stmt, column));

@@ -9,8 +9,7 @@ namespace {
 
 QList<uint> CodePoints(sqlite3_value *value)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value))
-        .toUcs4();
+    return textValue(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)).toUcs4();
 }
 
 // translate(text, from, to): text with every character found in from replaced by the character at

@@ -63,6 +63,23 @@ public:
         return QStringLiteral("工作表过大：最多%1行、%2列、%3个单元格").arg(ReadMaxRows).arg(ReadMaxColumns).arg(ReadMaxCells);
     }
 
+    static QString tooMuchText()
+    {
+        return QStringLiteral("工作簿的文本过多：共享字符串与单元格中的文本合计最多%1个字符").arg(ReadMaxTextCharacters);
+    }
+
+    // The characters of a number's shown text that count with the texts the workbook holds: those
+    // past what a number, date or time shows on its own. What its format adds beyond that (words and
+    // signs, or the grouped digits of a huge number) is made anew for every cell it shows, so a short
+    // file could otherwise make texts without end.
+    static qint64 formatCharacters(const SheetCell &cell)
+    {
+        constexpr qsizetype PlainNumberCharacters = 32;
+        return cell.kind == SheetCell::Kind::Text || cell.kind == SheetCell::Kind::Error
+                   ? 0
+                   : qMax<qsizetype>(0, cell.text.size() - PlainNumberCharacters);
+    }
+
 private:
     // Lists grow one row or cell at a time: the room for them doubles, so that a sheet is not
     // copied once per row.

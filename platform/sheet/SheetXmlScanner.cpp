@@ -133,6 +133,13 @@ QByteArrayView SheetXmlScanner::attribute(QByteArrayView name) const
     return {};
 }
 
+QString SheetXmlScanner::attributeText(QByteArrayView name) const
+{
+    std::string text;
+    AppendDecoded(text, attribute(name), false);
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
 qint64 SheetXmlScanner::appendText(std::string &out) const
 {
     const size_t before = out.size();

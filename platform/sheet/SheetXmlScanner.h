@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 #include <functional>
 #include <string>
@@ -33,6 +34,8 @@ public:
     QByteArrayView name() const { return m_name; }
     // An attribute of the element that just started, by local name; empty when it has none.
     QByteArrayView attribute(QByteArrayView name) const;
+    // The same with its character and entity references replaced.
+    QString attributeText(QByteArrayView name) const;
     // The depth of the element that just started, or of the one a text lies in (the root is 1).
     int depth() const { return int(m_stack.size()); }
     // Appends the text just read, its character and entity references replaced, and says how many

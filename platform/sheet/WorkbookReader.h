@@ -47,6 +47,8 @@ inline constexpr qint64 ReadMaxCells = 5000000;
 // what a sheet of that many cells can be expected to hold.
 inline constexpr qint64 ReadMaxSharedStrings = ReadMaxCells;
 inline constexpr qint64 ReadMaxTextCharacters = 32000000;
+// Custom number formats of an .xlsx: Excel keeps a few hundred.
+inline constexpr qsizetype ReadMaxNumberFormats = 65536;
 inline constexpr qint64 ReadMaxPartBytes = 256LL * 1024 * 1024;  // one unpacked part of an .xlsx
 // A part that unpacks to more than this many times its packed size (from 16 MB on) is no sheet
 // but a decompression bomb: sheet XML packs ten to fifty times.

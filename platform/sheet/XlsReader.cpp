@@ -346,12 +346,20 @@ QString XlsWorkbook::readSheet(int index, SheetCells *sheet) const
     const Globals &g = *m_globals;
     if (index < 0 || index >= g.offsets.size())
         return QStringLiteral("工作簿中没有这个工作表");
+    // A cell names its format in 16 bits: formats past those are shown by none.
+    const qsizetype named = qMin<qsizetype>(g.cellFormats.size(), 0x10000);
     QList<NumberFormat> formats;
-    formats.reserve(g.cellFormats.size());
-    for (const quint16 id : g.cellFormats)
+    formats.reserve(named);
+    for (const quint16 id : g.cellFormats.first(named))
         formats << NumberFormat(g.formats.contains(id) ? g.formats.value(id) : BuiltInFormatCode(id));
     const NumberFormat general;
-    const auto format = [&](quint16 xf) -> const NumberFormat & { return xf < formats.size() ? formats.at(xf) : general; };
+    // What numbers' formats add to their texts counts against the workbook's characters.
+    qint64 characters = 0;
+    const auto number = [&](quint16 xf, double value) {
+        SheetCell cell = (xf < formats.size() ? formats.at(xf) : general).cell(value, g.date1904);
+        characters += SheetCellsBuilder::formatCharacters(cell);
+        return cell;
+    };
 
     Records records(g.stream, g.offsets.at(index));
     if (!records.next() || records.type() != BOF || records.length() < 4 || records.u16(2) != WorksheetSubstream)
@@ -402,17 +410,19 @@ QString XlsWorkbook::readSheet(int index, SheetCells *sheet) const
         case NUMBER:
             if (length < 14)
                 return Broken();
-            cell = format(xf).cell(records.f64(6), g.date1904);
+            cell = number(xf, records.f64(6));
             break;
         case RK:
             if (length < 10)
                 return Broken();
-            cell = format(xf).cell(RkNumber(records.u32(6)), g.date1904);
+            cell = number(xf, RkNumber(records.u32(6)));
             break;
         case MULRK: {
             const int count = (length - 6) / 6;
             for (int i = 0; i < count; ++i) {
-                SheetCell one = format(records.u16(4 + 6 * i)).cell(RkNumber(records.u32(6 + 6 * i)), g.date1904);
+                SheetCell one = number(records.u16(4 + 6 * i), RkNumber(records.u32(6 + 6 * i)));
+                if (characters > ReadMaxTextCharacters)
+                    return SheetCellsBuilder::tooMuchText();
                 if (!result.put(row, column + i, std::move(one)))
                     return SheetCellsBuilder::tooLarge();
             }
@@ -450,7 +460,7 @@ QString XlsWorkbook::readSheet(int index, SheetCells *sheet) const
             if (length < 20)
                 return Broken();
             if (records.u16(12) != 0xFFFF) {
-                cell = format(xf).cell(records.f64(6), g.date1904);
+                cell = number(xf, records.f64(6));
                 break;
             }
             switch (records.u8(6)) {
@@ -474,6 +484,8 @@ QString XlsWorkbook::readSheet(int index, SheetCells *sheet) const
         default:
             break;
         }
+        if (characters > ReadMaxTextCharacters)
+            return SheetCellsBuilder::tooMuchText();
         if (!result.put(row, column, std::move(cell)))
             return SheetCellsBuilder::tooLarge();
     }

@@ -157,11 +157,6 @@ QString BrokenPart(const QString &name)
     return QStringLiteral("工作簿部件“%1”已损坏").arg(name);
 }
 
-QString TooMuchText()
-{
-    return QStringLiteral("工作簿的文本过多：共享字符串与单元格中的文本合计最多%1个字符").arg(ReadMaxTextCharacters);
-}
-
 // "xl/worksheets/sheet1.xml" for the target "worksheets/sheet1.xml" of a relation of "xl/workbook.xml".
 QString ResolveTarget(const QString &target)
 {
@@ -315,40 +310,64 @@ QString XlsxWorkbook::open(const QString &path)
     return QString();
 }
 
+QString XlsxWorkbook::readStyles(const QString &path, QList<NumberFormat> *formats, QList<qint32> *styles) const
+{
+    PartStream part;
+    if (QString failure = m_parts->package.open(path, &part.file, &part.declared); !failure.isEmpty())
+        return failure;
+    SheetXmlScanner xml([&part](char *buffer, qint64 capacity) { return part.read(buffer, capacity); }, MaxDepth);
+    QHash<int, QString> customFormats;
+    qint64 codeCharacters = 0;
+    QHash<int, qint32> formatOfId;
+    int cellXfsDepth = 0;  // inside the cell styles, their depth
+    const auto number = [](QByteArrayView digits) {
+        int value = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return value;
+    };
+    for (;;) {
+        const SheetXmlScanner::Event event = xml.next();
+        if (event == SheetXmlScanner::Event::Finished)
+            return QString();
+        if (event == SheetXmlScanner::Event::Broken)
+            return BrokenPart(path);
+        if (event == SheetXmlScanner::Event::End && xml.depth() + 1 == cellXfsDepth)
+            cellXfsDepth = 0;
+        if (event != SheetXmlScanner::Event::Start)
+            continue;
+        const QByteArrayView name = xml.name();
+        if (name == "numFmt") {
+            const QString code = xml.attributeText("formatCode");
+            codeCharacters += code.size();
+            if (codeCharacters > ReadMaxTextCharacters)
+                return SheetCellsBuilder::tooMuchText();
+            customFormats.insert(number(xml.attribute("numFmtId")), code);
+            if (customFormats.size() > ReadMaxNumberFormats)
+                return BrokenPart(path);
+        } else if (name == "cellXfs") {
+            cellXfsDepth = xml.depth();
+        } else if (cellXfsDepth > 0 && name == "xf" && xml.depth() == cellXfsDepth + 1) {
+            const int id = number(xml.attribute("numFmtId"));
+            auto known = formatOfId.constFind(id);
+            if (known == formatOfId.cend()) {
+                known = formatOfId.insert(id, qint32(formats->size()));
+                *formats << NumberFormat(customFormats.contains(id) ? customFormats.value(id) : BuiltInFormatCode(id));
+            }
+            *styles << *known;
+        }
+    }
+}
+
 QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
 {
     Parts &parts = *m_parts;
     if (index < 0 || index >= parts.paths.size())
         return QStringLiteral("工作簿中没有这个工作表");
-    QByteArray data;
-
-    // Styles: the number format of every cell style.
-    QList<NumberFormat> styles;
+    QList<NumberFormat> formats;
+    QList<qint32> styles;
     if (!parts.stylesPath.isEmpty()) {
-        if (QString failure = parts.package.read(parts.stylesPath, &data); !failure.isEmpty())
+        if (QString failure = readStyles(parts.stylesPath, &formats, &styles); !failure.isEmpty())
             return failure;
-        QHash<int, QString> customFormats;
-        PartReader reader(data);
-        bool inCellXfs = false;
-        int cellXfsDepth = 0;
-        while (reader.nextStart()) {
-            if (inCellXfs && reader.depth() <= cellXfsDepth)
-                inCellXfs = false;
-            const QStringView name = reader.xml().name();
-            if (name == QLatin1String("numFmt")) {
-                const QXmlStreamAttributes attributes = reader.xml().attributes();
-                customFormats.insert(attributes.value(QLatin1String("numFmtId")).toInt(),
-                                     attributes.value(QLatin1String("formatCode")).toString());
-            } else if (name == QLatin1String("cellXfs")) {
-                inCellXfs = true;
-                cellXfsDepth = reader.depth();
-            } else if (inCellXfs && name == QLatin1String("xf") && reader.depth() == cellXfsDepth + 1) {
-                const int id = reader.xml().attributes().value(QLatin1String("numFmtId")).toInt();
-                styles << NumberFormat(customFormats.contains(id) ? customFormats.value(id) : BuiltInFormatCode(id));
-            }
-        }
-        if (reader.failed())
-            return BrokenPart(parts.stylesPath);
     }
 
     // The shared strings and the sheet are read as they unpack: each can be many times larger
@@ -395,8 +414,9 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
     enum class Type { Number, Shared, Text, Error, Boolean, Date } type = Type::Number;
     int styleIndex = 0;
     std::string value;
-    // A text the cell holds itself counts with the shared strings against the workbook's characters;
-    // so does a value while it is read, whatever it turns out to be.
+    // A text the cell holds itself counts with the shared strings against the workbook's characters,
+    // and so do what a number's format adds to it and a value while it is read, whatever it turns
+    // out to be.
     qint64 characters = shared.characters();
     qint64 valueCharacters = 0;
     for (;;) {
@@ -409,7 +429,7 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
             if (valueDepth > 0 && !skipDepth && (!inlineString || (textDepth > 0 && phoneticDepth == 0))) {
                 valueCharacters += xml.appendText(value);
                 if (characters + valueCharacters > ReadMaxTextCharacters)
-                    return TooMuchText();
+                    return SheetCellsBuilder::tooMuchText();
             }
             continue;
         }
@@ -464,8 +484,11 @@ QString XlsxWorkbook::readSheet(int index, SheetCells *sheet)
             } else {
                 double number = 0;
                 if (ReadNumber(QByteArrayView(value).trimmed(), &number)) {
-                    cell = (styleIndex > 0 && styleIndex < styles.size() ? styles.at(styleIndex) : general)
+                    cell = (styleIndex > 0 && styleIndex < styles.size() ? formats.at(styles.at(styleIndex)) : general)
                                .cell(number, parts.date1904);
+                    characters += SheetCellsBuilder::formatCharacters(cell);
+                    if (characters > ReadMaxTextCharacters)
+                        return SheetCellsBuilder::tooMuchText();
                 } else {
                     cell.kind = SheetCell::Kind::Text;
                     cell.text = QString::fromUtf8(value.data(), qsizetype(value.size()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,10 +9,11 @@
 namespace sheet {
 
 struct SheetCells;
+class NumberFormat;
 
-// An .xlsx workbook: its parts are read from the zip package with libzip; the sheet and its shared
-// strings are scanned as they unpack, the other parts parsed with QXmlStreamReader (inline strings,
-// number formats, both date systems).
+// An .xlsx workbook: its parts are read from the zip package with libzip; the sheet, its shared
+// strings and the styles are scanned as they unpack, the other parts parsed with QXmlStreamReader
+// (inline strings, number formats, both date systems).
 class XlsxWorkbook
 {
 public:
@@ -24,6 +26,10 @@ public:
 
 private:
     struct Parts;
+    // The number format of every cell style, each format once however many styles show it (a style
+    // is a few bytes of the part, a format far more once read): styles holds each style's place in formats.
+    QString readStyles(const QString &path, QList<NumberFormat> *formats, QList<qint32> *styles) const;
+
     std::unique_ptr<Parts> m_parts;
 };
 

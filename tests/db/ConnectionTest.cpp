@@ -263,6 +263,7 @@ TEST_F(DbFileTest, BoundValuesRoundTrip)
         {"double", QVariant(1234.5), QVariant(1234.5)},
         {"text with quotes", QVariant(QStringLiteral("O'Neil \"x\"; --")), QVariant(QStringLiteral("O'Neil \"x\"; --"))},
         {"empty text", QVariant(QStringLiteral("")), QVariant(QStringLiteral(""))},
+        {"text starting with U+FEFF", QVariant(QStringLiteral("\ufeff\ufeffA\ufeff")), QVariant(QStringLiteral("\ufeff\ufeffA\ufeff"))},
         {"blob", QVariant(blob), QVariant(blob)},
         {"date", QVariant(QDate(2024, 2, 29)), QVariant(QStringLiteral("2024-02-29"))},
         {"date time", QVariant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9))), QVariant(QStringLiteral("2024-02-29 13:05:09"))},
@@ -309,6 +310,7 @@ TEST_F(DbFileTest, EveryConnectionTranslatesCharacters)
         QVariant expected;
     } cases[] = {
         {{QStringLiteral("ａb-ｃ𠀀d"), QStringLiteral("ａｃ𠀀-"), QStringLiteral("ac")}, QStringLiteral("abcd")},
+        {{QStringLiteral("\ufeffA\ufeff"), QStringLiteral("\ufeff"), QStringLiteral("-")}, QStringLiteral("-A-")},
         {{QStringLiteral("甲乙"), QString(), QString()}, QStringLiteral("甲乙")},
         {{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("𠀀")}, QStringLiteral("𠀀")},
         {{QVariant(), QStringLiteral("a"), QStringLiteral("b")}, QVariant()},

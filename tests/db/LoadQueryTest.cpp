@@ -5,7 +5,7 @@ TEST_F(DbFileTest, LoadQueryMakesTypedFieldsFromDeclaredTypes)
     makeFile(QStringLiteral("data.db"), QStringLiteral(
         "create table bill (billid varchar(36) primary key, billdate date, created datetime,"
         " amount money, qty integer, printed bit, photo blob, note memo);"
-        "insert into bill values ('b1', '2024-03-01', '2024-03-01 08:00:00', 12, 3, 1, x'00ff', 'x');"
+        "insert into bill values ('b1', '2024-03-01', '2024-03-01 08:00:00', 12, 3, 1, x'00ff', char(65279)||'x');"
         "insert into bill values ('b2', null, null, 12.5, null, 0, null, null);"));
     db::Connection connection(QStringLiteral("data.db"));
     db::Statement query = connection.prepare(
@@ -34,6 +34,7 @@ TEST_F(DbFileTest, LoadQueryMakesTypedFieldsFromDeclaredTypes)
     EXPECT_EQ(table.value(0, QStringLiteral("amount")).typeId(), QMetaType::Double);
     EXPECT_EQ(table.value(0, QStringLiteral("billdate")).toString(), QStringLiteral("2024-03-01"));
     EXPECT_EQ(table.value(0, QStringLiteral("photo")).toByteArray(), QByteArray("\x00\xff", 2));
+    EXPECT_EQ(table.value(0, QStringLiteral("note")).toString(), QStringLiteral("\ufeffx")) << "a text keeps a U+FEFF at its start";
     EXPECT_TRUE(table.value(1, QStringLiteral("qty")).isNull());
     EXPECT_EQ(table.changeCount(), 0);
     EXPECT_EQ(table.currentRow(), 0);

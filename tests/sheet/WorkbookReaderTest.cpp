@@ -326,6 +326,10 @@ package('longname.xlsx', ns + '<sheetData><' + 'x' * 2000 + '/></sheetData></wor
 package('longtag.xlsx', ns + '<sheetData><row r="1" spans="' + 'A' * (2 << 20) + '"/></sheetData></worksheet>')
 package('opencomment.xlsx', ns + '<sheetData/></worksheet><!-- ' + ' ' * (3 << 20))
 package('nosheet.xlsx')
+package('formats.xlsx', ns + '<sheetData/></worksheet>', write_parts={'xl/styles.xml': lambda f: f.write((
+    '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts>'
+    + ''.join('<numFmt numFmtId="%d" formatCode="0"/>' % (164 + i) for i in range(70000))
+    + '</numFmts></styleSheet>').encode())})
 with open(os.path.join(folder, 'garbage.xls'), 'wb') as f:
     f.write(bytes.fromhex('D0CF11E0A1B11AE1') + os.urandom(5000))
 with open(os.path.join(folder, 'text.xlsx'), 'w') as f:
@@ -356,7 +360,7 @@ TEST_F(WorkbookReader, RefusesHostileWorkbooksQuickly)
         {"bomb.xlsx", "解压后过大"},  {"farrow.xlsx", "工作表过大"},
         {"wide.xlsx", "工作表过大"},  {"deep.xlsx", "已损坏"},       {"broken.xlsx", "已损坏"},
         {"doctype.xlsx", "已损坏"},   {"longname.xlsx", "已损坏"},   {"longtag.xlsx", "已损坏"},
-        {"opencomment.xlsx", "已损坏"},
+        {"opencomment.xlsx", "已损坏"}, {"formats.xlsx", "已损坏"},
         {"nosheet.xlsx", "缺少部件"}, {"garbage.xls", "不是有效"},   {"cut.xls", "不是有效"},
         {"text.xlsx", "不是Excel"},   {"missing.xlsx", "不存在"},
     };
@@ -634,6 +638,69 @@ TEST_F(WorkbookReader, LongSectionsAndInlineStringsStayWithinTheLimitsInBoundedM
         {"together.xlsx", "工作簿的文本过多", {}},
     };
     // Held whole while they were read, the first four took 440 MB to 740 MB with the sanitizers.
+    for (const Case &c : cases)
+        expectReadInBoundedMemory(c.file, c.refusal, c.shown);
+}
+
+// Numbers whose texts their formats make long: a literal of 1,000 characters in every cell of a
+// sheet, the grouped digits of 1E300 (400 characters), and a literal of 2,000 characters in an .xls;
+// a sheet of numbers shown with a short word, as any workbook may hold; and three million cell
+// styles showing one date format, the last of them used.
+const char *LongFormatBooks = R"PY(
+import xlwt
+def styles(code, id=164):
+    return ('<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="1">'
+            '<numFmt numFmtId="164" formatCode="%s"/></numFmts><cellXfs count="2"><xf numFmtId="0"/>'
+            '<xf numFmtId="%d"/></cellXfs></styleSheet>') % (code.replace('"', '&quot;'), id)
+def numbers(value, rows, columns):
+    def write(f):
+        f.write((ns + '<sheetData>').encode())
+        row = ('<row>' + ('<c s="1"><v>%s</v></c>' % value) * columns + '</row>').encode()
+        for _ in range(rows):
+            f.write(row)
+        f.write(b'</sheetData></worksheet>')
+    return write
+def book(name, code, value, rows, columns, id=164):
+    package(name, write_sheet=numbers(value, rows, columns),
+            write_parts={'xl/styles.xml': lambda f: f.write(styles(code, id).encode())})
+book('literal.xlsx', '"' + 'x' * 1000 + '"0', '1', 20000, 10)
+book('digits.xlsx', '#,##0', '1E300', 40000, 10, id=3)
+book('word.xlsx', '#,##0.00"元"', '1234.5', 20000, 10)
+def many_styles(f):
+    import random
+    random.seed(58)
+    f.write(b'<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs><xf numFmtId="0"/>')
+    for i in range(3000000):
+        # Now and then a font, so that the part packs no tighter than a sheet may.
+        f.write(b'<xf numFmtId="14" fontId="%d"/>' % random.randrange(10 ** 6) if i % 40 == 0 else b'<xf numFmtId="14"/>')
+    f.write(b'</cellXfs></styleSheet>')
+package('styles.xlsx', ns + '<sheetData><row><c s="3000000"><v>46371</v></c><c><v>46371</v></c></row></sheetData></worksheet>',
+        write_parts={'xl/styles.xml': many_styles})
+wb = xlwt.Workbook()
+ws = wb.add_sheet('S')
+style = xlwt.easyxf(num_format_str='"' + 'x' * 2000 + '"0')
+for r in range(40000):
+    ws.write(r, 0, 1, style)
+wb.save(os.path.join(folder, 'literal.xls'))
+)PY";
+
+TEST_F(WorkbookReader, TheTextsNumbersFormatsMakeCountWithTheWorkbooksTexts)
+{
+    const ToolRun run = writePackages(LongFormatBooks);
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    struct Case {
+        const char *file;
+        const char *refusal;
+        QStringList shown;
+    } cases[] = {
+        {"literal.xlsx", "工作簿的文本过多", {}},
+        {"digits.xlsx", "工作簿的文本过多", {}},
+        {"literal.xls", "工作簿的文本过多", {}},
+        {"word.xlsx", nullptr, {QStringLiteral("1,234.50元"), QStringLiteral("1,234.50元")}},
+        {"styles.xlsx", nullptr, {QStringLiteral("2026-12-15"), QStringLiteral("46371")}},
+    };
+    // Each formatted text made in full, the first three took 400 MB, 410 MB and 160 MB; with a
+    // styles part read whole and a format read for each of its three million styles, the last took 410 MB.
     for (const Case &c : cases)
         expectReadInBoundedMemory(c.file, c.refusal, c.shown);
 }
