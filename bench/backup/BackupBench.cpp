@@ -24,6 +24,8 @@
 #include <functional>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 TargetBytes = qint64(200) << 20;
@@ -165,10 +167,14 @@ void BM_Restore(benchmark::State &state)
     double ours = 0;
     double bare = 0;
     for (auto _ : state) {
+        // Each part starts with what was written before it on the disk, so that neither pays for
+        // the writing of the other (or of the set-up) that the system does later.
+        sync();
         bare += Seconds([&] {
             BareUnzip(s.archive, unpacked);
             BareBackupCopy(unpacked, target);
         });
+        sync();
         const double run = Seconds([&] {
             const OpenedBackup opened = OpenBackupFile(s.archive);
             const QString failure = opened.error.isEmpty() ? RestoreBackupFiles(opened.entries) : opened.error;
