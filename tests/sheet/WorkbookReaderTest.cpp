@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 // The workbook reader on files of the program's own writers, of other programs (openpyxl, xlwt,
 // a hand-made package with inline strings) and on hostile files.
 namespace {
@@ -95,6 +97,22 @@ protected:
             EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
             EXPECT_EQ(Texts(cells, 0).mid(0, shown.size()), shown);
         }
+    }
+
+    // A file of what script writes, refused with a reason that starts with refusal or else read, its
+    // first row starting with shown, as expectReadInBoundedMemory checks.
+    struct BoundedRead {
+        const char *file;
+        const char *refusal;
+        QStringList shown;
+    };
+
+    void expectEachReadInBoundedMemory(const char *script, std::initializer_list<BoundedRead> reads)
+    {
+        const ToolRun run = writePackages(script);
+        ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+        for (const BoundedRead &read : reads)
+            expectReadInBoundedMemory(read.file, read.refusal, read.shown);
     }
 
     QTemporaryDir m_dir;
@@ -624,22 +642,14 @@ package('together.xlsx', write_sheet=cells(first, 20, last), write_parts={'xl/sh
 
 TEST_F(WorkbookReader, LongSectionsAndInlineStringsStayWithinTheLimitsInBoundedMemory)
 {
-    const ToolRun run = writePackages(LongMarkupBooks);
-    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
-    struct Case {
-        const char *file;
-        const char *refusal;  // the start of the reason, none when read
-        QStringList shown;    // else the first row
-    } cases[] = {
+    // Held whole while they were read, the first four took 440 MB to 740 MB with the sanitizers.
+    expectEachReadInBoundedMemory(LongMarkupBooks, {
         {"cdata.xlsx", "工作簿的共享字符串过多", {}},
         {"comment.xlsx", nullptr, {QStringLiteral("前后"), QStringLiteral("从")}},
         {"instruction.xlsx", nullptr, {QStringLiteral("前后"), QStringLiteral("从"), QStringLiteral("到")}},
         {"inline.xlsx", "工作簿的文本过多", {}},
         {"together.xlsx", "工作簿的文本过多", {}},
-    };
-    // Held whole while they were read, the first four took 440 MB to 740 MB with the sanitizers.
-    for (const Case &c : cases)
-        expectReadInBoundedMemory(c.file, c.refusal, c.shown);
+    });
 }
 
 // Numbers whose texts their formats make long: a literal of 1,000 characters in every cell of a
@@ -686,23 +696,15 @@ wb.save(os.path.join(folder, 'literal.xls'))
 
 TEST_F(WorkbookReader, TheTextsNumbersFormatsMakeCountWithTheWorkbooksTexts)
 {
-    const ToolRun run = writePackages(LongFormatBooks);
-    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
-    struct Case {
-        const char *file;
-        const char *refusal;
-        QStringList shown;
-    } cases[] = {
+    // Each formatted text made in full, the first three took 400 MB, 410 MB and 160 MB; with a
+    // styles part read whole and a format read for each of its three million styles, the last took 410 MB.
+    expectEachReadInBoundedMemory(LongFormatBooks, {
         {"literal.xlsx", "工作簿的文本过多", {}},
         {"digits.xlsx", "工作簿的文本过多", {}},
         {"literal.xls", "工作簿的文本过多", {}},
         {"word.xlsx", nullptr, {QStringLiteral("1,234.50元"), QStringLiteral("1,234.50元")}},
         {"styles.xlsx", nullptr, {QStringLiteral("2026-12-15"), QStringLiteral("46371")}},
-    };
-    // Each formatted text made in full, the first three took 400 MB, 410 MB and 160 MB; with a
-    // styles part read whole and a format read for each of its three million styles, the last took 410 MB.
-    for (const Case &c : cases)
-        expectReadInBoundedMemory(c.file, c.refusal, c.shown);
+    });
 }
 
 // A shared string of one CDATA section and an inline string of text, a comment (beginning with
