@@ -438,8 +438,8 @@ void SlipFrame::BitBtn1Click()
     // A typed number is taken in plain form; the stored number of an edited slip, left alone, stays
     // as it is.
     slip.billCode = TypedCode(Edit1->text(), EditMode == 1 && FDM_Master1.rowCount() > 0
-                                                  ? FDM_Master1.value(0, QStringLiteral("billcode")).toString()
-                                                  : QString());
+                                                 ? FDM_Master1.value(0, QStringLiteral("billcode")).toString()
+                                                 : QString());
     slip.billCodeProposed = EditMode != 1 && !slip.billCode.isEmpty() && slip.billCode == m_proposedBillCode;
     slip.boxTexts = BoxTexts();
     slip.master = FDM_Master1;
