@@ -139,18 +139,21 @@ TEST(FormHelpers, ModuleWindowFollowsItsTabAndFreesItselfAndItsTabOnClose)
     main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(payees->parentWidget()));
     EXPECT_EQ(tabs->tabText(tabs->currentIndex()), QStringLiteral("收款单位目录"));
 
-    // While its worker runs, Esc and the close button leave it open.
+    // While its worker runs, Esc and the close button leave it open; the close asked for then is
+    // carried out once the work has ended.
     Gate release;
     StartWorker(query, [&] { release.wait(); });
     EXPECT_FALSE(query->parentWidget()->close());
     EXPECT_FALSE(query.isNull());
     release.open();
     ASSERT_TRUE(workersDone());
-
-    EXPECT_TRUE(query->parentWidget()->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return query.isNull(); }, kSettleMs));
     EXPECT_EQ(tabTexts(tabs), (QStringList{QStringLiteral("导航窗口"), QStringLiteral("收款单位目录")}));
-    payees->parentWidget()->close();
+
+    // With no work running, a close is carried out at once.
+    EXPECT_TRUE(payees->parentWidget()->close());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return payees.isNull(); }, kSettleMs));
+    EXPECT_EQ(tabTexts(tabs), QStringList{QStringLiteral("导航窗口")});
 }
 
 TEST(FormHelpers, EscClosesAFormButNotWhileItsWorkerRuns)
