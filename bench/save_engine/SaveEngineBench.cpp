@@ -208,7 +208,7 @@ double SaveThroughBareFullWork()
 }
 
 // 1,000 slips of 20 lines, one durable transaction each: the engine against bare prepared inserts
-// of the same rows (target: at most 1.5 times their time) and against bare statements doing the
+// of the same rows (target: at most 1.25 times their time) and against bare statements doing the
 // engine's whole work (the floor). Each side on fresh data files with the same catalogs.
 void BM_SaveEngineVsBareInserts(benchmark::State &state)
 {
@@ -233,16 +233,17 @@ void BM_SaveEngineVsBareInserts(benchmark::State &state)
         state.counters["ratio"] = engineMs / bareMs;
         state.counters["ratio_floor"] = engineMs / floorMs;
         std::printf("save engine %.1f ms, bare inserts %.1f ms, bare full work %.1f ms: engine/bare %.2f (target "
-                    "at most 1.50), engine/full work %.2f, full work/bare %.2f\n",
+                    "at most 1.25), engine/full work %.2f, full work/bare %.2f\n",
                     engineMs, bareMs, floorMs, engineMs / bareMs, engineMs / floorMs, floorMs / bareMs);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_SaveEngineVsBareInserts)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A slip table of 1,000,000 rows: 1,000 slips a day over 1,000 days, numbered by the shipped
-// rule of slips with lines (FK-yyyyMMdd-NNNN, counted per day).
-void FillLargeSlipTable()
+// A slip table of 1,000,000 rows: 1,000 slips a day over 1,000 days, numbered as the shipped rule
+// of slips with lines numbers them (FK-yyyyMMdd-NNNN, counted per day) or with another mark and
+// separator.
+void FillLargeSlipTable(const QString &mark = QStringLiteral("FK"), const QString &separator = QStringLiteral("-"))
 {
     db::Connection connection(DataConnDefName);
     db::Transaction transaction(connection);
@@ -254,7 +255,8 @@ void FillLargeSlipTable()
         const QDate day = first.addDays(i / perDay);
         insert.reset();
         insert.bindAll({i + 1,
-                        QStringLiteral("FK-%1-%2").arg(day.toString(QStringLiteral("yyyyMMdd"))).arg(i % perDay + 1, 4, 10, QLatin1Char('0')),
+                        mark + separator + day.toString(QStringLiteral("yyyyMMdd")) + separator
+                            + QStringLiteral("%1").arg(i % perDay + 1, 4, 10, QLatin1Char('0')),
                         day.toString(QStringLiteral("yyyy-MM-dd"))});
         insert.exec();
     }
@@ -279,6 +281,60 @@ void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
     state.SetLabel("target: at most 0.1 ms");
 }
 BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Unit(benchmark::kMicrosecond);
+
+// The engine's save of a slip numbered by the rule, on a table of 1,000,000 slips numbered in plain
+// form and on one whose numbers, typed before the plain form was kept, carry a mark in full width
+// and the dash an input method gives ("ＦＫ——yyyyMMdd——NNNN"), the rule's own mark and separator
+// alike: a number and its check cost what they cost on plain numbers (target: at most 1.25 times).
+// The two files take turns, so that neither pays for a slower moment of the disk alone.
+void BM_SaveOnMillionSlips(benchmark::State &state)
+{
+    constexpr int Rounds = 5;
+    constexpr int SavesPerRound = 40;
+    FixedClock clock(QDateTime(QDate(2021, 1, 1).addDays(999), QTime(10, 0)));
+    BenchProgramFolder plainFolder;
+    FillLargeSlipTable();
+    FillCatalogs();
+    const QString plainFile = DataFilePath(AppPath);
+    BenchProgramFolder lookAlikeFolder;
+    FillLargeSlipTable(QStringLiteral("ＦＫ"), QStringLiteral("——"));
+    FillCatalogs();
+    db::Connection(DataConnDefName).exec(QStringLiteral("update xt_billconfig set billmark='ＦＫ',separator='——' where billconfigid=4"));
+    const QString lookAlikeFile = DataFilePath(AppPath);
+    QList<SaveRequest> requests;
+    for (int slip = 0; slip < Rounds * SavesPerRound; ++slip)
+        requests << SlipRequest(slip);
+
+    for (auto _ : state) {
+        double plainMs = 0;
+        double lookAlikeMs = 0;
+        for (int round = 0; round < Rounds; ++round) {
+            const QList<SaveRequest> saves = requests.mid(round * SavesPerRound, SavesPerRound);
+            for (const QString &file : {plainFile, lookAlikeFile}) {
+                db::DefineConnection(DataConnDefName, {file, DatabasePassword(), false});
+                (file == plainFile ? plainMs : lookAlikeMs) += SaveThroughEngine(saves);
+            }
+        }
+        const auto lastCode = [](const QString &file) {
+            db::DefineConnection(DataConnDefName, {file, DatabasePassword(), false});
+            return db::Connection(DataConnDefName).scalar(QStringLiteral("select billcode from ss_sale order by saleid desc limit 1")).toString();
+        };
+        const int saves = Rounds * SavesPerRound;
+        if (lastCode(plainFile) != QStringLiteral("FK-20230927-%1").arg(1000 + saves)
+            || lastCode(lookAlikeFile) != QStringLiteral("FK——20230927——%1").arg(1000 + saves)) {
+            state.SkipWithError("the rule did not number on from the day's largest number");
+            return;
+        }
+        state.SetIterationTime(lookAlikeMs / 1000.0);
+        state.counters["plain_ms_per_save"] = plainMs / saves;
+        state.counters["look_alike_ms_per_save"] = lookAlikeMs / saves;
+        state.counters["ratio"] = lookAlikeMs / plainMs;
+        std::printf("a save on 1,000,000 slips: plain numbers %.3f ms, numbers in full width with dashes %.3f ms: "
+                    "ratio %.2f (target at most 1.25)\n",
+                    plainMs / saves, lookAlikeMs / saves, lookAlikeMs / plainMs);
+    }
+}
+BENCHMARK(BM_SaveOnMillionSlips)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -76,22 +76,25 @@ QString DatePrefix(const BillCodeRule &rule)
 
 // The largest number written in full after prefix by a code of the kind, counting only running
 // numbers of at most the rule's width: a longer one was typed by hand (or made by the rule past its
-// width, which FreeCode finds) and does not move the sequence. Codes of one length whose tails are
-// all digits sort as their numbers do, so one index seek per length finds the largest of that
-// length. Only the lengths the table holds are looked at, longest first, each found by one more
-// seek on the same index; a longer tail is a larger number unless it starts with zeros, so shorter
-// lengths are looked at only while they could still hold a larger number.
+// width, which FreeCode finds) and does not move the sequence. Codes are read in their plain form
+// (see PlainCodeSql), so a code stored with a mark in full width or with a blank or an invisible
+// character counts as the rule's own. Codes of one length whose tails are all digits sort as their
+// numbers do, so one seek on the code index per length finds the largest of that length. Only the
+// lengths the table holds are looked at, longest first, each found by one more seek on the same
+// index; a longer tail is a larger number unless it starts with zeros, so shorter lengths are
+// looked at only while they could still hold a larger number.
 qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
+    const QString plain = PlainCodeSql(codeColumn);
     db::Statement nextLength = connection.prepare(
         QStringLiteral("select length(%1) from %2 where length(%1)<?1 and length(%1)>?2 order by length(%1) desc"
                        " limit 1")
-            .arg(codeColumn, rule.table));
+            .arg(plain, rule.table));
     db::Statement seek = connection.prepare(
-        QStringLiteral("select cast(substr(%1,?3) as integer) from %2 where length(%1)=?4 and %1>=?1 and %1<?2"
-                       " and %3 and substr(%1,?3) not glob '*[^0-9]*' order by %1 desc limit 1")
-            .arg(codeColumn, rule.table, kindFilter));
+        QStringLiteral("select cast(substr(%1,?3) as integer) from %2 where length(%1)=?4 and %1>=lower(?1)"
+                       " and %1<lower(?2) and %3 and substr(%1,?3) not glob '*[^0-9]*' order by %1 desc limit 1")
+            .arg(plain, rule.table, kindFilter));
     const int prefixLength = CharacterCount(prefix);
     nextLength.bindInteger(2, prefixLength);
     seek.bindText(1, prefix);
@@ -146,21 +149,13 @@ qint64 LargestNumber(db::Connection &connection, const BillCodeRule &rule, const
 }
 
 // A number free after the run of codes that rows hold from number on (the rule's own numbers past
-// its width, or a series typed by hand), found by exact seeks on the code-length index: leaps of
-// growing length pass the run, then halving closes in on its end. Rows far past the run, typed by
-// hand, are never reached.
+// its width, a series typed by hand, or look-alikes of them), found by a few checks of single
+// codes: leaps of growing length pass the run, then halving closes in on its end. Rows far past
+// the run, typed by hand, are never reached.
 qint64 EndOfRun(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn, const QString &prefix,
                 qint64 number)
 {
-    db::Statement probe = connection.prepare(
-        QStringLiteral("select 1 from %1 where length(%2)=?2 and %2=?1 limit 1").arg(rule.table, codeColumn));
-    auto held = [&](qint64 n) {
-        const QString code = prefix + NumberText(n, rule.width);
-        probe.reset();
-        probe.bindText(1, code);
-        probe.bindInteger(2, CharacterCount(code));
-        return probe.next();
-    };
+    auto held = [&](qint64 n) { return CodeTaken(connection, rule.table, codeColumn, prefix + NumberText(n, rule.width)); };
     if (!held(number))
         return number;
     qint64 last = number;  // held
@@ -180,24 +175,19 @@ qint64 EndOfRun(db::Connection &connection, const BillCodeRule &rule, const QStr
     return past;
 }
 
-// The rule's code for number, or, when a row holds that code already or one that differs from it
-// only by blanks or letter case (taken by a slip of the other kind under the same mark, typed by
-// hand, or made by the rule past its width), the code of a free number past the largest that any
-// row holds after the prefix at the rule's width and past the run of codes held from there. A code
-// is never handed out while a row holds it or a look-alike of it, and no number typed by hand stops
-// the numbering.
+// The rule's code for number, or, when a row holds that code already or a look-alike of it (taken
+// by a slip of the other kind under the same mark, typed by hand, or made by the rule past its
+// width), the code of a free number past the largest that any row holds after the prefix at the
+// rule's width and past the run of codes held from there. A code is never handed out while a row
+// holds it or a look-alike of it, and no number typed by hand stops the numbering.
 QString FreeCode(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn, const QString &prefix,
                  qint64 number)
 {
-    auto codeOf = [&rule, &prefix](qint64 n) { return prefix + NumberText(n, rule.width); };
-    auto isTaken = [&](qint64 n) { return CodeTaken(connection, rule.table, codeColumn, codeOf(n)); };
-    if (!isTaken(number))
-        return codeOf(number);
+    const QString code = prefix + NumberText(number, rule.width);
+    if (!CodeTaken(connection, rule.table, codeColumn, code))
+        return code;
     number = qMax(number + 1, LargestAfterPrefix(connection, rule, codeColumn, QStringLiteral("1=1"), prefix) + 1);
-    // Each turn passes one row holding a look-alike: the walk ends.
-    while (isTaken(number = EndOfRun(connection, rule, codeColumn, prefix, number)))
-        ++number;
-    return codeOf(number);
+    return prefix + NumberText(EndOfRun(connection, rule, codeColumn, prefix, number), rule.width);
 }
 
 } // namespace

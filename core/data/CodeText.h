@@ -38,10 +38,15 @@ QString TypedValue(const QString &text, const QString &stored = QString());
 // typed code in plain form.
 QString TypedCode(const QString &text, const QString &stored = QString());
 
+// The SQL expression of column's code in plain form with its ASCII letters in lower case (the
+// letter case SQLite's nocase ignores). The code indexes of the data files are built on its length
+// and on it, in exactly this form: a condition on it is answered by one of them, never by reading
+// the table, and a change here must come with new indexes.
+QString PlainCodeSql(const QString &column);
+
 // An SQL condition true for a row whose column holds code apart from letter case and the characters
-// PlainCode drops or replaces; code is put into plain form first. Its index on column answers it:
-// a stored code that is not plain is found by seeks at the places where it can first differ from
-// the plain one.
+// PlainCode drops or replaces; code is put into plain form first. One seek on the code index of
+// column's table answers it, whatever the rows hold and however long the code is.
 QString SameCodeCondition(const QString &column, const QString &code);
 
 // Whether a row of table holds code in column in the sense of SameCodeCondition; except, when not

@@ -18,6 +18,8 @@ struct sqlite3_stmt;
 // A borrowed connection belongs to one thread at a time. Besides SQLite's own functions, every
 // connection knows translate(text, from, to): text with each character found in from replaced by
 // the character at the same place in to, or left out when to is shorter (NULL when an argument is).
+// So does every connection the layer opens of its own (copies, checks, new files), since an index
+// may be built on it.
 namespace db {
 
 // Every failure of this layer. The message names the cause as SQLite reports it ("file is not a

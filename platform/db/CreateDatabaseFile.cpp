@@ -56,6 +56,7 @@ QString CreateDatabaseFile(const QString &path, const QString &key, const QStrin
         if (rc != SQLITE_OK)
             detail::throwFailure(QStringLiteral("Cannot create data file %1").arg(path), db);
         detail::applyKey(db, key, path);
+        detail::addTranslateFunction(db);
         runScript(db, "PRAGMA journal_mode=DELETE; BEGIN IMMEDIATE", path);
         runScript(db, script.toUtf8(), path);
         runScript(db, "COMMIT", path);
@@ -90,6 +91,7 @@ QString RunScriptOnFile(const QString &path, const QString &key, const QString &
         if (rc != SQLITE_OK)
             detail::throwFailure(QStringLiteral("Cannot open data file %1").arg(path), db);
         detail::applyKey(db, key, path);
+        detail::addTranslateFunction(db);
         runScript(db, "BEGIN IMMEDIATE", path);
         try {
             runScript(db, script.toUtf8(), path);

@@ -36,6 +36,8 @@ Handle openKeyed(const QString &path, const QString &key, bool create)
         detail::throwFailure(QStringLiteral("Cannot open data file %1").arg(path), raw);
     detail::applyKey(raw, key, path);
     sqlite3_busy_timeout(raw, 10000);
+    // Indexes on expressions that use it are checked and copied through this connection.
+    detail::addTranslateFunction(raw);
     return db;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/db/SqliteSupport.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <new>
@@ -12,8 +13,37 @@ QList<uint> CodePoints(sqlite3_value *value)
     return textValue(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)).toUcs4();
 }
 
+// What from and to make of each character: its replacement, or Dropped.
+struct Replacements {
+    static constexpr uint Dropped = 0xFFFFFFFF;
+    QByteArray to;  // the to it was made with
+    QHash<uint, uint> of;
+};
+
+// The replacements of from and to, made once for as long as SQLite keeps them for a statement whose
+// from is a constant (an index on translate evaluates it for every row it writes).
+const Replacements &ReplacementsOf(sqlite3_context *context, sqlite3_value *from, sqlite3_value *to)
+{
+    const QByteArray toBytes(reinterpret_cast<const char *>(sqlite3_value_text(to)), sqlite3_value_bytes(to));
+    auto *kept = static_cast<Replacements *>(sqlite3_get_auxdata(context, 1));
+    if (kept && kept->to == toBytes)
+        return *kept;
+    auto *made = new Replacements{toBytes, {}};
+    const QList<uint> fromPoints = CodePoints(from);
+    const QList<uint> toPoints = CodePoints(to);
+    for (qsizetype i = fromPoints.size() - 1; i >= 0; --i)
+        made->of.insert(fromPoints.at(i), i < toPoints.size() ? toPoints.at(i) : Replacements::Dropped);
+    // SQLite frees made at once when it cannot keep it, so it is read back rather than used.
+    sqlite3_set_auxdata(context, 1, made, [](void *data) { delete static_cast<Replacements *>(data); });
+    kept = static_cast<Replacements *>(sqlite3_get_auxdata(context, 1));
+    if (!kept)
+        throw std::bad_alloc();
+    return *kept;
+}
+
 // translate(text, from, to): text with every character found in from replaced by the character at
-// the same place in to, or left out when to is shorter; NULL when any argument is NULL.
+// the same place in to, or left out when to is shorter; NULL when any argument is NULL. A character
+// found in from more than once takes its first place.
 void Translate(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     for (int i = 0; i < 3; ++i) {
@@ -23,15 +53,12 @@ void Translate(sqlite3_context *context, int, sqlite3_value **arguments)
         }
     }
     try {
-        const QList<uint> from = CodePoints(arguments[1]);
-        const QList<uint> to = CodePoints(arguments[2]);
+        const Replacements &replacements = ReplacementsOf(context, arguments[1], arguments[2]);
         QList<uint> result;
         for (const uint point : CodePoints(arguments[0])) {
-            const qsizetype at = from.indexOf(point);
-            if (at < 0)
-                result << point;
-            else if (at < to.size())
-                result << to.at(at);
+            const uint replacement = replacements.of.value(point, point);
+            if (replacement != Replacements::Dropped)
+                result << replacement;
         }
         const QByteArray text =
             QString::fromUcs4(reinterpret_cast<const char32_t *>(result.constData()), result.size()).toUtf8();

@@ -163,6 +163,8 @@ private:
             || sqlite3_open_v2(uri.constData(), &db, SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
             || sqlite3_key(db, key.constData(), int(key.size())) != SQLITE_OK)
             _exit(2);
+        // As every connection of the program: the code indexes of the slips are built on it.
+        db::detail::addTranslateFunction(db);
         sqlite3_busy_timeout(db, 1000);
         if (holds && sqlite3_exec(db, "select count(*) from ss_sale", nullptr, nullptr, nullptr) != SQLITE_OK)
             _exit(3);

@@ -147,12 +147,12 @@ TEST_F(BillCodeTest, SlipRulesCountOnlyTheirKind)
 TEST_F(BillCodeTest, StaffRuleKeepsItsWidthAfterALongCode)
 {
     exec(QStringLiteral("insert into aa_staff(staffid,tablecode,name)values(101,'YG100000000000000000','a'),"
-                        "(102,'100000000000000000','b'),(103,'YG0004 ','c')"));
+                        "(102,'100000000000000000','b')"));
     EXPECT_EQ(nextCode(3), QStringLiteral("YG0002"));
     exec(QStringLiteral("update aa_staff set tablecode='YG0002' where staffid=102"));
     EXPECT_EQ(nextCode(3), QStringLiteral("YG0003"));
-    exec(QStringLiteral("update aa_staff set tablecode='YG0003' where staffid=101"));
-    EXPECT_EQ(nextCode(3), QStringLiteral("YG0005")) << "YG0004 with a blank after it holds 4";
+    exec(QStringLiteral("update aa_staff set tablecode='YG0004 ' where staffid=101"));
+    EXPECT_EQ(nextCode(3), QStringLiteral("YG0005")) << "YG0004 with a blank after it counts as 4";
 }
 
 // The rule's numbers past its width run on, however many it has given: a rule of width four that
@@ -189,32 +189,39 @@ TEST_F(BillCodeTest, DepartmentMarkGoesInFront)
     EXPECT_EQ(nextCode(4), QStringLiteral("FK-2023-07-27-0001"));
 }
 
-// A data file made before the code-length indexes gets them from the update file's statements of
-// its next version, and numbers the same way afterwards.
-TEST_F(BillCodeTest, OlderDataFileGetsTheCodeLengthIndexes)
+// A data file of the version before, with its indexes on the length of a code and the code, gets
+// the indexes on the plain form from the update file's statements of the next version, and then
+// counts a number stored in full width as the rule's own.
+TEST_F(BillCodeTest, OlderDataFileGetsThePlainCodeIndexes)
 {
-    const QStringList indexes = {QStringLiteral("ss_sale_billcode_length"), QStringLiteral("aa_goods_tablecode_length"),
-                                 QStringLiteral("aa_company_tablecode_length"), QStringLiteral("aa_staff_tablecode_length")};
-    for (const QString &index : indexes)
-        exec(QStringLiteral("drop index %1").arg(index));
-    exec(QStringLiteral("update xt_accountset set cfgvalues='4' where cfgkey='dbver'"));
-    addSlip(QStringLiteral("FK-20230727-0041"));
-
-    QStringList statements;
-    {
+    const auto statementsOf = [](int version) {
+        QStringList statements;
         db::Connection update(UpdateCfgConnDefName);
         db::Statement rows = update.prepare(QStringLiteral(
             "select content from detaildb where versionno=?1 order by flag desc,recid asc"));
-        rows.bind(1, 5);
+        rows.bind(1, version);
         while (rows.next())
             statements << rows.value(0).toString();
-    }
+        return statements;
+    };
+    const auto indexCount = [this](const QString &suffix) {
+        return count(QStringLiteral("sqlite_master"), QStringLiteral("type='index' and name like '%\\_%1' escape '\\'").arg(suffix));
+    };
+    exec(QStringLiteral("drop index ss_sale_billcode_plain"));
+    exec(QStringLiteral("drop index aa_goods_tablecode_plain"));
+    exec(QStringLiteral("drop index aa_company_tablecode_plain"));
+    exec(QStringLiteral("drop index aa_staff_tablecode_plain"));
+    for (const QString &statement : statementsOf(5))
+        exec(statement);
+    ASSERT_EQ(indexCount(QStringLiteral("length")), 4);
+    exec(QStringLiteral("update xt_accountset set cfgvalues='8' where cfgkey='dbver'"));
+    addSlip(QStringLiteral("ＦＫ-20230727-0041"));
+
+    const QStringList statements = statementsOf(9);
     for (const QString &statement : statements)
         exec(statement);
-
-    for (const QString &index : indexes)
-        EXPECT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("type='index' and name='%1'").arg(index)), 1)
-            << index.toStdString();
+    EXPECT_EQ(indexCount(QStringLiteral("plain")), 4);
+    EXPECT_EQ(indexCount(QStringLiteral("length")), 0);
     EXPECT_EQ(nextCode(4), QStringLiteral("FK-20230727-0042"));
     // Statements of a pass that failed later run again without harm.
     for (const QString &statement : statements)

@@ -1,6 +1,9 @@
 #include "DataTestSupport.h"
 
+#include "core/data/BillCode.h"
 #include "core/data/CodeText.h"
+#include "platform/db/SqliteSupport.h"
+#include "platform/sys/Clock.h"
 
 namespace {
 
@@ -134,17 +137,105 @@ TEST_F(CodeTextTest, ALookAlikeOfAStoredCodeIsTaken)
     }
 }
 
-// The check seeks the code's index, for a short code and a long one; it never reads every row.
-TEST_F(CodeTextTest, TheCheckSeeksTheIndex)
+namespace {
+
+// The code in full width: each ASCII letter, digit and sign as its full-width form.
+QString FullWidth(const QString &code)
+{
+    QString wide;
+    for (const QChar c : code)
+        wide += c.unicode() > 0x20 && c.unicode() < 0x7F ? QChar(char16_t(c.unicode() + 0xFEE0)) : c;
+    return wide;
+}
+
+// The virtual machine steps that every statement of connection ran since the last call: how many
+// rows a piece of work read, whatever the machine and its load.
+qint64 StepsSinceLastCall(db::Connection &connection)
+{
+    qint64 steps = 0;
+    for (sqlite3_stmt *s = sqlite3_next_stmt(connection.handle(), nullptr); s; s = sqlite3_next_stmt(connection.handle(), s))
+        steps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+    return steps;
+}
+
+} // namespace
+
+// Every table whose codes are checked answers the check with the index on its codes' plain form,
+// built on the very expression the check names, for a short code and a long one.
+TEST_F(CodeTextTest, EveryCodeTableAnswersTheCheckWithItsPlainCodeIndex)
 {
     db::Connection connection(DataConnDefName);
-    for (const QString &code : {QStringLiteral("FK-0001"), QStringLiteral("FK-20240506-1000000000000000000")}) {
-        db::Statement plan = connection.prepare(QStringLiteral("explain query plan select 1 from ss_sale where ")
-                                                + SameCodeCondition(QStringLiteral("billcode"), code));
-        QStringList steps;
-        while (plan.next())
-            steps << plan.value(3).toString();
-        EXPECT_FALSE(steps.join(u'|').contains(QStringLiteral("SCAN TABLE"))) << steps.join(u'|').toStdString();
-        EXPECT_TRUE(steps.join(u'|').contains(QStringLiteral("INDEX"))) << steps.join(u'|').toStdString();
+    const QString longCode = QStringLiteral("FK-") + QString(997, u'9');
+    for (const auto &[table, column] : {std::pair{"ss_sale", "billcode"}, std::pair{"aa_goods", "tablecode"},
+                                        std::pair{"aa_company", "tablecode"}, std::pair{"aa_staff", "tablecode"}}) {
+        for (const QString &code : {QStringLiteral("FK-0001"), longCode}) {
+            db::Statement plan = connection.prepare(
+                QStringLiteral("explain query plan select 1 from %1 where %2")
+                    .arg(QLatin1String(table), SameCodeCondition(QLatin1String(column), code)));
+            QStringList steps;
+            while (plan.next())
+                steps << plan.value(3).toString();
+            EXPECT_EQ(steps.join(u'|'), QStringLiteral("SEARCH TABLE %1 USING INDEX %1_%2_plain (<expr>=? AND <expr>=?)")
+                                            .arg(QLatin1String(table), QLatin1String(column)));
+        }
+    }
+}
+
+// Among thousands of codes in full width, with dashes or with invisible characters, a check reads
+// the rows holding the code and nothing else, whether it is taken or free, and the numbering rule
+// finds the largest number of the day among such codes as directly as among plain ones.
+TEST_F(CodeTextTest, ACheckReadsOnlyTheRowsHoldingTheCode)
+{
+    constexpr int PerShape = 2000;
+    const QStringList shapes = {QStringLiteral("ＦＫ-20230727-%1"), QStringLiteral("FK——20230726——%1"),
+                                QStringLiteral("\u200bＦＫ——20230725——%1　")};
+    {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        db::Statement insert = connection.prepare(QStringLiteral("insert into ss_sale(saleid,billcode,billtype)values(?1,?2,0)"));
+        for (int i = 0; i < PerShape * shapes.size(); ++i) {
+            insert.reset();
+            insert.bindAll({i + 1, shapes[i / PerShape].arg(i % PerShape + 1, 4, 10, QLatin1Char('0'))});
+            insert.exec();
+        }
+        transaction.commit();
+    }
+    const struct {
+        const char *code;
+        bool taken;
+    } cases[] = {
+        {"FK-20230727-0500", true},    {"fk-20230727-2001", false},   {"FK-20230726-0007", false},
+        {"FK——20230726——0007", true}, {"FK——20230725——0010", true}, {"FK——20230725——9999", false},
+    };
+    db::Connection connection(DataConnDefName);
+    StepsSinceLastCall(connection);
+    for (const auto &c : cases) {
+        const QString code = QString::fromUtf8(c.code);
+        EXPECT_EQ(CodeTaken(connection, QStringLiteral("ss_sale"), QStringLiteral("billcode"), code), c.taken) << c.code;
+        EXPECT_LT(StepsSinceLastCall(connection), 100) << c.code;
+    }
+
+    exec(QStringLiteral("update xt_billconfig set billmark='FK',codetype='年月日',separator='-',startno='0001',"
+                        "dateseparator=0,notype=1,departmentlimit=0 where billconfigid=4"));
+    FixedClock clock(QDateTime(QDate(2023, 7, 27), QTime(9, 0)));
+    StepsSinceLastCall(connection);
+    EXPECT_EQ(BuildBillCode(4, connection), QStringLiteral("FK-20230727-2001"));
+    // A plain form read back from a row takes a few hundred steps of its expression; reading every
+    // row would take more than a million.
+    EXPECT_LT(StepsSinceLastCall(connection), 2000);
+}
+
+// A code of any length is checked, in full width and with invisible characters around it as well.
+TEST_F(CodeTextTest, ACodeOfAnyLengthIsChecked)
+{
+    for (const int length : {1, 330, 340, 1000, 5000}) {
+        const QString code = QStringLiteral("K9-").left(length) + QString(qMax(0, length - 3), u'7');
+        exec(QStringLiteral("delete from ss_sale"));
+        store(QStringLiteral("\u200b") + FullWidth(code) + QStringLiteral("　"));
+        EXPECT_TRUE(taken(code)) << length;
+        EXPECT_TRUE(taken(code.toLower())) << length;
+        EXPECT_FALSE(taken(code + u'7')) << length;
+        EXPECT_FALSE(taken(code.chopped(1))) << length;
+        EXPECT_EQ(count(QStringLiteral("ss_sale"), SameCodeCondition(QStringLiteral("billcode"), code)), 1) << length;
     }
 }

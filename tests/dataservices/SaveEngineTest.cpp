@@ -639,6 +639,17 @@ TEST_F(SlipNumberTest, AnEditedSlipKeepsItsNumberButCannotTakeAnother)
               QStringLiteral("a-1改,B-2改,D-1改"));
 }
 
+// A number typed by hand is saved and kept unique however long it is.
+TEST_F(SlipNumberTest, ANumberOfAnyLengthIsSavedAndKeptUnique)
+{
+    const QString code = QStringLiteral("FK-") + QString(997, u'7');
+    EXPECT_EQ(SaveBillData(numberedSlip(code, false)).value(QStringLiteral("msg")).toString(), QString()) << ErrorLogText().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select billcode from ss_sale where kh_name='新单'")).toString(), code);
+    EXPECT_EQ(SaveBillData(numberedSlip(QStringLiteral("ＦＫ－") + code.mid(3), false)).value(QStringLiteral("msg")).toString(),
+              QStringLiteral("单据编号重复！"));
+    EXPECT_EQ(count(QStringLiteral("ss_sale")), 1);
+}
+
 TEST_F(SlipNumberTest, ConcurrentSavesOfOneProposedNumberTakeANumberEach)
 {
     constexpr int Saves = 4;

@@ -197,7 +197,7 @@ TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
 {
     const QStringList indexes{QStringLiteral("aa_staff_name"), QStringLiteral("aa_company_name"),
                               QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid"),
-                              QStringLiteral("ss_sale_billcode_length"), QStringLiteral("aa_staff_tablecode_length"),
+                              QStringLiteral("ss_sale_billcode_plain"), QStringLiteral("aa_staff_tablecode_plain"),
                               QStringLiteral("ss_sale_billdate_billstate")};
     for (const QString &index : indexes)
         exec(QStringLiteral("drop index ") + index);
@@ -206,6 +206,9 @@ TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
     EXPECT_EQ(storedVersion(), QString::number(DbVersion));
     for (const QString &index : indexes)
         EXPECT_TRUE(hasObject(index)) << index.toStdString();
+    // The indexes on the length of a code and the code came and went on the way.
+    EXPECT_FALSE(hasObject(QStringLiteral("ss_sale_billcode_length")));
+    EXPECT_FALSE(hasObject(QStringLiteral("aa_staff_tablecode_length")));
 }
 
 } // namespace
