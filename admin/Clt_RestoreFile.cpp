@@ -207,15 +207,15 @@ void TFrm_Clt_RestoreFile::BitBtn4Click()
         return;
     RunJob(this, {QStringLiteral("正在恢复备份文件，请稍候......"), QStringLiteral("C_10501"), QStringLiteral("恢复备份文件失败！")},
            [ticked] { return RestoreBackupFiles(ticked); },
-           [this](const QString &failure) {
-               if (!failure.isEmpty()) {
+           [this](const RestoreResult &result) {
+               if (!result.restart) {
                    // Nothing restarts: the next start must not slip past the single-instance guard.
                    if (IniFile(ConfigIniPath()).readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0) != 0)
                        SetMoreSoft(0);
-                   ShowInfoBox(failure);
+                   ShowInfoBox(result.notice);
                    return;
                }
-               ShowInfoBox(QStringLiteral("恢复成功！系统将重启！"));
+               ShowInfoBox(result.notice.isEmpty() ? QStringLiteral("恢复成功！系统将重启！") : result.notice);
                RestartAfterRestore();
            });
 }

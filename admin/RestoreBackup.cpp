@@ -136,11 +136,11 @@ OpenedBackup OpenBackupFile(const QString &path)
     return opened;
 }
 
-QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
+RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
 {
     const QString templates = QDir(AppPath).filePath(QStringLiteral("Print"));
     if (!QDir().mkpath(templates))
-        return RestoreFailure + QStringLiteral("Cannot create %1").arg(templates);
+        return {RestoreFailure + QStringLiteral("Cannot create %1").arg(templates)};
     bool anyData = false;
     for (const RestoreEntry &entry : chosen) {
         if (entry.kindFlag != QLatin1String("0"))
@@ -148,7 +148,7 @@ QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         anyData = true;
         const QString checked = CheckChosenDataFile(entry);
         if (!checked.isEmpty())
-            return RestoreFailure + checked;
+            return {RestoreFailure + checked};
     }
 
     // From here to the end no other connection reaches the data file, in this process or another:
@@ -159,27 +159,35 @@ QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         db::CloseIdleConnections();
         live.emplace(DataFilePath(AppPath), DatabasePassword());
         if (live->inUse())
-            return QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！");
+            return {QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！")};
         const QString safety = RestoreSafetyCopyPath(AppPath);
         QString kept = db::RemoveDatabaseFile(safety);
         if (kept.isEmpty())
             kept = live->copyTo(safety, {QStringLiteral("ss_sale")});
         if (!kept.isEmpty())
-            return RestoreFailure + kept;
+            return {RestoreFailure + kept};
     }
     QString failure;
     // The data last put in are the restored ones (and not the old ones put back after a failure).
     bool restoredLast = false;
+    // Templates that could not be put back once the restored data were in: the others still are.
+    QStringList templatesFailed;
     for (const RestoreEntry &entry : chosen) {
         const bool data = entry.kindFlag == QLatin1String("0");
         // Each data file was checked whole just before (or since it was unpacked, unchanged), and
         // goes in page for page.
-        failure = data ? live->replaceWith(entry.fullPath, {QStringLiteral("ss_sale")}, db::CopyCheck::Quick)
-                       : RestoreTemplate(entry.fullPath);
+        const QString step = data ? live->replaceWith(entry.fullPath, {QStringLiteral("ss_sale")}, db::CopyCheck::Quick)
+                                  : RestoreTemplate(entry.fullPath);
         if (data)
-            restoredLast = failure.isEmpty();
-        if (!failure.isEmpty())
-            break;
+            restoredLast = step.isEmpty();
+        if (step.isEmpty())
+            continue;
+        if (!data && restoredLast) {
+            templatesFailed << entry.fileName + QStringLiteral("：") + step;
+            continue;
+        }
+        failure = step;
+        break;
     }
     if (live) {
         const QString closed = live->close();
@@ -189,5 +197,12 @@ QString RestoreBackupFiles(const QList<RestoreEntry> &chosen)
                 failure += QStringLiteral("\n恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。");
         }
     }
-    return failure.isEmpty() ? QString() : RestoreFailure + failure;
+    if (!failure.isEmpty())
+        return {RestoreFailure + failure};
+    // The data file holds the restored data: the program starts anew on them as after a success.
+    if (!templatesFailed.isEmpty())
+        return {QStringLiteral("数据文件已恢复，打印样式恢复失败！详细信息：") + templatesFailed.join(u'\n')
+                    + QStringLiteral("\n系统将重启！"),
+                true};
+    return {QString(), true};
 }

@@ -32,14 +32,24 @@ OpenedBackup OpenBackupFile(const QString &path);
 // program's schema version; else the reason.
 QString CheckBackupDataFile(const QString &path);
 
+// What a restore ends with: the notice to show (empty after a success) and whether the program
+// starts anew, as it does whenever the data file ends up holding the restored data or only
+// templates were restored.
+struct RestoreResult {
+    QString notice;
+    bool restart = false;
+};
+
 // Puts the chosen files back, in list order: a data file over the live data file, a template into
 // AppPath/Print under its own file name. The chosen data files are checked first (unless unchanged
 // since OpenBackupFile checked them). Then the live data file is held by this process alone to the
 // end (see db::ExclusiveDatabase): when another connection has it open, nothing is restored and the
-// result is "数据文件正在被其他程序使用，请关闭后再恢复！". Its data are copied to the safety copy
+// notice is "数据文件正在被其他程序使用，请关闭后再恢复！". Its data are copied to the safety copy
 // beside it, then each data file replaces them in place in one transaction, so the file (or the file
 // a symbolic link at its name points to) holds the old data or the new whenever the process stops;
-// last the log is folded back into the file. Empty on success, else "恢复备份文件失败！详细信息："
-// and the reason of the first step that failed; when only the last step failed, which leaves the
-// restored data in the log until the disk has room for them, the text says so.
-QString RestoreBackupFiles(const QList<RestoreEntry> &chosen);
+// last the log is folded back into the file. A failure ends the restore with "恢复备份文件失败！
+// 详细信息：" and the reason of the first step that failed, and no restart; when only the last step
+// failed, which leaves the restored data in the log until the disk has room for them, the text says
+// so. A template that cannot be put back once the restored data are in stops nothing: the notice
+// names each such template and the program restarts on the restored data.
+RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen);

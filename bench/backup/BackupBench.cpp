@@ -177,7 +177,7 @@ void BM_Restore(benchmark::State &state)
         sync();
         const double run = Seconds([&] {
             const OpenedBackup opened = OpenBackupFile(s.archive);
-            const QString failure = opened.error.isEmpty() ? RestoreBackupFiles(opened.entries) : opened.error;
+            const QString failure = opened.error.isEmpty() ? RestoreBackupFiles(opened.entries).notice : opened.error;
             if (!failure.isEmpty())
                 state.SkipWithError("restore failed");
         });

@@ -134,7 +134,7 @@ TEST_F(BackupTest, BackupWhileSlipsAreSavedHoldsAndRestoresEveryCommittedSlip)
     // Every slip committed up to the moment copied, none half: the keys are exactly 1..copied.
     EXPECT_EQ(fileCount(copy, QStringLiteral("ss_sale where saleid<=") + QString::number(copied)), copied);
 
-    ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
+    ASSERT_EQ(RestoreBackupFiles(opened.entries).notice, QString());
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), copied);
     EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), final);
 }

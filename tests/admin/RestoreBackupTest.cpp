@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -70,7 +71,7 @@ ChildRestore RestoreInChild(const QList<RestoreEntry> &entries, int step, void (
             if (done == ChildActionStep)
                 ChildAction();
         };
-        const QByteArray result = RestoreBackupFiles(entries).toUtf8();
+        const QByteArray result = RestoreBackupFiles(entries).notice.toUtf8();
         _exit(write(channel[1], result.constData(), size_t(result.size())) == result.size() ? 0 : 1);
     }
     close(channel[1]);
@@ -213,7 +214,7 @@ TEST_F(BackupTest, RestoreBringsBackTheOlderDataAndTemplates)
     EXPECT_EQ(opened.entries[1].description, QStringLiteral("打印样式"));
     EXPECT_EQ(opened.entries[1].kindFlag, QStringLiteral("1"));
 
-    ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
+    ASSERT_EQ(RestoreBackupFiles(opened.entries).notice, QString());
     EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/ss_payment_y1.fr3"))), QByteArray("<TfrxReport Version=\"old\"/>"));
     EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), 5);
 
@@ -222,6 +223,48 @@ TEST_F(BackupTest, RestoreBringsBackTheOlderDataAndTemplates)
     db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
     EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
+}
+
+// Once the restored data are in, a template that fails stops nothing and the program restarts on
+// them; a template that fails before them ends the restore with the data as they were.
+TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
+{
+    addSlips(3);
+    writeFile(appFile(QStringLiteral("Print/a.fr3")), "<TfrxReport Version=\"a\"/>");
+    writeFile(appFile(QStringLiteral("Print/b.fr3")), "<TfrxReport Version=\"b\"/>");
+    QTemporaryDir target;
+    const QString archive = BackUpInto(target.path());
+    addSlips(2);
+    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("Print/a.fr3"))) && QFile::remove(appFile(QStringLiteral("Print/b.fr3"))));
+    // A folder where a.fr3 goes: no file can take its place.
+    ASSERT_TRUE(QDir().mkpath(appFile(QStringLiteral("Print/a.fr3"))));
+
+    OpenedBackup opened = OpenBackupFile(archive);
+    ASSERT_EQ(opened.error, QString());
+    std::sort(opened.entries.begin(), opened.entries.end(),
+              [](const RestoreEntry &x, const RestoreEntry &y) { return x.fileName > y.fileName; });
+    ASSERT_EQ(opened.entries.size(), 3);
+    ASSERT_EQ(opened.entries[1].fileName, QStringLiteral("Print/a.fr3"));
+
+    // The templates first: a.fr3 fails after b.fr3, before the data.
+    RestoreResult result = RestoreBackupFiles(opened.entries);
+    EXPECT_TRUE(result.notice.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << result.notice.toStdString();
+    EXPECT_FALSE(result.restart);
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5);
+
+    // The data first: both templates are tried, a.fr3 is named, the data are the restored ones.
+    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("Print/b.fr3"))));
+    std::rotate(opened.entries.begin(), opened.entries.begin() + 2, opened.entries.end());
+    ASSERT_EQ(opened.entries[0].kindFlag, QStringLiteral("0"));
+    result = RestoreBackupFiles(opened.entries);
+    EXPECT_TRUE(result.notice.startsWith(QStringLiteral("数据文件已恢复，打印样式恢复失败！详细信息：Print/a.fr3：")))
+        << result.notice.toStdString();
+    EXPECT_TRUE(result.notice.endsWith(QStringLiteral("\n系统将重启！"))) << result.notice.toStdString();
+    EXPECT_TRUE(result.restart);
+    EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/b.fr3"))), QByteArray("<TfrxReport Version=\"b\"/>"));
+    db::ClearConnections();
+    db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
 }
 
 TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
@@ -279,7 +322,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
     // Even handed to the restore directly, a damaged copy never reaches the live file.
     const QString planted = QDir(BackupWorkFolder()).filePath(QStringLiteral("planted.bak"));
     writeFile(planted, damaged);
-    const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted, QString()}});
+    const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted, QString()}}).notice;
     EXPECT_TRUE(refused.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << refused.toStdString();
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 4);
     EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
@@ -329,7 +372,7 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
         if (c.liveHeldOpen)
             held.emplace(DataConnDefName);
 
-        const QString result = RestoreBackupFiles(opened.entries);
+        const QString result = RestoreBackupFiles(opened.entries).notice;
         if (c.changedAfterCheck) {
             EXPECT_TRUE(result.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << c.what;
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5) << c.what;
@@ -442,7 +485,7 @@ TEST_F(BackupTest, AfterAFinishedRestoreAMissingDataFileIsMissingAndTheOldDataSt
         addSlips(5 - liveCount(QStringLiteral("ss_sale")));
         const OpenedBackup opened = OpenBackupFile(archive);
         ASSERT_EQ(opened.error, QString());
-        ASSERT_EQ(RestoreBackupFiles(opened.entries), QString());
+        ASSERT_EQ(RestoreBackupFiles(opened.entries).notice, QString());
         db::CloseIdleConnections();
         if (c.staleLog) {
             const pid_t child = fork();
@@ -527,7 +570,7 @@ TEST_F(BackupTest, AnotherCopyOnTheDataFileRefusesTheRestoreOrFindsTheRestoredDa
                     EXPECT_TRUE(OpensDuringRestore->open());
                 }
             };
-            const QString result = RestoreBackupFiles(opened.entries);
+            const QString result = RestoreBackupFiles(opened.entries).notice;
             db::ExclusiveStepHook = nullptr;
             const bool saved = other ? other->finish() : false;
 

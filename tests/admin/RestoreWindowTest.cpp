@@ -125,6 +125,38 @@ TEST_F(RestoreWindowTest, RestoreOfATickedArchiveBringsBackTheOlderStateAndResta
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 2);
 }
 
+// A template that cannot be put back once the restored data are in: the notice names it, and the
+// program starts anew on the restored data as after a success.
+TEST_F(RestoreWindowTest, ATemplateThatFailsAfterTheDataIsNamedAndTheProgramRestarts)
+{
+    addSlips(2);
+    writeFile(appFile(QStringLiteral("Print/ss_payment_y1.fr3")), "<TfrxReport Version=\"old\"/>");
+    const QString archive = makeArchive();
+    addSlips(3);
+    // A folder where the template goes: no file can take its place.
+    QFile::remove(appFile(QStringLiteral("Print/ss_payment_y1.fr3")));
+    ASSERT_TRUE(QDir().mkpath(appFile(QStringLiteral("Print/ss_payment_y1.fr3"))));
+
+    TFrm_Clt_RestoreFile dialog;
+    dialog.show();
+    DialogScript script;
+    choose(dialog, script, archive);
+    ASSERT_EQ(dialog.ListView1->topLevelItemCount(), 2);
+    script.answerOk();
+    dialog.BitBtn4->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kSettleMs);
+    const QString notice = script.lastText();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("数据文件已恢复，打印样式恢复失败！详细信息：Print/ss_payment_y1.fr3："))
+                && notice.endsWith(QStringLiteral("\n系统将重启！")))
+        << notice.toStdString();
+    EXPECT_EQ(started, QStringList{QCoreApplication::applicationFilePath() + QLatin1Char(' ')});
+    EXPECT_EQ(IniFile(ConfigIniPath()).readInteger(QStringLiteral("Other"), QStringLiteral("MoreSoft"), 0), 1);
+
+    db::ClearConnections();
+    db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 2);
+}
+
 TEST_F(RestoreWindowTest, TicksAndNoticesGuideTheOperatorAndFailuresRestartNothing)
 {
     addSlips(2);
