@@ -14,7 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -104,13 +107,14 @@ double SaveThroughEngine(const QList<SaveRequest> &requests)
     for (const SaveRequest &request : requests) {
         const SaveReply reply = SaveBillData(request);
         if (!reply.value(QStringLiteral("msg")).toString().isEmpty())
-            throw std::runtime_error("the engine refused a slip");
+            throw std::runtime_error("the engine refused a slip: " + reply.value(QStringLiteral("msg")).toString().toStdString());
     }
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The rows alone: one prepared insert for the headers and one for the lines.
-double SaveThroughBareInserts()
+// The rows alone, of the slips from first on: one prepared insert for the headers and one for the
+// lines.
+double SaveThroughBareInserts(int first, int count)
 {
     db::Connection connection(DataConnDefName);
     db::Statement master = connection.prepare(
@@ -120,8 +124,8 @@ double SaveThroughBareInserts()
             .arg(LineColumns.join(QLatin1Char(','))));
     QElapsedTimer timer;
     timer.start();
-    qint64 lineId = 0;
-    for (int slip = 0; slip < SlipCount; ++slip) {
+    qint64 lineId = qint64(first) * LinesPerSlip;
+    for (int slip = first; slip < first + count; ++slip) {
         db::Transaction transaction(connection);
         master.reset();
         master.bindAll(MasterValues(slip));
@@ -143,7 +147,7 @@ double SaveThroughBareInserts()
 // and the log row, every value bound through a QVariant. It shows what the durable work itself
 // costs over bare inserts; it is no hard floor: the engine reads back more than this (the lines it
 // wrote, for the catalogs) yet binds its values more cheaply.
-double SaveThroughBareFullWork()
+double SaveThroughBareFullWork(int first, int count)
 {
     db::Connection connection(DataConnDefName);
     auto prepare = [&](const char *sql) { return connection.prepare(QString::fromUtf8(sql)); };
@@ -183,7 +187,7 @@ double SaveThroughBareFullWork()
     };
     QElapsedTimer timer;
     timer.start();
-    for (int slip = 0; slip < SlipCount; ++slip) {
+    for (int slip = first; slip < first + count; ++slip) {
         db::Transaction transaction(connection);
         run(rule, {});
         run(largest, {});
@@ -209,23 +213,37 @@ double SaveThroughBareFullWork()
 
 // 1,000 slips of 20 lines, one durable transaction each: the engine against bare prepared inserts
 // of the same rows (target: at most 1.25 times their time) and against bare statements doing the
-// engine's whole work (the floor). Each side on fresh data files with the same catalogs.
+// engine's whole work (the floor). Each side on fresh data files with the same catalogs; the sides
+// take turns a hundred slips at a time, so that a slower moment of the disk falls on all of them.
 void BM_SaveEngineVsBareInserts(benchmark::State &state)
 {
+    constexpr int SlipsPerTurn = 100;
     FixedClock clock(QDateTime(QDate(2023, 7, 27), QTime(10, 0)));
     for (auto _ : state) {
         state.PauseTiming();
         QList<SaveRequest> requests;
         for (int slip = 0; slip < SlipCount; ++slip)
             requests << SlipRequest(slip);
-        const auto onFreshFiles = [](const auto &save) {
-            BenchProgramFolder folder;
+        const std::function<double(int, int)> sides[] = {
+            [&](int first, int count) { return SaveThroughEngine(requests.mid(first, count)); },
+            SaveThroughBareInserts, SaveThroughBareFullWork};
+        std::vector<std::unique_ptr<BenchProgramFolder>> folders;
+        QStringList files;
+        for (int side = 0; side < 3; ++side) {
+            folders.push_back(std::make_unique<BenchProgramFolder>());
             FillCatalogs();
-            return save();
-        };
-        const double engineMs = onFreshFiles([&] { return SaveThroughEngine(requests); });
-        const double bareMs = onFreshFiles(SaveThroughBareInserts);
-        const double floorMs = onFreshFiles(SaveThroughBareFullWork);
+            files << DataFilePath(AppPath);
+        }
+        double ms[3] = {};
+        for (int first = 0; first < SlipCount; first += SlipsPerTurn) {
+            for (int side = 0; side < 3; ++side) {
+                db::DefineConnection(DataConnDefName, {files[side], DatabasePassword(), false});
+                ms[side] += sides[side](first, SlipsPerTurn);
+            }
+        }
+        const double engineMs = ms[0];
+        const double bareMs = ms[1];
+        const double floorMs = ms[2];
         state.SetIterationTime(engineMs / 1000.0);
         state.counters["engine_ms"] = engineMs;
         state.counters["bare_ms"] = bareMs;
@@ -260,6 +278,9 @@ void FillLargeSlipTable(const QString &mark = QStringLiteral("FK"), const QStrin
                         day.toString(QStringLiteral("yyyy-MM-dd"))});
         insert.exec();
     }
+    // The key counter as the saves that wrote the rows would have left it.
+    connection.exec(QStringLiteral("delete from xt_tablekey where tablename='ss_sale'"));
+    connection.exec(QStringLiteral("insert into xt_tablekey(tablename,maxkey)values('ss_sale',?1)"), {LargeSlipTable});
     transaction.commit();
 }
 
