@@ -107,7 +107,8 @@ double SaveThroughEngine(const QList<SaveRequest> &requests)
     for (const SaveRequest &request : requests) {
         const SaveReply reply = SaveBillData(request);
         if (!reply.value(QStringLiteral("msg")).toString().isEmpty())
-            throw std::runtime_error("the engine refused a slip: " + reply.value(QStringLiteral("msg")).toString().toStdString());
+            throw std::runtime_error("the engine refused a slip: "
+                                     + reply.value(QStringLiteral("msg")).toString().toStdString());
     }
     return timer.nsecsElapsed() / 1e6;
 }
@@ -320,7 +321,8 @@ void BM_SaveOnMillionSlips(benchmark::State &state)
     BenchProgramFolder lookAlikeFolder;
     FillLargeSlipTable(QStringLiteral("ＦＫ"), QStringLiteral("——"));
     FillCatalogs();
-    db::Connection(DataConnDefName).exec(QStringLiteral("update xt_billconfig set billmark='ＦＫ',separator='——' where billconfigid=4"));
+    db::Connection(DataConnDefName)
+        .exec(QStringLiteral("update xt_billconfig set billmark='ＦＫ',separator='——' where billconfigid=4"));
     const QString lookAlikeFile = DataFilePath(AppPath);
     QList<SaveRequest> requests;
     for (int slip = 0; slip < Rounds * SavesPerRound; ++slip)
@@ -338,7 +340,9 @@ void BM_SaveOnMillionSlips(benchmark::State &state)
         }
         const auto lastCode = [](const QString &file) {
             db::DefineConnection(DataConnDefName, {file, DatabasePassword(), false});
-            return db::Connection(DataConnDefName).scalar(QStringLiteral("select billcode from ss_sale order by saleid desc limit 1")).toString();
+            return db::Connection(DataConnDefName)
+                .scalar(QStringLiteral("select billcode from ss_sale order by saleid desc limit 1"))
+                .toString();
         };
         const int saves = Rounds * SavesPerRound;
         if (lastCode(plainFile) != QStringLiteral("FK-20230927-%1").arg(1000 + saves)

@@ -155,7 +155,9 @@ qint64 LargestNumber(db::Connection &connection, const BillCodeRule &rule, const
 qint64 EndOfRun(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn, const QString &prefix,
                 qint64 number)
 {
-    auto held = [&](qint64 n) { return CodeTaken(connection, rule.table, codeColumn, prefix + NumberText(n, rule.width)); };
+    auto held = [&](qint64 n) {
+        return CodeTaken(connection, rule.table, codeColumn, prefix + NumberText(n, rule.width));
+    };
     if (!held(number))
         return number;
     qint64 last = number;  // held

@@ -235,7 +235,8 @@ TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
     QTemporaryDir target;
     const QString archive = BackUpInto(target.path());
     addSlips(2);
-    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("Print/a.fr3"))) && QFile::remove(appFile(QStringLiteral("Print/b.fr3"))));
+    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("Print/a.fr3"))));
+    ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("Print/b.fr3"))));
     // A folder where a.fr3 goes: no file can take its place.
     ASSERT_TRUE(QDir().mkpath(appFile(QStringLiteral("Print/a.fr3"))));
 

@@ -205,7 +205,8 @@ TEST_F(BillCodeTest, OlderDataFileGetsThePlainCodeIndexes)
         return statements;
     };
     const auto indexCount = [this](const QString &suffix) {
-        return count(QStringLiteral("sqlite_master"), QStringLiteral("type='index' and name like '%\\_%1' escape '\\'").arg(suffix));
+        return count(QStringLiteral("sqlite_master"),
+                     QStringLiteral("type='index' and name like '%\\_%1' escape '\\'").arg(suffix));
     };
     exec(QStringLiteral("drop index ss_sale_billcode_plain"));
     exec(QStringLiteral("drop index aa_goods_tablecode_plain"));

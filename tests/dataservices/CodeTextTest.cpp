@@ -153,7 +153,8 @@ QString FullWidth(const QString &code)
 qint64 StepsSinceLastCall(db::Connection &connection)
 {
     qint64 steps = 0;
-    for (sqlite3_stmt *s = sqlite3_next_stmt(connection.handle(), nullptr); s; s = sqlite3_next_stmt(connection.handle(), s))
+    sqlite3 *db = connection.handle();
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
         steps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
     return steps;
 }
@@ -192,7 +193,8 @@ TEST_F(CodeTextTest, ACheckReadsOnlyTheRowsHoldingTheCode)
     {
         db::Connection connection(DataConnDefName);
         db::Transaction transaction(connection);
-        db::Statement insert = connection.prepare(QStringLiteral("insert into ss_sale(saleid,billcode,billtype)values(?1,?2,0)"));
+        db::Statement insert =
+            connection.prepare(QStringLiteral("insert into ss_sale(saleid,billcode,billtype)values(?1,?2,0)"));
         for (int i = 0; i < PerShape * shapes.size(); ++i) {
             insert.reset();
             insert.bindAll({i + 1, shapes[i / PerShape].arg(i % PerShape + 1, 4, 10, QLatin1Char('0'))});

@@ -643,7 +643,8 @@ TEST_F(SlipNumberTest, AnEditedSlipKeepsItsNumberButCannotTakeAnother)
 TEST_F(SlipNumberTest, ANumberOfAnyLengthIsSavedAndKeptUnique)
 {
     const QString code = QStringLiteral("FK-") + QString(997, u'7');
-    EXPECT_EQ(SaveBillData(numberedSlip(code, false)).value(QStringLiteral("msg")).toString(), QString()) << ErrorLogText().toStdString();
+    EXPECT_EQ(SaveBillData(numberedSlip(code, false)).value(QStringLiteral("msg")).toString(), QString())
+        << ErrorLogText().toStdString();
     EXPECT_EQ(scalar(QStringLiteral("select billcode from ss_sale where kh_name='新单'")).toString(), code);
     EXPECT_EQ(SaveBillData(numberedSlip(QStringLiteral("ＦＫ－") + code.mid(3), false)).value(QStringLiteral("msg")).toString(),
               QStringLiteral("单据编号重复！"));
