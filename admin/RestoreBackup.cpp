@@ -167,11 +167,12 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         if (!kept.isEmpty())
             return {RestoreFailure + kept};
     }
-    QString failure;
+    // Every step that failed, in order; the restore stopped at the last one unless it was a template.
+    QStringList failures;
     // The data last put in are the restored ones (and not the old ones put back after a failure).
     bool restoredLast = false;
-    // Templates that could not be put back once the restored data were in: the others still are.
-    QStringList templatesFailed;
+    // Templates that fail once the restored data are in stop nothing: the others are still put back.
+    bool onlyTemplatesFailed = true;
     for (const RestoreEntry &entry : chosen) {
         const bool data = entry.kindFlag == QLatin1String("0");
         // Each data file was checked whole just before (or since it was unpacked, unchanged), and
@@ -183,26 +184,29 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         if (step.isEmpty())
             continue;
         if (!data && restoredLast) {
-            templatesFailed << entry.fileName + QStringLiteral("：") + step;
+            failures << entry.fileName + QStringLiteral("：") + step;
             continue;
         }
-        failure = step;
+        failures << step;
+        onlyTemplatesFailed = false;
         break;
     }
+    QString logNote;
     if (live) {
         const QString closed = live->close();
         if (!closed.isEmpty()) {
-            failure += (failure.isEmpty() ? QString() : QStringLiteral("; ")) + closed;
+            failures << closed;
+            onlyTemplatesFailed = false;
             if (restoredLast)
-                failure += QStringLiteral("\n恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。");
+                logNote = QStringLiteral("\n恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。");
         }
     }
-    if (!failure.isEmpty())
-        return {RestoreFailure + failure};
+    if (failures.isEmpty())
+        return {QString(), true};
+    if (!onlyTemplatesFailed)
+        return {RestoreFailure + failures.join(QStringLiteral("; ")) + logNote};
     // The data file holds the restored data: the program starts anew on them as after a success.
-    if (!templatesFailed.isEmpty())
-        return {QStringLiteral("数据文件已恢复，打印样式恢复失败！详细信息：") + templatesFailed.join(u'\n')
-                    + QStringLiteral("\n系统将重启！"),
-                true};
-    return {QString(), true};
+    return {QStringLiteral("数据文件已恢复，打印样式恢复失败！详细信息：") + failures.join(u'\n')
+                + QStringLiteral("\n系统将重启！"),
+            true};
 }

@@ -266,6 +266,20 @@ TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
     db::ClearConnections();
     db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
+
+    // The data in, a.fr3 failing and then the disk full when the log is folded back: a failure that
+    // names both and says where the data are.
+    addSlips(2);
+    const ChildRestore ended = RestoreInChild(opened.entries, 3, LimitFileSize);
+    ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
+    EXPECT_TRUE(ended.result.startsWith(QStringLiteral("恢复备份文件失败！详细信息：Print/a.fr3：")))
+        << ended.result.toStdString();
+    EXPECT_TRUE(ended.result.endsWith(QStringLiteral("恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。")))
+        << ended.result.toStdString();
+    DialogScript script;
+    EXPECT_TRUE(CheckDataFiles());
+    module->BuildConnectionPool();
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
 }
 
 TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
