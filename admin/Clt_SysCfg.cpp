@@ -3,6 +3,7 @@
 #include "admin/Clt_SysCfgRules.h"
 #include "admin/Clt_SysCfgSwitches.h"
 #include "core/data/DataHelpers.h"
+#include "core/data/RunningNumberIndexes.h"
 #include "core/data/SaveEngine.h"
 #include "core/grid/GridKit.h"
 #include "core/kit/RunJob.h"
@@ -143,7 +144,14 @@ void TFrm_Clt_SysCfg::StartSettingsSave()
     }
     const SaveRequest request = SettingsSaveRequest(FDM_Master1, FDM_Master2);
     RunJob(this, {WaitSavingText, QStringLiteral("S_10003"), QStringLiteral("保存失败！")},
-           [request] { return SaveBillData(request).value(QStringLiteral("msg")).toString(); },
+           [request] {
+               // The indexes a rule running on reads change with the rules, in the same transaction.
+               const SaveCheck keepIndexes = [](db::Connection &connection, qint64) {
+                   KeepRunningNumberIndexes(connection);
+                   return QString();
+               };
+               return SaveBillData(request, keepIndexes).value(QStringLiteral("msg")).toString();
+           },
            [this](const QString &message) {
                if (!message.isEmpty()) {
                    ShowInfoBox(message);

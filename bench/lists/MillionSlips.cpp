@@ -88,8 +88,13 @@ void PrepareMillionSlipFolder()
     BuildConnDefNames(NewGuidText());
     AppPath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("bench-lists-data"));
     const QString dataFile = DataFilePath(AppPath);
+    // The marker names the schema version the file was made with: a file of an earlier version lacks
+    // the indexes of this one and is made anew.
     const QString ready = QDir(AppPath).filePath(QStringLiteral("complete"));
-    if (!QFile::exists(ready)) {
+    QFile marker(ready);
+    const bool current = marker.open(QIODevice::ReadOnly) && marker.readAll().trimmed() == QByteArray::number(DbVersion);
+    marker.close();
+    if (!current) {
         QDir(AppPath).removeRecursively();
         const QString reason = CreateMissingDataFiles(AppPath);
         if (!reason.isEmpty())
@@ -102,7 +107,8 @@ void PrepareMillionSlipFolder()
             FillFile(connection.handle());
         }
         std::printf("made %d slips with %d lines each in %.1f s\n", Slips, LinesPerSlip, timer.elapsed() / 1000.0);
-        QFile(ready).open(QIODevice::WriteOnly);
+        if (!marker.open(QIODevice::WriteOnly) || marker.write(QByteArray::number(DbVersion)) < 0)
+            throw std::runtime_error("cannot write " + ready.toStdString());
     }
     db::ReplaceConnections({{DataConnDefName, {dataFile, DatabasePassword(), false}}});
     SystemSettings settings;

@@ -3,6 +3,7 @@
 #include "bench/support/BenchProgramFolder.h"
 #include "bench/support/CoreBenchMain.h"
 #include "core/data/BillCode.h"
+#include "core/data/RunningNumberIndexes.h"
 #include "core/session/Globals.h"
 #include "core/data/SaveEngine.h"
 #include "core/common/TextHelpers.h"
@@ -285,24 +286,37 @@ void FillLargeSlipTable(const QString &mark = QStringLiteral("FK"), const QStrin
     transaction.commit();
 }
 
-// The number of the 1,001st slip of a day, on a table of 1,000,000 slips.
+// The number of the 1,001st slip of a day, on a table of 1,000,000 slips, by the shipped rule of
+// slips with lines counting by day (0), by the same rule running on across the dates (1), and by
+// that rule running on over numbers stored with the mark in full width and no separator, so that
+// the digits of the date and of the number form one run (2). A rule running on reads its
+// running-number index, made as a save of the rules in the settings makes it (not timed).
+// Target: at most 0.1 ms each.
 void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
 {
+    const int shape = int(state.range(0));
     BenchProgramFolder folder;
-    FillLargeSlipTable();
+    const bool plain = shape < 2;
+    FillLargeSlipTable(plain ? QStringLiteral("FK") : QStringLiteral("ＦＫ"), plain ? QStringLiteral("-") : QString());
+    db::Connection connection(DataConnDefName);
+    connection.exec(QStringLiteral("update xt_billconfig set separator=?1,notype=?2 where billconfigid=4"),
+                    {plain ? QStringLiteral("-") : QString(), shape == 0 ? 1 : 0});
+    KeepRunningNumberIndexes(connection);
     // The last day of the table: its 1,000 slips are the ones the rule counts.
     FixedClock clock(QDateTime(QDate(2021, 1, 1).addDays(999), QTime(10, 0)));
-    db::Connection connection(DataConnDefName);
     QString code;
     for (auto _ : state) {
         code = BuildBillCode(4, connection);
         benchmark::DoNotOptimize(code);
     }
-    if (code != QStringLiteral("FK-20230927-1001"))
+    const QString expected = plain ? QStringLiteral("FK-20230927-1001") : QStringLiteral("FK202309271001");
+    if (code != expected)
         state.SkipWithError(("unexpected code " + code.toStdString()).c_str());
-    state.SetLabel("target: at most 0.1 ms");
+    state.SetLabel(shape == 0 ? "counting by day; target: at most 0.1 ms"
+                              : shape == 1 ? "running on; target: at most 0.1 ms"
+                                           : "running on, numbers not plain; target: at most 0.1 ms");
 }
-BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The engine's save of a slip numbered by the rule, on a table of 1,000,000 slips numbered in plain
 // form and on one whose numbers, typed before the plain form was kept, carry a mark in full width

@@ -24,26 +24,6 @@ QString NumberText(qint64 number, int width)
     return QStringLiteral("%1").arg(number, width, 10, QLatin1Char('0'));
 }
 
-BillCodeRule ReadRule(db::Connection &connection, int rule)
-{
-    db::Statement query = connection.prepare(QStringLiteral(
-        "select billmark,codetype,separator,tablename,startno,dateseparator,notype,departmentlimit "
-        "from xt_billconfig where billconfigid=?1"));
-    query.bind(1, rule);
-    if (!query.next())
-        throw db::Error(QStringLiteral("No numbering rule %1").arg(rule));
-    BillCodeRule result;
-    result.mark = query.value(0).toString();
-    result.pattern = query.value(1).toString();
-    result.separator = query.value(2).toString();
-    result.table = query.value(3).toString();
-    result.width = CharacterCount(query.value(4).toString());
-    result.dateSeparator = query.value(5).toInt() != 0;
-    result.todayOnly = query.value(6).toInt() != 0;
-    result.departmentLimit = query.value(7).toInt() != 0;
-    return result;
-}
-
 QString KindFilter(int rule)
 {
     if (rule == 4)
@@ -123,18 +103,27 @@ qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, 
 }
 
 // The largest number any code of the kind ends in: the digits at the right end of its last width
-// characters, whatever stands before them (the number runs on across dates and marks). A code with
-// today's prefix whose running number is longer than the width was typed by hand and does not count.
+// characters in plain form, whatever stands before them (the number runs on across dates and
+// marks). A code with today's prefix whose running number, all digits, is longer than the width
+// was typed by hand (or made by the rule past its width, which FreeCode finds) and does not count.
+// The running-number index of the rule's width (KeepRunningNumberIndexes) holds the number of
+// every code in order, so the largest is the first code of that index that counts: one seek, and
+// a step past each such typed code of today that ends in a larger number.
 qint64 LargestRightDigits(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
-    return connection
-        .scalar(QStringLiteral("select max(cast(substr(d,length(rtrim(d,'0123456789'))+1) as integer)) "
-                               "from (select substr(%1,-?1) as d from %2 where %3 and not (length(%1)>?2+?1 "
-                               "and %1>=?3 and %1<?4 and substr(%1,-?1-1,1) glob '[0-9]'))")
-                    .arg(codeColumn, rule.table, kindFilter),
-                {rule.width, CharacterCount(prefix), prefix, prefix + AfterEveryCharacter})
-        .toLongLong();
+    const QString plain = PlainCodeSql(codeColumn);
+    const QString number = RightDigitsSql(codeColumn, rule.width);
+    db::Statement seek = connection.prepare(
+        QStringLiteral("select %1 from %2 where %3 and not (%4>=lower(?1) and %4<lower(?2) and length(%4)>?3"
+                       " and substr(%4,?4) not glob '*[^0-9]*') order by %1 desc limit 1")
+            .arg(number, rule.table, kindFilter, plain));
+    const int prefixLength = CharacterCount(prefix);
+    seek.bindText(1, prefix);
+    seek.bindText(2, prefix + AfterEveryCharacter);
+    seek.bindInteger(3, prefixLength + rule.width);
+    seek.bindInteger(4, prefixLength + 1);
+    return seek.next() ? seek.value(0).toLongLong() : 0;
 }
 
 // The largest running number the rule has given: with notype, among the codes that start with
@@ -210,15 +199,50 @@ qint64 NextTableKey(db::Connection &connection, const QString &table, int count)
     return last.toLongLong() - count + 1;
 }
 
+BillCodeRule ReadBillCodeRule(db::Connection &connection, int rule)
+{
+    db::Statement query = connection.prepare(QStringLiteral(
+        "select billmark,codetype,separator,tablename,startno,dateseparator,notype,departmentlimit "
+        "from xt_billconfig where billconfigid=?1"));
+    query.bind(1, rule);
+    if (!query.next())
+        throw db::Error(QStringLiteral("No numbering rule %1").arg(rule));
+    BillCodeRule result;
+    result.mark = query.value(0).toString();
+    result.pattern = query.value(1).toString();
+    result.separator = query.value(2).toString();
+    result.table = query.value(3).toString();
+    result.width = CharacterCount(query.value(4).toString());
+    result.dateSeparator = query.value(5).toInt() != 0;
+    result.todayOnly = query.value(6).toInt() != 0;
+    result.departmentLimit = query.value(7).toInt() != 0;
+    return result;
+}
+
+bool RunsOn(const BillCodeRule &rule)
+{
+    return !rule.todayOnly || PlainCodeStart(DatePrefix(rule)).isEmpty();
+}
+
+QString CodeColumnOf(const BillCodeRule &rule)
+{
+    return rule.table.startsWith(QLatin1String("aa_"), Qt::CaseInsensitive) ? QStringLiteral("tablecode")
+                                                                             : QStringLiteral("billcode");
+}
+
+QString KindColumnOf(const BillCodeRule &rule)
+{
+    return rule.table.compare(QLatin1String("ss_sale"), Qt::CaseInsensitive) == 0 ? QStringLiteral("billtype")
+                                                                                 : QString();
+}
+
 QString BuildBillCode(int rule, db::Connection &connection)
 {
     try {
-        const BillCodeRule billRule = ReadRule(connection, rule);
+        const BillCodeRule billRule = ReadBillCodeRule(connection, rule);
         if (billRule.width == 0 || !IsSqlName(billRule.table))
             return QString();
-        const QString codeColumn = billRule.table.startsWith(QLatin1String("aa_"), Qt::CaseInsensitive)
-                                       ? QStringLiteral("tablecode")
-                                       : QStringLiteral("billcode");
+        const QString codeColumn = CodeColumnOf(billRule);
         QString prefix = DatePrefix(billRule);
         const QString department = CurrentSession().OperatorDepartment;
         if (billRule.departmentLimit && !department.isEmpty()) {

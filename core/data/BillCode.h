@@ -40,3 +40,17 @@ struct BillCodeRule {
 // The first code rule makes today, without the operator's department mark: the prefix BuildBillCode
 // builds followed by the running number 1 at the rule's width. Empty when the rule has no width.
 QString BillCodeExample(const BillCodeRule &rule);
+
+// Rule number rule as xt_billconfig holds it. Throws db::Error when there is no such rule.
+BillCodeRule ReadBillCodeRule(db::Connection &connection, int rule);
+
+// Whether rule numbers on from the number at the right end of every code of its kind, whatever its
+// date and mark: without notype, or with no prefix to count by.
+bool RunsOn(const BillCodeRule &rule);
+
+// The column that holds the codes of rule's table: tablecode in the catalogs, billcode in slips.
+QString CodeColumnOf(const BillCodeRule &rule);
+
+// The column that tells the kinds of rows in rule's table apart (billtype of slips: rule 4 numbers
+// slips with lines, rule 5 slips without), or empty when every row is of the rule's kind.
+QString KindColumnOf(const BillCodeRule &rule);

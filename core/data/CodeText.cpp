@@ -137,6 +137,13 @@ QString PlainCodeSql(const QString &column)
     return QStringLiteral("lower(trim(translate(%1,%2))").arg(column, arguments);
 }
 
+QString RightDigitsSql(const QString &column, int width)
+{
+    constexpr int MaxDigits = 18;
+    const QString last = QStringLiteral("substr(%1,-%2)").arg(PlainCodeSql(column)).arg(qBound(1, width, MaxDigits));
+    return QStringLiteral("cast(substr(%1,length(rtrim(%1,'0123456789'))+1) as integer)").arg(last);
+}
+
 QString SameCodeCondition(const QString &column, const QString &code)
 {
     return PlainCodeIs(column, SqlTextLiteral(PlainCode(code)));

@@ -44,6 +44,13 @@ QString TypedCode(const QString &text, const QString &stored = QString());
 // the table, and a change here must come with new indexes.
 QString PlainCodeSql(const QString &column);
 
+// The SQL expression of the running number a rule of width reads at the right end of column's
+// code: the digits at the right end of the last width characters of the code in plain form, as an
+// integer (0 when the last character is no digit). Widths past 18 digits, more than an integer
+// holds, read 18. The running-number indexes of the data files are built on exactly this form (see
+// KeepRunningNumberIndexes).
+QString RightDigitsSql(const QString &column, int width);
+
 // An SQL condition true for a row whose column holds code apart from letter case and the characters
 // PlainCode drops or replaces; code is put into plain form first. One seek on the code index of
 // column's table answers it, whatever the rows hold and however long the code is.

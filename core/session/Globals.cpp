@@ -7,7 +7,7 @@
 #include <QMutexLocker>
 
 int VersionSNo = 1;
-int DbVersion = 9;
+int DbVersion = 10;
 int AppBuildNo = 2023072701;
 int AppMajorVersion = 13;
 double AppVersion = 13.1;
@@ -57,7 +57,7 @@ QString VersionLabelText()
 void InitFixedGlobals()
 {
     VersionSNo = 1;
-    DbVersion = 9;
+    DbVersion = 10;
     AppBuildNo = 2023072701;
     AppMajorVersion = 13;
     AppVersion = 13.1;

@@ -11,7 +11,7 @@
 
 // ---- fixed at start-up --------------------------------------------------------------------------
 extern int VersionSNo;          // 1, shown after "-S"
-extern int DbVersion;           // 5, schema version this program expects
+extern int DbVersion;           // 10, schema version this program expects
 extern int AppBuildNo;          // 2023072701
 extern int AppMajorVersion;     // 13
 extern double AppVersion;       // 13.1, always shown through FormatOneDecimal

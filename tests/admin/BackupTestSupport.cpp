@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryFile>
 
 void BackupTest::SetUp()
 {
@@ -77,11 +78,17 @@ void WriteZipWithPython(const QString &path, const QList<QPair<QString, QByteArr
     QJsonArray list;
     for (const auto &entry : entries)
         list.append(QJsonArray{entry.first, QString::fromLatin1(entry.second.toBase64())});
+    // The entries go in a file: a data file is larger than one argument may be.
+    QTemporaryFile listFile;
+    ASSERT_TRUE(listFile.open());
+    const QByteArray json = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    ASSERT_EQ(listFile.write(json), json.size());
+    ASSERT_TRUE(listFile.flush());
     const ToolRun run = RunPythonScript(QStringLiteral(
         "import sys, json, base64, zipfile\n"
         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
-        "    for name, data in json.loads(sys.argv[2]):\n"
+        "    for name, data in json.load(open(sys.argv[2])):\n"
         "        z.writestr(name, base64.b64decode(data))\n"),
-                                        {path, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+                                        {path, listFile.fileName()});
     ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
 }

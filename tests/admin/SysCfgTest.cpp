@@ -288,3 +288,34 @@ TEST_F(SysCfgWindow, AFailedSaveKeepsTheWindowAndItsEdits)
     window->close();
     delete window;
 }
+
+// A rule turned to run on across the dates gets the index it reads with the save of the rules, and
+// loses it when it counts by day again; the next slip is numbered on from the largest number of
+// any day, then again from today's.
+TEST_F(SysCfgWindow, ARuleTurnedToRunOnGetsItsIndexWithTheSave)
+{
+    exec(QStringLiteral("insert into ss_sale(saleid,billcode,billdate,billtype,billstate) "
+                        "values(1,'FK-20240301-0041','2024-03-01',0,0)"));
+    const auto saveRule = [this](bool countByDay) {
+        auto *window = new TFrm_Clt_SysCfg;
+        window->show();
+        ASSERT_TRUE(workersDone());
+        window->PageControl1->setCurrentIndex(1);
+        setCell(window, 4, "notype", countByDay);
+        QTest::mouseClick(window->BitBtn4, Qt::LeftButton);
+        ASSERT_TRUE(workersDone());
+        EXPECT_FALSE(window->isVisible());
+        delete window;
+    };
+    const auto indexed = [] {
+        return scalar(QStringLiteral("select count(*) from sqlite_master where name='ss_sale_billcode_tail4'")).toInt() == 1;
+    };
+    EXPECT_FALSE(indexed());
+    saveRule(false);
+    EXPECT_TRUE(indexed());
+    EXPECT_EQ(BuildBillCodeOnNewConnection(4), QStringLiteral("FK-20240305-0042"));
+    saveRule(true);
+    EXPECT_FALSE(indexed());
+    EXPECT_EQ(BuildBillCodeOnNewConnection(4), QStringLiteral("FK-20240305-0001"));
+    EXPECT_TRUE(script.texts().isEmpty()) << script.texts().join(u'|').toStdString();
+}

@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 
 #include "core/data/BillCode.h"
+#include "core/data/RunningNumberIndexes.h"
 #include "platform/sys/Clock.h"
 
 namespace {
@@ -26,6 +27,25 @@ protected:
     {
         db::Connection connection(DataConnDefName);
         return BuildBillCode(rule, connection);
+    }
+
+    // What a save of the rules in the settings does beside them.
+    void keepIndexes()
+    {
+        db::Connection connection(DataConnDefName);
+        KeepRunningNumberIndexes(connection);
+    }
+
+    QStringList runningNumberIndexes()
+    {
+        QStringList names;
+        db::Connection connection(DataConnDefName);
+        db::Statement query = connection.prepare(
+            QStringLiteral("select name from sqlite_master where type='index' and name like '%\\_tail%' escape '\\' "
+                           "order by name"));
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
     }
 
     void setDepartment(const QString &department)
@@ -60,6 +80,9 @@ TEST_P(BillCodeShapes, GiveTheNextCode)
     for (const QString &code : c.existing)
         addSlip(code);
     EXPECT_EQ(nextCode(4), QString::fromUtf8(c.expected));
+    // The running-number index gives the number that reading every code gives.
+    keepIndexes();
+    EXPECT_EQ(nextCode(4), QString::fromUtf8(c.expected)) << "with the running-number index";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,6 +115,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "FK-20230727-0008"},
         CodeCase{"OnlyRightEndDigits", "XM", "自定义", "", "0001", false, false, {"XM00A1"}, "XM0002"},
         CodeCase{"RunsOnPastItsWidth", "P", "自定义", "", "0001", false, false, {"P9999", "P10000"}, "P10001"},
+        // Running on, a number typed long ago under any mark counts, and so do numbers in full width,
+        // with a blank after them, or in a long run of digits (no separator before the number).
+        CodeCase{"RunsOnFromANumberTypedLongAgo", "FK", "年月日", "-", "0001", false, false,
+                 {"FK-20230726-0005", "X-9998", "FW-20230101-0042"}, "FK-20230727-9999"},
+        CodeCase{"RunsOnFromLookAlikes", "FK", "年月日", "-", "0001", false, false,
+                 {"ＦＫ－20230726－００４１", "FK-20230725-0007　", "FK-20230724-0039​"}, "FK-20230727-0042"},
+        CodeCase{"RunsOnFromLongDigitRuns", "FK", "年月日", "", "0001", false, false,
+                 {"FK202307260041", "FK202307250099", "FK.2023.07.24.0017"}, "FK202307270100"},
+        // A width changed in the settings reads the last characters of the new width.
+        CodeCase{"RunsOnAtANarrowerWidth", "FK", "年月日", "-", "01", false, false, {"FK-20230726-0041"},
+                 "FK-20230727-42"},
+        CodeCase{"RunsOnAtAWiderWidth", "FK", "年月日", "-", "000001", false, false, {"FK-20230726-0041"},
+                 "FK-20230727-000042"},
         // A mark outside the BMP is one character to SQLite as well.
         CodeCase{"MarkOutsideTheBmp", "𠀀", "年月日", "-", "0001", false, true,
                  {"𠀀-20230727-1009"}, "𠀀-20230727-1010"},
@@ -227,6 +263,90 @@ TEST_F(BillCodeTest, OlderDataFileGetsThePlainCodeIndexes)
     // Statements of a pass that failed later run again without harm.
     for (const QString &statement : statements)
         EXPECT_NO_THROW(exec(statement));
+}
+
+// The indexes of the running numbers follow the rules: one for each table and width a rule that runs
+// on reads (the catalog rules of a new file among them), none for a rule that counts by day, and an
+// index of an earlier form is made anew.
+TEST_F(BillCodeTest, RunningNumberIndexesFollowTheRules)
+{
+    keepIndexes();
+    EXPECT_EQ(runningNumberIndexes(), (QStringList{QStringLiteral("aa_company_tablecode_tail4"),
+                                                   QStringLiteral("aa_goods_tablecode_tail4"),
+                                                   QStringLiteral("aa_staff_tablecode_tail4")}));
+    setRule(4, QStringLiteral("FK"), QStringLiteral("年月日"), QStringLiteral("-"), QStringLiteral("0001"), false, false);
+    setRule(5, QStringLiteral("FW"), QStringLiteral("年月日"), QStringLiteral("-"), QStringLiteral("000001"), false, false);
+    setRule(1, QStringLiteral("XM"), QStringLiteral("自定义"), QString(), QStringLiteral("01"), false, false);
+    keepIndexes();
+    EXPECT_EQ(runningNumberIndexes(),
+              (QStringList{QStringLiteral("aa_company_tablecode_tail4"), QStringLiteral("aa_goods_tablecode_tail2"),
+                           QStringLiteral("aa_staff_tablecode_tail4"), QStringLiteral("ss_sale_billcode_tail4"),
+                           QStringLiteral("ss_sale_billcode_tail6")}));
+    // Counting by day with a date in the prefix needs no such index; with no prefix at all it does.
+    setRule(4, QStringLiteral("FK"), QStringLiteral("年月日"), QStringLiteral("-"), QStringLiteral("0001"), false, true);
+    setRule(5, QString(), QStringLiteral("自定义"), QString(), QStringLiteral("000001"), false, true);
+    exec(QStringLiteral("update xt_billconfig set tablename='no_such_table' where billconfigid=2"));
+    exec(QStringLiteral("drop index aa_staff_tablecode_tail4"));
+    exec(QStringLiteral("create index aa_staff_tablecode_tail4 on aa_staff(tablecode)"));
+    keepIndexes();
+    EXPECT_EQ(runningNumberIndexes(), (QStringList{QStringLiteral("aa_goods_tablecode_tail2"),
+                                                   QStringLiteral("aa_staff_tablecode_tail4"),
+                                                   QStringLiteral("ss_sale_billcode_tail6")}));
+    EXPECT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("name='aa_staff_tablecode_tail4' and sql like "
+                                                                    "'%translate%'")),
+              1);
+    // Nothing to change: the schema stays as it is.
+    const int schemaVersion = scalar(QStringLiteral("pragma schema_version")).toInt();
+    keepIndexes();
+    EXPECT_EQ(scalar(QStringLiteral("pragma schema_version")).toInt(), schemaVersion);
+}
+
+// Among thousands of codes of many shapes (marks and dates of every kind, numbers in full width and
+// in long runs of digits, numbers typed by hand, some of today's with more digits than the width),
+// a rule that runs on finds its number by reading a handful of them, as a rule counting by day does.
+TEST_F(BillCodeTest, ARuleRunningOnReadsAHandfulOfThousandsOfCodes)
+{
+    constexpr int PerShape = 1500;
+    const QStringList shapes = {QStringLiteral("FK-20230726-%1"), QStringLiteral("FK2023070%2%1"),
+                                QStringLiteral("ＦＫ——20230725——%1　"), QStringLiteral("FW-2022-12-%2-%1")};
+    {
+        db::Connection connection(DataConnDefName);
+        db::Transaction transaction(connection);
+        db::Statement slip =
+            connection.prepare(QStringLiteral("insert into ss_sale(saleid,billcode,billtype)values(?1,?2,?3)"));
+        db::Statement payee = connection.prepare(
+            QStringLiteral("insert into aa_company(companyid,tablecode,name,codeclash)values(?1,?2,?2,0)"));
+        for (int i = 0; i < PerShape * shapes.size(); ++i) {
+            const QString number = QStringLiteral("%1").arg(i % PerShape + 1, 4, 10, QLatin1Char('0'));
+            slip.reset();
+            slip.bindAll({i + 1, shapes[i / PerShape].arg(number).arg(i % 9 + 1), i % 7 == 0 ? 1 : 0});
+            slip.exec();
+            payee.reset();
+            payee.bindAll({i + 1, (i % 2 ? QStringLiteral("DW") : QStringLiteral("ｄｗ"))
+                                      + QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0')) + QString(i % 5, u' ')});
+            payee.exec();
+        }
+        int id = PerShape * int(shapes.size());
+        for (const char *typed : {"X-9997", "FK-20230727-129999", "FK-20230727-99998", "FK-20230727-9999999"}) {
+            slip.reset();
+            slip.bindAll({++id, QString::fromUtf8(typed), 0});
+            slip.exec();
+        }
+        transaction.commit();
+    }
+    setRule(4, QStringLiteral("FK"), QStringLiteral("年月日"), QStringLiteral("-"), QStringLiteral("0001"), false, false);
+    keepIndexes();
+
+    db::Connection connection(DataConnDefName);
+    StepsSinceLastCall(connection);
+    // Today's numbers typed longer than the width do not count; X-9997, typed long ago, does.
+    EXPECT_EQ(BuildBillCode(4, connection), QStringLiteral("FK-20230727-9998"));
+    const qint64 slipSteps = StepsSinceLastCall(connection);
+    EXPECT_EQ(BuildBillCode(2, connection), QStringLiteral("DW6001"));
+    const qint64 payeeSteps = StepsSinceLastCall(connection);
+    // Each takes about 3,000 steps here, reading every code more than 150,000.
+    EXPECT_LT(slipSteps, 5000);
+    EXPECT_LT(payeeSteps, 5000);
 }
 
 TEST_F(BillCodeTest, MissingRuleGivesEmptyText)

@@ -148,17 +148,6 @@ QString FullWidth(const QString &code)
     return wide;
 }
 
-// The virtual machine steps that every statement of connection ran since the last call: how many
-// rows a piece of work read, whatever the machine and its load.
-qint64 StepsSinceLastCall(db::Connection &connection)
-{
-    qint64 steps = 0;
-    sqlite3 *db = connection.handle();
-    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
-        steps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
-    return steps;
-}
-
 } // namespace
 
 // Every table whose codes are checked answers the check with the index on its codes' plain form,

@@ -3,6 +3,7 @@
 #include "core/session/Globals.h"
 #include "tests/support/DataFileAccess.h"
 #include "platform/db/Connection.h"
+#include "platform/db/SqliteSupport.h"
 #include "tests/support/ErrorLogText.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -49,3 +50,14 @@ protected:
 
     TempProgramFolder folder;
 };
+
+// The virtual machine steps that every statement of connection ran since the last call: how many
+// rows a piece of work read, whatever the machine and its load.
+inline qint64 StepsSinceLastCall(db::Connection &connection)
+{
+    qint64 steps = 0;
+    sqlite3 *db = connection.handle();
+    for (sqlite3_stmt *s = sqlite3_next_stmt(db, nullptr); s; s = sqlite3_next_stmt(db, s))
+        steps += sqlite3_stmt_status(s, SQLITE_STMTSTATUS_VM_STEP, 1);
+    return steps;
+}

@@ -1,6 +1,7 @@
 #include "DataTestSupport.h"
 
 #include "core/data/DataHelpers.h"
+#include "core/data/RunningNumberIndexes.h"
 #include "platform/db/MemTable.h"
 
 namespace {
@@ -113,6 +114,30 @@ TEST_F(TablePagesTest, KeyOrderedPagesUnderAnIndexedConditionMatchThePlainQuery)
             EXPECT_EQ(ids(keyed), expected) << query.order << " / " << query.condition << " page " << page << " keyed";
         }
     }
+}
+
+// Counting every slip reads the narrowest index of the slips, the one on their kind, also beside the
+// index a numbering rule running on adds.
+TEST_F(TablePagesTest, CountingEverySlipReadsTheSlipKindIndex)
+{
+    const auto countPlan = [] {
+        db::Connection connection(DataConnDefName);
+        db::Statement plan = connection.prepare(QStringLiteral("explain query plan select count(*) as iCnt from ss_sale a"));
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        return steps.join(u'|');
+    };
+    const QString narrowest = QStringLiteral("SCAN TABLE ss_sale USING COVERING INDEX ss_sale_billtype");
+    EXPECT_EQ(countPlan(), narrowest);
+    exec(QStringLiteral("update xt_billconfig set notype=0 where billconfigid in (4,5)"));
+    {
+        db::Connection connection(DataConnDefName);
+        KeepRunningNumberIndexes(connection);
+    }
+    ASSERT_EQ(count(QStringLiteral("sqlite_master"), QStringLiteral("name='ss_sale_billcode_tail4'")), 1);
+    EXPECT_EQ(countPlan(), narrowest);
+    EXPECT_EQ(CountTableRows(QStringLiteral("ss_sale a"), QStringLiteral("1=1")), 61);
 }
 
 TEST_F(TablePagesTest, FailuresAreLoggedAndLeaveTheTargetEmpty)

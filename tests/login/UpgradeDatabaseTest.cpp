@@ -198,7 +198,7 @@ TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
     const QStringList indexes{QStringLiteral("aa_staff_name"), QStringLiteral("aa_company_name"),
                               QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid"),
                               QStringLiteral("ss_sale_billcode_plain"), QStringLiteral("aa_staff_tablecode_plain"),
-                              QStringLiteral("ss_sale_billdate_billstate")};
+                              QStringLiteral("ss_sale_billdate_billstate"), QStringLiteral("ss_sale_billtype")};
     for (const QString &index : indexes)
         exec(QStringLiteral("drop index ") + index);
     setStoredVersion(QStringLiteral("3"));

@@ -147,7 +147,7 @@ TEST_F(WelcomePage, TheAboutBoxShowsTheVersionAndOpensItsLinks)
     TFrm_About about(&main);
     about.show();
     EXPECT_EQ(about.windowTitle(), QStringLiteral("关于我们"));
-    EXPECT_EQ(about.LB_Ver->text(), QStringLiteral("V13.1(Build2023072701)[A9-S1]"));
+    EXPECT_EQ(about.LB_Ver->text(), QStringLiteral("V13.1(Build2023072701)[A10-S1]"));
     EXPECT_EQ(about.LB_OfficialURL->text(), MakerSiteUrl);
     EXPECT_EQ(about.size(), QSize(546, 358));
     EXPECT_FALSE(about.Image1->pixmap().isNull());
