@@ -136,8 +136,8 @@ bool BuildSlipSaveRequest(const SlipSnapshot &slip, SaveRequest &request)
     AddJsonPair(request, QStringLiteral("m_content"), content);
     AddJsonPair(request, QStringLiteral("m_pkname"), QStringLiteral("saleid"));
     request.insert(QStringLiteral("m_pkid"), QJsonValue(double(slip.editMode == 1 ? slip.slipId : 0)));
-    // The engine binds the number as a value, so it goes as typed.
-    AddJsonPair(request, QStringLiteral("m_billcodde"), slip.billCode);
+    // SQL text like every value of the request: the engine undoes the doubled quotes.
+    AddJsonPair(request, QStringLiteral("m_billcodde"), EscapeSqlText(slip.billCode));
     AddJsonPair(request, QStringLiteral("m_billcodeproposed"), slip.billCodeProposed ? QStringLiteral("1") : QStringLiteral("0"));
     AddJsonPair(request, QStringLiteral("m_billid"), slip.billType == 1 ? QStringLiteral("5") : QStringLiteral("4"));
     AddJsonPair(request, QStringLiteral("d_tbcnt"), QStringLiteral("1"));

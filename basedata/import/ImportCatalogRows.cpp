@@ -56,7 +56,6 @@ QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
     QStringList fields;
     QStringList values;
     QString code;
-    bool codeMissing = false;
     for (int keyRow = 0; keyRow < m_mapping.keys.size(); ++keyRow) {
         if (m_mapping.columns.value(keyRow, -1) < 0)
             continue;
@@ -75,12 +74,6 @@ QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
             return refusal;
         if (field == QLatin1String("tablecode")) {
             code = PlainCode(value);
-            if (code.isEmpty()) {
-                codeMissing = true;
-                continue;
-            }
-            fields << field;
-            values << SqlTextLiteral(code);
         } else if (field == QLatin1String("name")) {
             if (kind.upperCaseName)
                 value = UpperCaseAscii(value);
@@ -99,9 +92,14 @@ QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
     }
     fields << QStringLiteral("startdate") << QStringLiteral("updatetime") << QStringLiteral("updateop");
     values << SqlTextLiteral(TodayText()) << SqlTextLiteral(NowText()) << SqlTextLiteral(CurrentSession().OperatorName);
-    if (codeMissing)
-        fields << QStringLiteral("tablecode");
-    return InsertRecord(0, nullptr, kind.table, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
-                        SameCodeCondition(QStringLiteral("tablecode"), code), kind.label, kind.keyColumn,
-                        codeMissing ? 1 : 0, kind.codeRule, QString(), QString());
+    // A row without a code, an empty cell or no code column at all, gets the rule's next code, and
+    // that code is the one checked: a stored code that is empty in plain form is no reason to refuse.
+    const bool makeCode = code.isEmpty();
+    fields << QStringLiteral("tablecode");
+    if (!makeCode)
+        values << SqlTextLiteral(code);
+    const QString duplicate = makeCode ? kind.keyColumn + QStringLiteral("<0")
+                                       : SameCodeCondition(QStringLiteral("tablecode"), code);
+    return InsertRecord(0, nullptr, kind.table, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')), duplicate,
+                        kind.label, kind.keyColumn, makeCode ? 1 : 0, kind.codeRule, QString(), QString());
 }

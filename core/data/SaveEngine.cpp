@@ -9,6 +9,7 @@
 #include "core/data/DataHelpers.h"
 #include "core/data/HeldStatements.h"
 #include "core/data/RowWriter.h"
+#include "core/data/SqlLiterals.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/MemTable.h"
@@ -202,6 +203,18 @@ struct MasterPart {
     QString checkCondition;
 };
 
+// The code of the request, read back as SQL reads the quoted literal it is the inside of. A text
+// that is no such inside (a quote not doubled) was written against another convention: storing it
+// would store a code nobody typed.
+QString RequestCode(const RequestReader &reader)
+{
+    const QString quoted = u'\'' + reader.text(QStringLiteral("m_billcodde")) + u'\'';
+    const SqlLiteral literal = ReadSqlLiteral(quoted);
+    if (literal.kind != SqlLiteral::Text)
+        throw db::Error(QStringLiteral("The save request's m_billcodde %1 has a single quote").arg(quoted));
+    return literal.unquoted();
+}
+
 MasterPart ReadMaster(const RequestReader &reader)
 {
     MasterPart master;
@@ -213,9 +226,7 @@ MasterPart ReadMaster(const RequestReader &reader)
     master.content = reader.text(QStringLiteral("m_content"));
     master.keyColumn = reader.text(QStringLiteral("m_pkname"));
     master.key = reader.integer(QStringLiteral("m_pkid"));
-    // The code arrives as SQL text like every value of the request (quotes doubled); the typed
-    // code is what is stored, so the duplicate check of the next save finds it.
-    master.code = reader.text(QStringLiteral("m_billcodde")).replace(QStringLiteral("''"), QStringLiteral("'"));
+    master.code = RequestCode(reader);
     // A new row's code is stored in plain form, whoever wrote the request; an edited row's code is
     // compared with the stored one as the writer sends it.
     if (master.updateFlag == 1)

@@ -27,10 +27,16 @@ class MemTable;
 //   operator typed; per detail table i: detailtbname<i>, insertcnt<i>, editcnt<i>, delcnt<i>; per
 //   changed row, numbered on across the tables: insertdata<n> [columns, values, key=0, "", key
 //   column], editdata<n> [set list, key=id, key=0, key=id], deldata<n> [key=id].
+// Every value that carries a text is SQL text, one convention for all writers: the value and set
+// lists and the detail arrays hold quoted literals (SqlTextLiteral), m_checkfld is a condition
+// built the same way, and m_billcodde is the inside of a quoted literal, the code with every quote
+// doubled (EscapeSqlText). The engine reads the code back exactly as SQL reads that literal, so the
+// code stored and answered is the code the writer meant; a code with a quote not doubled is no such
+// text and fails the save ("保存失败！", logged) instead of being stored as something nobody typed.
 // A slip never takes a number another slip holds: a proposed number taken meanwhile is made anew
 // from the rule, a typed one is refused with "单据编号重复！".
 // SaveReply keys: msg (empty on success, else the text to show), m_pkid (the master key saved, 0
-// after a failure), m_billcode (the code used).
+// after a failure), m_billcode (the code used, as stored: plain text, no quote doubled).
 using SaveRequest = QJsonObject;
 using SaveReply = QJsonObject;
 

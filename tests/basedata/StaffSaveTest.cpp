@@ -108,7 +108,8 @@ TEST_F(StaffSaveTest, ANewStaffMemberIsStoredWithTheNextCodeAndHisRightsInOneReq
                              "startdate,updatetime,updateop"));
     EXPECT_EQ(request.value(QStringLiteral("m_content")).toString(),
               QStringLiteral("'赵''六','1985-07-09','财务部',0,1,0,0,1,0,0,'2024-05-06','2024-05-06 10:11:12','管理员'"));
-    EXPECT_EQ(request.value(QStringLiteral("m_checkfld")).toString(), SameCodeCondition(QStringLiteral("tablecode"), QString()));
+    // An empty code box is no code to check: the engine makes one that no row holds.
+    EXPECT_EQ(request.value(QStringLiteral("m_checkfld")).toString(), QStringLiteral("staffid<0"));
     EXPECT_EQ(request.value(QStringLiteral("billflag")).toString(), QStringLiteral("201"));
     EXPECT_EQ(request.value(QStringLiteral("insertcnt0")).toInt(), 2);
 
@@ -120,12 +121,14 @@ TEST_F(StaffSaveTest, ANewStaffMemberIsStoredWithTheNextCodeAndHisRightsInOneReq
               QStringLiteral("YG0004|赵'六|null"));
     EXPECT_EQ(Codes(4), QStringLiteral("0101002-0101003"));
 
-    // A stored staff member without a code makes every new one with an empty code box a duplicate.
+    // A stored staff member without a code blocks no new one with an empty code box: the code the
+    // rule makes is the one checked.
     exec(QStringLiteral("update aa_staff set tablecode='' where staffid=3"));
     input.name = QStringLiteral("钱七");
-    EXPECT_EQ(Save(1, 0, input, rights, administrator), QStringLiteral("员工编号重复！"));
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from aa_staff")).toInt(), 4);
-    EXPECT_EQ(scalar(QStringLiteral("select count(*) from xt_authoritydetail")).toInt(), 4) << "nothing of it stays";
+    ASSERT_EQ(Save(1, 0, input, rights, administrator, &key), QString());
+    EXPECT_EQ(scalar(QStringLiteral("select tablecode||'|'||name from aa_staff where staffid=?1"), {key}).toString(),
+              QStringLiteral("YG0005|钱七"));
+    EXPECT_EQ(Codes(int(key)), QStringLiteral("0101002-0101003"));
 }
 
 TEST_F(StaffSaveTest, AnUpdateWritesWhatChangedAndAlwaysTheStamp)

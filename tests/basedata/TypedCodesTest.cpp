@@ -180,3 +180,27 @@ TEST_F(TypedCodesTest, AnEditKeepsValuesLongerThanTheirBoxes)
                   1);
     }
 }
+
+// A new record left without a code takes the rule's next code beside a stored code that is empty
+// in plain form (empty, blanks, a zero-width mark kept from an older file): the code the rule makes
+// is the one checked.
+TEST_F(TypedCodesTest, AnEmptyCodeBoxTakesTheRulesCodeBesideAStoredEmptyCode)
+{
+    for (const CatalogCase &c : Catalogs()) {
+        SCOPED_TRACE(c.table);
+        exec(QStringLiteral("insert into %1(%2,tablecode,name,useflag)values(9011,'','旧1',0),(9012,'  ','旧2',0),"
+                            "(9013,?1,'旧3',0)")
+                 .arg(QLatin1String(c.table), QLatin1String(c.keyField)),
+             {QStringLiteral("\u200b")});
+        const QString next = BuildBillCodeOnNewConnection(c.rule);
+        ASSERT_TRUE(next.startsWith(QLatin1String(c.mark)));
+        std::unique_ptr<CatalogEditor> editor = open(c);
+        script.clear();
+        editor->Edit1->setText(QStringLiteral("新无编号"));
+        editor->Edit3->setText(QStringLiteral(" "));
+        click(editor->BitBtn1);
+        EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
+        EXPECT_EQ(storedCode(c, QStringLiteral("新无编号")), next);
+        editor.reset();
+    }
+}

@@ -607,6 +607,8 @@ INSTANTIATE_TEST_SUITE_P(
         // them or by letter case is that number.
         NumberCase{"TypedWithBlanksIsStoredWithout", " 手工-8\t", false, {{"手工-7", 0}}, "", "手工-8"},
         NumberCase{"TypedLookAlikeIsTaken", "fk-20230727-0001　", false, {{"FK-20230727-0001", 0}}, "单据编号重复！", ""},
+        // The code comes as SQL text, its quotes doubled.
+        NumberCase{"QuotesSentDoubledAreStoredSingle", "FK''''01", false, {{"FK'01", 0}}, "", "FK''01"},
         NumberCase{"StoredLookAlikeHoldsTheProposedNumber", "FK-20230727-0001", true, {{" FK-20230727-0001", 0}}, "",
                    "FK-20230727-0002"},
         // A running part longer than the rule's width leaves the rule in its width.
@@ -649,6 +651,22 @@ TEST_F(SlipNumberTest, ANumberOfAnyLengthIsSavedAndKeptUnique)
     EXPECT_EQ(SaveBillData(numberedSlip(QStringLiteral("ＦＫ－") + code.mid(3), false)).value(QStringLiteral("msg")).toString(),
               QStringLiteral("单据编号重复！"));
     EXPECT_EQ(count(QStringLiteral("ss_sale")), 1);
+}
+
+// The code is the inside of a quoted SQL literal. A text with a quote left single was written
+// against another convention: the save fails and is logged, and no code nobody typed is stored.
+TEST_F(SlipNumberTest, ACodeWithAQuoteNotDoubledFailsTheSave)
+{
+    for (const QString &sent : {QStringLiteral("FK'01"), QStringLiteral("'"), QStringLiteral("FK''01'")}) {
+        SCOPED_TRACE(sent.toStdString());
+        const QString before = dumpDatabase();
+        const SaveReply reply = SaveBillData(numberedSlip(sent, false));
+        EXPECT_EQ(reply.value(QStringLiteral("msg")).toString(), QStringLiteral("保存失败！"));
+        EXPECT_EQ(reply.value(QStringLiteral("m_pkid")).toInt(), 0);
+        EXPECT_EQ(dumpDatabase(), before);
+    }
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[B_10000]")));
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("m_billcodde")));
 }
 
 TEST_F(SlipNumberTest, ConcurrentSavesOfOneProposedNumberTakeANumberEach)

@@ -68,4 +68,49 @@ TEST_F(CatalogImport, PayeeNamesAreUpperCasedAndCodesMadeByTheirRule)
                            QStringLiteral("DW0002|ZETA公司|ZETAGS|||")}));
 }
 
+// A stored code that is empty in plain form (empty, blanks, a zero-width mark kept from an older
+// file) refuses no row without a code: such a row, and every row of a sheet without a code column,
+// gets the rule's next code, and that is the code checked.
+TEST_F(CatalogImport, RowsWithoutACodeTakeTheRulesCodeBesideAStoredEmptyCode)
+{
+    const struct {
+        int kind;
+        QString table;
+        QString keyColumn;
+        QString codeKey;
+        QString nameColumn;
+        QString mark;
+    } kinds[] = {
+        {ImportItems, QStringLiteral("aa_goods"), QStringLiteral("goodsid"), QStringLiteral("*项目编号"),
+         QStringLiteral("项目名称"), QStringLiteral("XM")},
+        {ImportPayees, QStringLiteral("aa_company"), QStringLiteral("companyid"), QStringLiteral("*单位编号"),
+         QStringLiteral("单位名称"), QStringLiteral("DW")},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.table.toStdString());
+        exec(QStringLiteral("insert into %1(%2,tablecode,name)values(901,'','旧1'),(902,'  ','旧2'),(903,?1,'旧3')")
+                 .arg(k.table, k.keyColumn),
+             {QStringLiteral("\u200b")});
+        const QString none;
+        const QList<QStringList> rows = {{k.codeKey.mid(1), k.nameColumn},
+                                         {none, QStringLiteral("新1")},
+                                         {QStringLiteral(" \u200b"), QStringLiteral("新2")}};
+        const sheet::SheetCells withCodes = readBook(writeBook(k.table + QStringLiteral("-codes.xlsx"), rows));
+        EXPECT_EQ(import(k.kind, withCodes),
+                  (QStringList{QStringLiteral("导入成功！行(2)"), QStringLiteral("导入成功！行(3)")}));
+
+        const sheet::SheetCells namesOnly =
+            readBook(writeBook(k.table + QStringLiteral("-names.xlsx"), {{k.nameColumn}, {QStringLiteral("新3")}}));
+        const ImportMapping mapping = AutoMatchedMapping(k.kind, SheetColumnNames(namesOnly));
+        ASSERT_LT(mapping.columnOf(k.codeKey), 0);
+        EXPECT_EQ(importMapped(mapping, namesOnly), QStringList{QStringLiteral("导入成功！行(2)")});
+
+        EXPECT_EQ(column(QStringLiteral("select name,tablecode from %1 where name like '新%' order by %2")
+                             .arg(k.table, k.keyColumn)),
+                  (QStringList{QStringLiteral("新1|") + k.mark + QStringLiteral("0001"),
+                               QStringLiteral("新2|") + k.mark + QStringLiteral("0002"),
+                               QStringLiteral("新3|") + k.mark + QStringLiteral("0003")}));
+    }
+}
+
 } // namespace

@@ -65,6 +65,12 @@ protected:
         for (const auto &[key, column] : extra)
             mapping.columns[mapping.keys.indexOf(key)] = column;
         EXPECT_TRUE(RequiredKeysMapped(mapping));
+        return importMapped(mapping, sheet);
+    }
+
+    // The same with mapping as it is, whether the import window would take it or not.
+    QStringList importMapped(const ImportMapping &mapping, const sheet::SheetCells &sheet)
+    {
         QStringList lines;
         int progress = 0;
         ImportSheetRows(

@@ -238,6 +238,40 @@ TEST_F(SlipImport, NumbersAndTotalsMeetTheWindowsRules)
                            longNumber + u'|' + longBank + QStringLiteral("|999999999999.99"), QStringLiteral("fk-3||1")}));
 }
 
+// A number from the sheet is stored as it stands there, every quote kept; its full-width look-alike
+// is that number and refused, a number with fewer quotes is another one.
+TEST_F(SlipImport, NumbersWithQuotesAreStoredAsTheSheetHoldsThem)
+{
+    const QString none;
+    const auto slip = [&none](const QString &number) {
+        return QStringList{QStringLiteral("1"), QStringLiteral("0"), number, none, QStringLiteral("新单位"), none, none,
+                           QStringLiteral("运费"), none, none, QStringLiteral("1"), none, none};
+    };
+    const struct {
+        QString number;
+        bool saved;
+    } cases[] = {
+        {QStringLiteral("FK'02"), true},      {QStringLiteral("FK''01"), true},    {QStringLiteral("FK'''03"), true},
+        {QStringLiteral("O''B-04"), true},    {QStringLiteral("FK＇＇01"), false}, {QStringLiteral("ＦＫ＇０２"), false},
+        {QStringLiteral("O＇＇B－04"), false}, {QStringLiteral("FK'01"), true},     {QStringLiteral("FK''03"), true},
+    };
+    QList<QStringList> rows = {LineLayoutHeader()};
+    QStringList expected;
+    QStringList stored;
+    int number = 0;
+    for (const auto &c : cases) {
+        rows << slip(c.number);
+        const QString place = QStringLiteral("第(%1)笔付款单！").arg(++number);
+        expected << (c.saved ? QStringLiteral("导入成功！") + place
+                             : QStringLiteral("✗ 导入失败！") + place + QStringLiteral("单据编号重复！"));
+        if (c.saved)
+            stored << c.number;
+    }
+    EXPECT_EQ(import(ImportSlipLines, readBook(writeBook(QStringLiteral("quotes.xlsx"), rows))), expected);
+    EXPECT_EQ(column(QStringLiteral("select billcode from ss_sale order by saleid")), stored);
+    EXPECT_EQ(column(QStringLiteral("select billcode from xt_log order by logid")), stored);
+}
+
 // Two slips whose rows openpyxl wrote and then came to stand in the order 3, 1, 4, 2 in the file.
 const char *ShuffledSlipsBook = R"PY(
 import sys, re, zipfile, openpyxl

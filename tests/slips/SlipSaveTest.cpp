@@ -210,6 +210,57 @@ TEST_F(SlipSaveTest, QuotesInBoxesAndTheBillNumberAreStoredAsTyped)
               QStringLiteral("运'费"));
 }
 
+// A number is stored and answered as typed, every quote kept; its full-width look-alike is that
+// number and refused, while a number with fewer quotes is another one; the slip, edited later, keeps
+// its number beside that other one.
+TEST_F(SlipSaveTest, NumbersWithQuotesAreStoredAsTyped)
+{
+    const auto newSlip = [](const QString &code) {
+        SlipSnapshot slip = NewSlip(code, QStringLiteral("甲公司"), QString());
+        slip.lines = StoredLines(0);
+        ComputeAmountsOnPost(slip.lines);
+        slip.lines.append();
+        slip.lines.setFieldValue(QStringLiteral("name"), QStringLiteral("运费"));
+        slip.lines.setFieldValue(QStringLiteral("qty"), 1.0);
+        slip.lines.setFieldValue(QStringLiteral("price"), 8.0);
+        slip.lines.post();
+        SumSlipLines(slip.lines, slip.totalQty, slip.totalAmt);
+        slip.capitals = AmountToCapitals(slip.totalAmt);
+        return slip;
+    };
+    const struct {
+        QString typed;
+        QString lookAlike;
+        QString fewerQuotes;
+    } cases[] = {
+        {QStringLiteral("FK'02"), QStringLiteral("ＦＫ＇０２"), QStringLiteral("FK02")},
+        {QStringLiteral("FK''01"), QStringLiteral("FK＇＇01"), QStringLiteral("FK'01")},
+        {QStringLiteral("FK'''03"), QStringLiteral("ＦＫ'＇'03"), QStringLiteral("FK''03")},
+        {QStringLiteral("O''B-04"), QStringLiteral("O＇＇B－04"), QStringLiteral("O'B-04")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        qint64 id = 0;
+        QString stored;
+        ASSERT_EQ(SaveSlip(newSlip(c.typed), id, &stored), QString());
+        EXPECT_EQ(stored, c.typed);
+        EXPECT_EQ(Scalar(QStringLiteral("select billcode from ss_sale where saleid=?1"), {id}).toString(), c.typed);
+        EXPECT_EQ(Scalar(QStringLiteral("select billcode from xt_log where billid=?1"), {id}).toString(), c.typed);
+
+        qint64 otherId = 0;
+        EXPECT_EQ(SaveSlip(newSlip(c.lookAlike), otherId), QStringLiteral("单据编号重复！"));
+        EXPECT_EQ(SaveSlip(newSlip(c.fewerQuotes), otherId), QString());
+
+        SlipSnapshot edited = StoredSlip(id);
+        edited.boxTexts[10] = QStringLiteral("改");
+        qint64 editedId = 0;
+        EXPECT_EQ(SaveSlip(edited, editedId), QString());
+        EXPECT_EQ(Scalar(QStringLiteral("select billcode||m_remark from ss_sale where saleid=?1"), {id}).toString(),
+                  c.typed + QStringLiteral("改"));
+    }
+    EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), 8);
+}
+
 TEST_F(SlipSaveTest, ThePaymentNoticeListsTheLinesBetweenItsFrames)
 {
     db::MemTable lines;
