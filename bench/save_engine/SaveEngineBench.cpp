@@ -286,37 +286,85 @@ void FillLargeSlipTable(const QString &mark = QStringLiteral("FK"), const QStrin
     transaction.commit();
 }
 
-// The number of the 1,001st slip of a day, on a table of 1,000,000 slips, by the shipped rule of
-// slips with lines counting by day (0), by the same rule running on across the dates (1), and by
-// that rule running on over numbers stored with the mark in full width and no separator, so that
-// the digits of the date and of the number form one run (2). A rule running on reads its
-// running-number index, made as a save of the rules in the settings makes it (not timed).
-// Target: at most 0.1 ms each.
+// Microseconds per proposal of rule 4 on connection, over count proposals; each must be expected.
+double MicrosecondsPerProposal(db::Connection &connection, int count, const QString &expected)
+{
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < count; ++i) {
+        const QString code = BuildBillCode(4, connection);
+        if (code != expected)
+            throw std::runtime_error("unexpected code " + code.toStdString());
+    }
+    return timer.nsecsElapsed() / 1e3 / count;
+}
+
+// The rule of slips with lines counting by day (notype) or running on across the dates, with the
+// running-number index a save of the rules in the settings makes for it.
+void SetSlipRule(db::Connection &connection, bool countByDay, const QString &separator)
+{
+    connection.exec(QStringLiteral("update xt_billconfig set separator=?1,notype=?2 where billconfigid=4"),
+                    {separator, countByDay ? 1 : 0});
+    KeepRunningNumberIndexes(connection);
+}
+
+// The number of the 1,001st slip of a day, on a table of 1,000,000 slips numbered as the shipped
+// rule numbers them, by that rule counting by day and by the same rule running on across the
+// dates, in turns of 2,000 proposals. Target: at most 0.1 ms each.
 void BM_BuildBillCodeOnMillionSlips(benchmark::State &state)
 {
-    const int shape = int(state.range(0));
+    constexpr int Turns = 5;
+    constexpr int PerTurn = 2000;
     BenchProgramFolder folder;
-    const bool plain = shape < 2;
-    FillLargeSlipTable(plain ? QStringLiteral("FK") : QStringLiteral("ＦＫ"), plain ? QStringLiteral("-") : QString());
-    db::Connection connection(DataConnDefName);
-    connection.exec(QStringLiteral("update xt_billconfig set separator=?1,notype=?2 where billconfigid=4"),
-                    {plain ? QStringLiteral("-") : QString(), shape == 0 ? 1 : 0});
-    KeepRunningNumberIndexes(connection);
+    FillLargeSlipTable();
     // The last day of the table: its 1,000 slips are the ones the rule counts.
     FixedClock clock(QDateTime(QDate(2021, 1, 1).addDays(999), QTime(10, 0)));
+    db::Connection connection(DataConnDefName);
+    const QString expected = QStringLiteral("FK-20230927-1001");
+    for (auto _ : state) {
+        double byDay = 0;
+        double runningOn = 0;
+        try {
+            for (int turn = 0; turn < Turns; ++turn) {
+                SetSlipRule(connection, true, QStringLiteral("-"));
+                byDay += MicrosecondsPerProposal(connection, PerTurn, expected) / Turns;
+                SetSlipRule(connection, false, QStringLiteral("-"));
+                runningOn += MicrosecondsPerProposal(connection, PerTurn, expected) / Turns;
+            }
+        } catch (const std::exception &e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        state.SetIterationTime(runningOn / 1e6);
+        state.counters["by_day_us"] = byDay;
+        state.counters["running_on_us"] = runningOn;
+        std::printf("a proposal on 1,000,000 slips: counting by day %.1f us, running on %.1f us (target at most "
+                    "100 us each)\n",
+                    byDay, runningOn);
+    }
+}
+BENCHMARK(BM_BuildBillCodeOnMillionSlips)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+// The same rule running on over 1,000,000 numbers stored with the mark in full width and no
+// separator, so that the digits of the date and of the running number form one run: the number
+// stands at no fixed place after any prefix. Target: at most 0.1 ms.
+void BM_BuildBillCodeRunningOnOverLongDigitRuns(benchmark::State &state)
+{
+    BenchProgramFolder folder;
+    FillLargeSlipTable(QStringLiteral("ＦＫ"), QString());
+    FixedClock clock(QDateTime(QDate(2021, 1, 1).addDays(999), QTime(10, 0)));
+    db::Connection connection(DataConnDefName);
+    SetSlipRule(connection, false, QString());
     QString code;
     for (auto _ : state) {
         code = BuildBillCode(4, connection);
         benchmark::DoNotOptimize(code);
     }
-    const QString expected = plain ? QStringLiteral("FK-20230927-1001") : QStringLiteral("FK202309271001");
-    if (code != expected)
+    if (code != QStringLiteral("FK202309271001"))
         state.SkipWithError(("unexpected code " + code.toStdString()).c_str());
-    state.SetLabel(shape == 0 ? "counting by day; target: at most 0.1 ms"
-                              : shape == 1 ? "running on; target: at most 0.1 ms"
-                                           : "running on, numbers not plain; target: at most 0.1 ms");
+    state.SetLabel("target: at most 0.1 ms");
 }
-BENCHMARK(BM_BuildBillCodeOnMillionSlips)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildBillCodeRunningOnOverLongDigitRuns)->Unit(benchmark::kMicrosecond);
 
 // The engine's save of a slip numbered by the rule, on a table of 1,000,000 slips numbered in plain
 // form and on one whose numbers, typed before the plain form was kept, carry a mark in full width

@@ -80,3 +80,13 @@ QString UpperCaseAscii(const QString &text)
     }
     return upper;
 }
+
+QString LowerCaseAscii(const QString &text)
+{
+    QString lower = text;
+    for (QChar &c : lower) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() - 'A' + 'a');
+    }
+    return lower;
+}

@@ -31,3 +31,7 @@ QString LikeContainsPattern(const QString &text);
 
 // The text with the ASCII letters a to z upper-cased; every other character stays as it is.
 QString UpperCaseAscii(const QString &text);
+
+// The text with the ASCII letters A to Z lower-cased, as SQLite's lower() does; every other
+// character stays as it is.
+QString LowerCaseAscii(const QString &text);

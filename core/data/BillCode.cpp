@@ -6,6 +6,7 @@
 #include "platform/db/Connection.h"
 #include "platform/sys/Clock.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -102,28 +103,40 @@ qint64 LargestAfterPrefix(db::Connection &connection, const BillCodeRule &rule, 
     return largest;
 }
 
+// Whether code, in plain form, starts with prefix (in plain form with its ASCII letters in lower
+// case, as the code indexes hold it) and goes on with a running number of digits only, longer than
+// width.
+bool RunningNumberPastTheWidth(const QString &code, const QString &prefix, int width)
+{
+    const QString plain = LowerCaseAscii(PlainCode(code));
+    if (!plain.startsWith(prefix))
+        return false;
+    const QStringView number = QStringView(plain).mid(prefix.size());
+    return number.size() > width
+           && std::all_of(number.begin(), number.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // The largest number any code of the kind ends in: the digits at the right end of its last width
 // characters in plain form, whatever stands before them (the number runs on across dates and
 // marks). A code with today's prefix whose running number, all digits, is longer than the width
 // was typed by hand (or made by the rule past its width, which FreeCode finds) and does not count.
 // The running-number index of the rule's width (KeepRunningNumberIndexes) holds the number of
 // every code in order, so the largest is the first code of that index that counts: one seek, and
-// a step past each such typed code of today that ends in a larger number.
+// a step past each such code of today that ends in a larger number. Those are told apart here
+// rather than in the query, which would otherwise work out several plain forms of its own each
+// time it runs.
 qint64 LargestRightDigits(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
-    const QString plain = PlainCodeSql(codeColumn);
-    const QString number = RightDigitsSql(codeColumn, rule.width);
-    db::Statement seek = connection.prepare(
-        QStringLiteral("select %1 from %2 where %3 and not (%4>=lower(?1) and %4<lower(?2) and length(%4)>?3"
-                       " and substr(%4,?4) not glob '*[^0-9]*') order by %1 desc limit 1")
-            .arg(number, rule.table, kindFilter, plain));
-    const int prefixLength = CharacterCount(prefix);
-    seek.bindText(1, prefix);
-    seek.bindText(2, prefix + AfterEveryCharacter);
-    seek.bindInteger(3, prefixLength + rule.width);
-    seek.bindInteger(4, prefixLength + 1);
-    return seek.next() ? seek.value(0).toLongLong() : 0;
+    db::Statement numbers =
+        connection.prepare(QStringLiteral("select %1,%2 from %3 where %4 order by %1 desc")
+                               .arg(RightDigitsSql(codeColumn, rule.width), codeColumn, rule.table, kindFilter));
+    const QString ownPrefix = LowerCaseAscii(prefix);
+    while (numbers.next()) {
+        if (!RunningNumberPastTheWidth(numbers.value(1).toString(), ownPrefix, rule.width))
+            return numbers.value(0).toLongLong();
+    }
+    return 0;
 }
 
 // The largest running number the rule has given: with notype, among the codes that start with

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <new>
 
 namespace db::detail {
@@ -16,29 +17,34 @@ QList<uint> CodePoints(sqlite3_value *value)
 // What from and to make of each character: its replacement, or Dropped.
 struct Replacements {
     static constexpr uint Dropped = 0xFFFFFFFF;
-    QByteArray to;  // the to it was made with
+    QByteArray from;  // the from and to they were made with
+    QByteArray to;
     QHash<uint, uint> of;
 };
 
-// The replacements of from and to, made once for as long as SQLite keeps them for a statement whose
-// from is a constant (an index on translate evaluates it for every row it writes).
-const Replacements &ReplacementsOf(sqlite3_context *context, sqlite3_value *from, sqlite3_value *to)
+// The replacements of from and to, made once per thread for each of the few pairs met last. SQLite
+// keeps what a function leaves with a statement only until the statement runs again, and an index
+// on translate evaluates it for every row written, each by a run of its own: made per run, the
+// replacements cost more than the translations.
+const Replacements &ReplacementsOf(sqlite3_value *from, sqlite3_value *to)
 {
+    constexpr qsizetype KeptPairs = 8;
+    thread_local QList<std::shared_ptr<const Replacements>> recent;
+    const QByteArray fromBytes(reinterpret_cast<const char *>(sqlite3_value_text(from)), sqlite3_value_bytes(from));
     const QByteArray toBytes(reinterpret_cast<const char *>(sqlite3_value_text(to)), sqlite3_value_bytes(to));
-    auto *kept = static_cast<Replacements *>(sqlite3_get_auxdata(context, 1));
-    if (kept && kept->to == toBytes)
-        return *kept;
-    auto *made = new Replacements{toBytes, {}};
+    for (const std::shared_ptr<const Replacements> &kept : std::as_const(recent)) {
+        if (kept->from == fromBytes && kept->to == toBytes)
+            return *kept;
+    }
+    auto made = std::make_shared<Replacements>(Replacements{fromBytes, toBytes, {}});
     const QList<uint> fromPoints = CodePoints(from);
     const QList<uint> toPoints = CodePoints(to);
     for (qsizetype i = fromPoints.size() - 1; i >= 0; --i)
         made->of.insert(fromPoints.at(i), i < toPoints.size() ? toPoints.at(i) : Replacements::Dropped);
-    // SQLite frees made at once when it cannot keep it, so it is read back rather than used.
-    sqlite3_set_auxdata(context, 1, made, [](void *data) { delete static_cast<Replacements *>(data); });
-    kept = static_cast<Replacements *>(sqlite3_get_auxdata(context, 1));
-    if (!kept)
-        throw std::bad_alloc();
-    return *kept;
+    if (recent.size() == KeptPairs)
+        recent.removeFirst();
+    recent.append(made);
+    return *made;
 }
 
 // translate(text, from, to): text with every character found in from replaced by the character at
@@ -53,7 +59,7 @@ void Translate(sqlite3_context *context, int, sqlite3_value **arguments)
         }
     }
     try {
-        const Replacements &replacements = ReplacementsOf(context, arguments[1], arguments[2]);
+        const Replacements &replacements = ReplacementsOf(arguments[1], arguments[2]);
         QList<uint> result;
         for (const uint point : CodePoints(arguments[0])) {
             const uint replacement = replacements.of.value(point, point);
