@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 void BackupTest::SetUp()
 {
@@ -59,6 +60,14 @@ void BackupTest::writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(data), data.size());
+}
+
+bool SaidInChinese(const QString &text)
+{
+    // "zip" names the archive format in the system's own "备份文件不是有效的zip压缩文件！".
+    static const QRegularExpression quotedOrZip(QStringLiteral("“[^”]*”|zip"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    return !QString(text).remove(quotedOrZip).contains(latin);
 }
 
 QStringList ZipEntriesSeenByPython(const QString &path)

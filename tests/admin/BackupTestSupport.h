@@ -31,6 +31,10 @@ protected:
     std::unique_ptr<TClt_DM1> module;
 };
 
+// True when text is said in Chinese: no Latin letter outside the “quoted” names and causes (and the
+// name of the zip format).
+bool SaidInChinese(const QString &text);
+
 // Entry names of the zip at path with, for each, whether its UTF-8 flag is set and it is deflated
 // ("name|utf8|deflate"), as Python's zipfile reads them.
 QStringList ZipEntriesSeenByPython(const QString &path);

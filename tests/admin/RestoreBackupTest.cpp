@@ -222,7 +222,7 @@ TEST_F(BackupTest, RestoreBringsBackTheOlderDataAndTemplates)
     db::ClearConnections();
     db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
-    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
+    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()).message, QString());
 }
 
 // Once the restored data are in, a template that fails stops nothing and the program restarts on
@@ -247,9 +247,12 @@ TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
     ASSERT_EQ(opened.entries.size(), 3);
     ASSERT_EQ(opened.entries[1].fileName, QStringLiteral("Print/a.fr3"));
 
-    // The templates first: a.fr3 fails after b.fr3, before the data.
+    // The templates first, as a foreign archive may list them: a.fr3 fails after b.fr3 was put back,
+    // before the data.
     RestoreResult result = RestoreBackupFiles(opened.entries);
     EXPECT_TRUE(result.notice.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << result.notice.toStdString();
+    EXPECT_TRUE(result.notice.endsWith(QStringLiteral("\n已恢复的打印样式：Print/b.fr3"))) << result.notice.toStdString();
+    EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/b.fr3"))), QByteArray("<TfrxReport Version=\"b\"/>"));
     EXPECT_FALSE(result.restart);
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5);
 
@@ -274,6 +277,7 @@ TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
     ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
     EXPECT_TRUE(ended.result.startsWith(QStringLiteral("恢复备份文件失败！详细信息：Print/a.fr3：")))
         << ended.result.toStdString();
+    EXPECT_TRUE(ended.result.contains(QStringLiteral("\n已恢复的打印样式：Print/b.fr3\n"))) << ended.result.toStdString();
     EXPECT_TRUE(ended.result.endsWith(QStringLiteral("恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。")))
         << ended.result.toStdString();
     DialogScript script;
@@ -290,14 +294,14 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
 
     // A data copy of the right kind, and one damaged in the middle.
     const QString good = dir.filePath(QStringLiteral("good.bak"));
-    ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), good, DatabasePassword()), QString());
+    ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), good, DatabasePassword()).message, QString());
     QByteArray damaged = ReadAll(good);
     for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 8192 && i < damaged.size(); ++i)
         damaged[i] = char(damaged[i] ^ 0x5a);
     QByteArray otherVersion;
     {
         const QString path = dir.filePath(QStringLiteral("other.bak"));
-        ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), path, DatabasePassword()), QString());
+        ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), path, DatabasePassword()).message, QString());
         db::DefineConnection(QStringLiteral("other"), {path, DatabasePassword(), false});
         db::Connection(QStringLiteral("other")).exec(QStringLiteral("update xt_accountset set cfgvalues='4' where cfgkey='dbver'"));
         db::ClearConnections();
@@ -328,6 +332,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
             WriteZipWithPython(path, c.entries);
         const OpenedBackup opened = OpenBackupFile(path);
         EXPECT_TRUE(opened.error.startsWith(c.expectedStart)) << c.what << ": " << opened.error.toStdString();
+        EXPECT_TRUE(SaidInChinese(opened.error)) << c.what << ": " << opened.error.toStdString();
         EXPECT_TRUE(opened.entries.isEmpty()) << c.what;
         EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty()) << c.what;
         EXPECT_FALSE(QFileInfo::exists(appFile(QStringLiteral("x.bak")))) << c.what;
@@ -339,8 +344,9 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
     writeFile(planted, damaged);
     const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted, QString()}}).notice;
     EXPECT_TRUE(refused.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << refused.toStdString();
+    EXPECT_TRUE(SaidInChinese(refused)) << refused.toStdString();
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 4);
-    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
+    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()).message, QString());
 
     // A bare copy in capitals is accepted: one data row.
     const QString capitals = dir.filePath(QStringLiteral("GOOD.BAK"));
@@ -401,7 +407,7 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3) << c.what;
             EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), 5) << c.what;
         }
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString()) << c.what;
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString()) << c.what;
         EXPECT_EQ(QFileInfo(live).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << c.what;
     }
 }
@@ -432,7 +438,7 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
         EXPECT_TRUE(CheckDataFiles());
         EXPECT_EQ(script.texts(), QStringList());
         module->BuildConnectionPool();
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString());
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), step >= 3 ? 3 : 5);
     }
 }
@@ -465,6 +471,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfRoomSaysSoAndWhereTheDataAre)
         const ChildRestore ended = RestoreInChild(opened.entries, c.fullAfterStep, LimitFileSize);
         ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
         EXPECT_TRUE(ended.result.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << ended.result.toStdString();
+        EXPECT_TRUE(SaidInChinese(ended.result)) << ended.result.toStdString();
         EXPECT_EQ(ended.result.contains(QStringLiteral("恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。")),
                   c.slipsAfter == 3)
             << ended.result.toStdString();
@@ -475,7 +482,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfRoomSaysSoAndWhereTheDataAre)
         EXPECT_EQ(script.texts(), QStringList());
         module->BuildConnectionPool();
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), c.slipsAfter);
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString());
     }
 }
 
@@ -523,7 +530,7 @@ TEST_F(BackupTest, AfterAFinishedRestoreAMissingDataFileIsMissingAndTheOldDataSt
         // The set-up makes a fresh data file, nothing of the old data or of the log.
         EXPECT_EQ(CreateMissingDataFiles(AppPath), QString());
         module->BuildConnectionPool();
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString());
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 0);
         EXPECT_EQ(fileCount(safety, QStringLiteral("ss_sale")), 5);
     }
@@ -603,7 +610,7 @@ TEST_F(BackupTest, AnotherCopyOnTheDataFileRefusesTheRestoreOrFindsTheRestoredDa
                 EXPECT_EQ(fileCount(safety, QStringLiteral("ss_sale")), 5);
             }
             EXPECT_EQ(liveCount(otherCopysSlips), other ? 1 : 0);
-            EXPECT_EQ(db::CheckDatabaseFile(file, DatabasePassword()), QString());
+            EXPECT_EQ(db::CheckDatabaseFile(file, DatabasePassword()).message, QString());
             EXPECT_EQ(fileCount(file, QStringLiteral("ss_sale")), liveCount(QStringLiteral("ss_sale")));
             // The link stays a link to the same file.
             EXPECT_EQ(QFileInfo(live).isSymLink(), throughLink);
