@@ -5,6 +5,7 @@
 #include "core/common/ErrorLog.h"
 #include "core/common/FolderHelpers.h"
 #include "core/datamodule/DataFiles.h"
+#include "core/datamodule/UpgradeDatabase.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QUuid>
 
 #include <optional>
 
@@ -83,6 +86,45 @@ QString VersionRefusal(const QString &path, const QString &stored)
     return QStringLiteral("“%1”的数据版本为 %2，不是本程序的数据版本 %3！").arg(file, stored, QString::number(DbVersion));
 }
 
+// Brings the data file at path up to this program's schema version the way the login brings up the
+// live one, through a connection of its own that is gone again when this returns, so that nothing
+// holds the file open. Empty text, or why it failed.
+QString UpgradeUnpackedDataFile(const QString &path)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("_Pool_Clt_Restore");
+    // Its journal stays as the backup has it: the file is read page for page into the live one.
+    db::DefineConnection(name, {path, DatabasePassword(), false, true});
+    const auto forget = qScopeGuard([&name] { db::ForgetConnection(name); });
+    try {
+        db::Connection copy(name);
+        return UpgradeDataFile(copy);
+    } catch (const db::Error &error) {
+        WriteErrorLog(0, 0, -1, RestoreOpenSite, error.message());
+        return QStringLiteral("无法打开数据文件“%1”：“%2”").arg(RestoreShownName(path), error.cause());
+    }
+}
+
+// Empty when the unpacked data file at path can be restored: sound and of this program's schema
+// version, or of an earlier one and brought up to it (in place, before anything is replaced).
+QString BringUpDataFile(const QString &path)
+{
+    QVariant version;
+    const db::FileFailure damage = db::CheckDatabaseFile(path, DatabasePassword(), VersionSql, &version);
+    if (damage.failed())
+        return ReportFileFailure(RestoreOpenSite, damage);
+    const QString stored = version.toString().trimmed();
+    bool isNumber = false;
+    const int storedVersion = stored.toInt(&isNumber);
+    if (!isNumber || storedVersion >= DbVersion)
+        return stored == QString::number(DbVersion) ? QString() : VersionRefusal(path, stored);
+    const QString failure = UpgradeUnpackedDataFile(path);
+    if (!failure.isEmpty())
+        return QStringLiteral("“%1”的数据版本为 %2，无法升级到本程序的数据版本 %3：")
+                   .arg(RestoreShownName(path), stored, QString::number(DbVersion))
+               + failure;
+    return CheckBackupDataFile(path);
+}
+
 } // namespace
 
 QString CheckBackupDataFile(const QString &path)
@@ -143,7 +185,7 @@ OpenedBackup OpenBackupFile(const QString &path)
     for (RestoreEntry &entry : opened.entries) {
         if (entry.kindFlag != QLatin1String("0"))
             continue;
-        const QString checked = CheckBackupDataFile(entry.fullPath);
+        const QString checked = BringUpDataFile(entry.fullPath);
         if (!checked.isEmpty()) {
             opened.error = OpenFailure + checked;
             opened.entries.clear();

@@ -25,9 +25,12 @@ struct OpenedBackup {
 
 // Empties the work folder and unpacks path (a ".zip" archive) or copies it (a bare ".bak" data
 // copy) into it; lists the data files (".bak") and print templates (".fr3") found. Data files are
-// checked before they are listed (key, integrity_check, the schema version of this program); one
-// that fails refuses the whole backup and the work folder is emptied again. Every notice is in
-// words for the user; the whole account of a failure of the layers below goes to the error log.
+// checked before they are listed (key, integrity_check, the schema version of this program). One
+// made by an earlier version of the program is first brought up to this program's schema version
+// in the work folder, by the login's own upgrade, so that what is listed is what will be restored;
+// one of a later version, or one that cannot be brought up, refuses the whole backup and the work
+// folder is emptied again. Every notice is in words for the user; the whole account of a failure
+// of the layers below goes to the error log.
 OpenedBackup OpenBackupFile(const QString &path);
 
 // Empty when the data file at path opens with the program's key, is sound and carries this

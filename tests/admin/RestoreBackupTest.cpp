@@ -2,6 +2,7 @@
 #include "admin/BackupFiles.h"
 #include "admin/RestoreBackup.h"
 #include "core/datamodule/DataFiles.h"
+#include "core/datamodule/UpgradeDatabase.h"
 #include "core/session/Globals.h"
 #include "core/start/ZEB131Clt.h"
 #include "platform/db/Connection.h"
@@ -10,6 +11,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
 #include "tests/admin/BackupTestSupport.h"
+#include "tests/support/OlderDataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,7 +305,9 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
         const QString path = dir.filePath(QStringLiteral("other.bak"));
         ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), path, DatabasePassword()).message, QString());
         db::DefineConnection(QStringLiteral("other"), {path, DatabasePassword(), false});
-        db::Connection(QStringLiteral("other")).exec(QStringLiteral("update xt_accountset set cfgvalues='4' where cfgkey='dbver'"));
+        db::Connection(QStringLiteral("other"))
+            .exec(QStringLiteral("update xt_accountset set cfgvalues=?1 where cfgkey='dbver'"),
+                  {QString::number(DbVersion + 1)});
         db::ClearConnections();
         db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
         otherVersion = ReadAll(path);
@@ -319,7 +323,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
         {"entry climbing out", QStringLiteral("climb.zip"), {{QStringLiteral("../x.bak"), ReadAll(good)}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
         {"absolute entry", QStringLiteral("absolute.zip"), {{QStringLiteral("/tmp/x.fr3"), "x"}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
         {"damaged data in a zip", QStringLiteral("damaged.zip"), {{QStringLiteral("13.1_张三_手动备份_20240105173000_data.bak"), damaged}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
-        {"data of another version", QStringLiteral("version.zip"), {{QStringLiteral("old_data.bak"), otherVersion}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"data of a later version", QStringLiteral("version.zip"), {{QStringLiteral("old_data.bak"), otherVersion}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
         {"damaged bare copy", QStringLiteral("damaged.BAK"), {}, damaged, QStringLiteral("验证备份文件失败！详细信息：")},
         {"not a zip", QStringLiteral("text.zip"), {}, "just some text, no archive", QStringLiteral("备份文件不是有效的zip压缩文件！")},
         {"other extension", QStringLiteral("backup.rar"), {}, "x", QStringLiteral("无效的备份文件！")},
@@ -620,5 +624,81 @@ TEST_F(BackupTest, AnotherCopyOnTheDataFileRefusesTheRestoreOrFindsTheRestoredDa
             OpensDuringRestore = nullptr;
             db::Connection(DataConnDefName).exec(QStringLiteral("delete from ") + otherCopysSlips);
         }
+    }
+}
+
+// A backup made by this version, by the one before, by the oldest one the shipped upgrade
+// statements bring up, or by a later one: restored with its rows and at this version after the
+// restart, or refused at opening with nothing replaced.
+TEST_F(BackupTest, ABackupOfAnEarlierVersionIsBroughtUpBeforeItIsListedAndOneOfALaterVersionIsRefused)
+{
+    db::DefineConnection(QStringLiteral("update_writer"), {UpdateFilePath(AppPath), DatabasePassword(), false, true});
+    const struct {
+        const char *what;
+        int version;
+        bool failingStatement;  // the update file holds a statement of this version that fails
+        bool restores;
+    } cases[] = {
+        {"this version", DbVersion, false, true},
+        {"the version before", DbVersion - 1, false, true},
+        {"the oldest version the statements bring up", OldestUpgradableVersion(), false, true},
+        {"a later version", DbVersion + 1, false, false},
+        {"the version before, whose upgrade fails", DbVersion - 1, true, false},
+    };
+    QTemporaryDir target;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Connection(DataConnDefName).exec(QStringLiteral("delete from ss_sale where saleid>3"));
+        addSlips(3 - liveCount(QStringLiteral("ss_sale")));
+        const QString archive = QDir(target.path()).filePath(QStringLiteral("%1.zip").arg(c.version));
+        const QStringList removed = WriteArchiveOfVersion(archive, c.version);
+        addSlips(2);
+        if (c.failingStatement) {
+            db::Connection(QStringLiteral("update_writer"))
+                .exec(QStringLiteral("insert into detaildb(recid,content,flag,versionno) "
+                                     "values(99001,'insert into no_such_table values(1)',0,?1)"),
+                      {DbVersion});
+        }
+
+        const OpenedBackup opened = OpenBackupFile(archive);
+        if (c.failingStatement) {
+            db::Connection(QStringLiteral("update_writer"))
+                .exec(QStringLiteral("delete from detaildb where recid=99001"));
+        }
+        if (c.restores) {
+            ASSERT_EQ(opened.error, QString());
+            ASSERT_EQ(opened.entries.size(), 1);
+            // What is listed is what will be restored.
+            EXPECT_EQ(StoredDataVersion(opened.entries[0].fullPath), QString::number(DbVersion));
+            const RestoreResult result = RestoreBackupFiles(opened.entries);
+            EXPECT_EQ(result.notice, QString());
+            EXPECT_TRUE(result.restart);
+        } else {
+            EXPECT_TRUE(opened.error.startsWith(
+                QStringLiteral("验证备份文件失败！详细信息：“13.1_张三_手动备份_20240105173000_data.bak”的数据版本为 %1，")
+                    .arg(c.version)))
+                << opened.error.toStdString();
+            EXPECT_TRUE(opened.error.contains(QStringLiteral("本程序的数据版本 %1").arg(DbVersion)))
+                << opened.error.toStdString();
+            EXPECT_EQ(opened.error.contains(QStringLiteral("升级语句 99001 执行失败：“no such table: no_such_table”")),
+                      c.failingStatement)
+                << opened.error.toStdString();
+            EXPECT_TRUE(SaidInChinese(opened.error)) << opened.error.toStdString();
+            EXPECT_TRUE(opened.entries.isEmpty());
+            EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty());
+        }
+
+        // The next start, through the login's upgrade.
+        DialogScript script;
+        EXPECT_TRUE(CheckDataFiles());
+        module->BuildConnectionPool();
+        EXPECT_EQ(UpgradeDatabase(), QString());
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), c.restores ? 3 : 5);
+        EXPECT_EQ(StoredDataVersion(DataFilePath(AppPath)), QString::number(DbVersion));
+        EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()).message, QString());
+        for (const QString &name : removed)
+            EXPECT_EQ(liveCount(QStringLiteral("sqlite_master where name='%1'").arg(name)), 1) << name.toStdString();
+        db::DefineConnection(QStringLiteral("update_writer"),
+                             {UpdateFilePath(AppPath), DatabasePassword(), false, true});
     }
 }

@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFiles.h"
 #include "core/datamodule/UpgradeDatabase.h"
 #include "tests/support/ErrorLogText.h"
+#include "tests/support/OlderDataFile.h"
 
 #include <QFile>
 
@@ -93,6 +94,8 @@ TEST_F(UpgradeDatabaseTest, FailingStatementLeavesTheOldVersionAndSchema)
         const QString failure = UpgradeDatabase();
         EXPECT_TRUE(failure.contains(QStringLiteral("1020"))) << failure.toStdString();
         EXPECT_TRUE(failure.contains(QStringLiteral("no_such_table"))) << failure.toStdString();
+        // Shown at the start: said in Chinese, SQLite's own words quoted.
+        EXPECT_EQ(failure, QStringLiteral("升级语句 1020 执行失败：“no such table: no_such_table”"));
         EXPECT_EQ(storedVersion(), QStringLiteral("2"));
         EXPECT_FALSE(hasObject(QStringLiteral("upgrade_steps"))) << "the first pass went back too";
     }
@@ -199,13 +202,15 @@ TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
                               QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid"),
                               QStringLiteral("ss_sale_billcode_plain"), QStringLiteral("aa_staff_tablecode_plain"),
                               QStringLiteral("ss_sale_billdate_billstate")};
-    for (const QString &index : indexes)
-        exec(QStringLiteral("drop index ") + index);
-    setStoredVersion(QStringLiteral("3"));
+    const QStringList removed = MakeOlderDataFile(DataConnDefName, OldestUpgradableVersion());
+    for (const QString &index : indexes) {
+        ASSERT_TRUE(removed.contains(index)) << index.toStdString();
+        EXPECT_FALSE(hasObject(index)) << index.toStdString();
+    }
     EXPECT_EQ(UpgradeDatabase(), QString());
     EXPECT_EQ(storedVersion(), QString::number(DbVersion));
-    for (const QString &index : indexes)
-        EXPECT_TRUE(hasObject(index)) << index.toStdString();
+    for (const QString &object : removed)
+        EXPECT_TRUE(hasObject(object)) << object.toStdString();
     // The indexes on the length of a code and the code came and went on the way.
     EXPECT_FALSE(hasObject(QStringLiteral("ss_sale_billcode_length")));
     EXPECT_FALSE(hasObject(QStringLiteral("aa_staff_tablecode_length")));
