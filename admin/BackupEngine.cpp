@@ -36,9 +36,10 @@ QString MakeArchive(int kind, const QDateTime &moment, const QString &archive, c
         throw std::runtime_error(QStringLiteral("Cannot create %1").arg(work).toStdString());
     const QString copy = QDir(work).filePath(BackupBaseName(kind, operatorName, moment) + QStringLiteral("_data.bak"));
     QFile::remove(copy);
-    const QString copied = db::CopyDatabaseFile(DataFilePath(AppPath), copy, DatabasePassword(), {QStringLiteral("ss_sale")});
-    if (!copied.isEmpty())
-        throw std::runtime_error(copied.toStdString());
+    const db::FileFailure copied =
+        db::CopyDatabaseFile(DataFilePath(AppPath), copy, DatabasePassword(), {QStringLiteral("ss_sale")});
+    if (copied.failed())
+        throw std::runtime_error(copied.message.toStdString());
     if (withTemplates
         && !CopyFolder(QDir(AppPath).filePath(QStringLiteral("Print")), QDir(work).filePath(QStringLiteral("Print"))))
         throw std::runtime_error(QStringLiteral("Cannot copy the print templates").toStdString());

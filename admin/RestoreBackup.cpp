@@ -1,8 +1,11 @@
 #include "admin/RestoreBackup.h"
 
 #include "admin/BackupFiles.h"
+#include "admin/RestoreFailures.h"
+#include "core/common/ErrorLog.h"
 #include "core/common/FolderHelpers.h"
 #include "core/datamodule/DataFiles.h"
+#include "core/datamodule/UpgradeDatabase.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
@@ -12,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QUuid>
 
 #include <optional>
 
@@ -21,17 +26,21 @@ namespace {
 
 const QString OpenFailure = QStringLiteral("验证备份文件失败！详细信息：");
 const QString RestoreFailure = QStringLiteral("恢复备份文件失败！详细信息：");
+const QString VersionSql = QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'");
 
 QString RestoreTemplate(const QString &source)
 {
     const QString folder = QDir(AppPath).filePath(QStringLiteral("Print"));
     const QString name = QFileInfo(source).fileName();
     QFile file(source);
+    const auto readFailure = [&file, &source] {
+        return QStringLiteral("无法读取文件“%1”：%2").arg(RestoreShownName(source), file.errorString());
+    };
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read %1: %2").arg(source, file.errorString());
+        return readFailure();
     const QByteArray content = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return QStringLiteral("Cannot read %1: %2").arg(source, file.errorString());
+        return readFailure();
     // The rename replaces a link at the target by the file itself; nothing is written through it.
     return SaveFileAtomically(QDir(folder).filePath(name), content, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
@@ -60,20 +69,72 @@ QString CheckChosenDataFile(const RestoreEntry &entry)
     return unchanged ? QString() : CheckBackupDataFile(entry.fullPath);
 }
 
+// Why the data file at path, holding the schema version stored (as its version row has it), is not
+// one this program restores.
+QString VersionRefusal(const QString &path, const QString &stored)
+{
+    const QString file = RestoreShownName(path);
+    bool isNumber = false;
+    const int version = stored.toInt(&isNumber);
+    if (stored.isEmpty())
+        return QStringLiteral("“%1”不是本程序的数据文件（没有数据版本）！").arg(file);
+    if (!isNumber)
+        return QStringLiteral("“%1”不是本程序的数据文件（数据版本“%2”无效）！").arg(file, stored);
+    if (version > DbVersion)
+        return QStringLiteral("“%1”的数据版本为 %2，高于本程序的数据版本 %3，请使用新版本的程序恢复！")
+            .arg(file, stored, QString::number(DbVersion));
+    return QStringLiteral("“%1”的数据版本为 %2，不是本程序的数据版本 %3！").arg(file, stored, QString::number(DbVersion));
+}
+
+// Brings the data file at path up to this program's schema version the way the login brings up the
+// live one, through a connection of its own that is gone again when this returns, so that nothing
+// holds the file open. Empty text, or why it failed.
+QString UpgradeUnpackedDataFile(const QString &path)
+{
+    const QString name = QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral("_Pool_Clt_Restore");
+    // Its journal stays as the backup has it: the file is read page for page into the live one.
+    db::DefineConnection(name, {path, DatabasePassword(), false, true});
+    const auto forget = qScopeGuard([&name] { db::ForgetConnection(name); });
+    try {
+        db::Connection copy(name);
+        return UpgradeDataFile(copy);
+    } catch (const db::Error &error) {
+        WriteErrorLog(0, 0, -1, RestoreOpenSite, error.message());
+        return QStringLiteral("无法打开数据文件“%1”：“%2”").arg(RestoreShownName(path), error.cause());
+    }
+}
+
+// Empty when the unpacked data file at path can be restored: sound and of this program's schema
+// version, or of an earlier one and brought up to it (in place, before anything is replaced).
+QString BringUpDataFile(const QString &path)
+{
+    QVariant version;
+    const db::FileFailure damage = db::CheckDatabaseFile(path, DatabasePassword(), VersionSql, &version);
+    if (damage.failed())
+        return ReportFileFailure(RestoreOpenSite, damage);
+    const QString stored = version.toString().trimmed();
+    bool isNumber = false;
+    const int storedVersion = stored.toInt(&isNumber);
+    if (!isNumber || storedVersion >= DbVersion)
+        return stored == QString::number(DbVersion) ? QString() : VersionRefusal(path, stored);
+    const QString failure = UpgradeUnpackedDataFile(path);
+    if (!failure.isEmpty())
+        return QStringLiteral("“%1”的数据版本为 %2，无法升级到本程序的数据版本 %3：")
+                   .arg(RestoreShownName(path), stored, QString::number(DbVersion))
+               + failure;
+    return CheckBackupDataFile(path);
+}
+
 } // namespace
 
 QString CheckBackupDataFile(const QString &path)
 {
     QVariant version;
-    const QString damage = db::CheckDatabaseFile(
-        path, DatabasePassword(), QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'"),
-        &version);
-    if (!damage.isEmpty())
-        return damage;
-    if (version.toString().trimmed() != QString::number(DbVersion))
-        return QStringLiteral("%1 holds data of version %2, this program needs version %3")
-            .arg(QFileInfo(path).fileName(), version.toString(), QString::number(DbVersion));
-    return QString();
+    const db::FileFailure damage = db::CheckDatabaseFile(path, DatabasePassword(), VersionSql, &version);
+    if (damage.failed())
+        return ReportFileFailure(RestoreOpenSite, damage);
+    const QString stored = version.toString().trimmed();
+    return stored == QString::number(DbVersion) ? QString() : VersionRefusal(path, stored);
 }
 
 OpenedBackup OpenBackupFile(const QString &path)
@@ -90,9 +151,9 @@ OpenedBackup OpenBackupFile(const QString &path)
         const QString name = QFileInfo(path).fileName();
         const QString target = QDir(work).filePath(name);
         // Checked whole below with the data files of archives.
-        const QString copied = db::CopyDatabaseFile(path, target, DatabasePassword(), {}, db::CopyCheck::Quick);
-        if (!copied.isEmpty()) {
-            opened.error = OpenFailure + copied;
+        const db::FileFailure copied = db::CopyDatabaseFile(path, target, DatabasePassword(), {}, db::CopyCheck::Quick);
+        if (copied.failed()) {
+            opened.error = OpenFailure + ReportFileFailure(RestoreOpenSite, copied);
             return opened;
         }
         opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), target, QString()};
@@ -104,7 +165,7 @@ OpenedBackup OpenBackupFile(const QString &path)
             return opened;
         }
         if (!unzipped.error.isEmpty()) {
-            opened.error = OpenFailure + unzipped.error;
+            opened.error = OpenFailure + ReportUnzipFailure(unzipped);
             EmptyFolder(work);
             return opened;
         }
@@ -124,7 +185,7 @@ OpenedBackup OpenBackupFile(const QString &path)
     for (RestoreEntry &entry : opened.entries) {
         if (entry.kindFlag != QLatin1String("0"))
             continue;
-        const QString checked = CheckBackupDataFile(entry.fullPath);
+        const QString checked = BringUpDataFile(entry.fullPath);
         if (!checked.isEmpty()) {
             opened.error = OpenFailure + checked;
             opened.entries.clear();
@@ -140,7 +201,7 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
 {
     const QString templates = QDir(AppPath).filePath(QStringLiteral("Print"));
     if (!QDir().mkpath(templates))
-        return {RestoreFailure + QStringLiteral("Cannot create %1").arg(templates)};
+        return {RestoreFailure + QStringLiteral("无法创建文件夹“%1”！").arg(QDir::toNativeSeparators(templates))};
     bool anyData = false;
     for (const RestoreEntry &entry : chosen) {
         if (entry.kindFlag != QLatin1String("0"))
@@ -151,6 +212,8 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
             return {RestoreFailure + checked};
     }
 
+    // The slips counted in each copy show that it holds all of them.
+    const QStringList counted{QStringLiteral("ss_sale")};
     // From here to the end no other connection reaches the data file, in this process or another:
     // one that has it open refuses the restore, one that opens it meanwhile waits and then finds the
     // restored data.
@@ -161,14 +224,17 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         if (live->inUse())
             return {QStringLiteral("数据文件正在被其他程序使用，请关闭后再恢复！")};
         const QString safety = RestoreSafetyCopyPath(AppPath);
-        QString kept = db::RemoveDatabaseFile(safety);
-        if (kept.isEmpty())
-            kept = live->copyTo(safety, {QStringLiteral("ss_sale")});
-        if (!kept.isEmpty())
-            return {RestoreFailure + kept};
+        if (const QString left = db::RemoveDatabaseFile(safety); !left.isEmpty()) {
+            WriteErrorLog(0, 0, -1, RestoreWriteSite, left);
+            return {RestoreFailure + QStringLiteral("无法删除文件“%1”！").arg(QDir::toNativeSeparators(safety))};
+        }
+        if (const db::FileFailure kept = live->copyTo(safety, counted); kept.failed())
+            return {RestoreFailure + ReportFileFailure(RestoreWriteSite, kept)};
     }
     // Every step that failed, in order; the restore stopped at the last one unless it was a template.
     QStringList failures;
+    // Templates put back, which a restore that fails later leaves in place.
+    QStringList templatesBack;
     // The data last put in are the restored ones (and not the old ones put back after a failure).
     bool restoredLast = false;
     // Templates that fail once the restored data are in stop nothing: the others are still put back.
@@ -177,10 +243,13 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
         const bool data = entry.kindFlag == QLatin1String("0");
         // Each data file was checked whole just before (or since it was unpacked, unchanged), and
         // goes in page for page.
-        const QString step = data ? live->replaceWith(entry.fullPath, {QStringLiteral("ss_sale")}, db::CopyCheck::Quick)
+        const QString step = data ? ReportFileFailure(RestoreWriteSite,
+                                                      live->replaceWith(entry.fullPath, counted, db::CopyCheck::Quick))
                                   : RestoreTemplate(entry.fullPath);
         if (data)
             restoredLast = step.isEmpty();
+        else if (step.isEmpty())
+            templatesBack << entry.fileName;
         if (step.isEmpty())
             continue;
         if (!data && restoredLast) {
@@ -193,9 +262,9 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
     }
     QString logNote;
     if (live) {
-        const QString closed = live->close();
-        if (!closed.isEmpty()) {
-            failures << closed;
+        const db::FileFailure closed = live->close();
+        if (closed.failed()) {
+            failures << ReportFileFailure(RestoreWriteSite, closed);
             onlyTemplatesFailed = false;
             if (restoredLast)
                 logNote = QStringLiteral("\n恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。");
@@ -203,8 +272,12 @@ RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen)
     }
     if (failures.isEmpty())
         return {QString(), true};
-    if (!onlyTemplatesFailed)
-        return {RestoreFailure + failures.join(QStringLiteral("; ")) + logNote};
+    if (!onlyTemplatesFailed) {
+        const QString templatesNote = templatesBack.isEmpty()
+                                          ? QString()
+                                          : QStringLiteral("\n已恢复的打印样式：") + templatesBack.join(QStringLiteral("、"));
+        return {RestoreFailure + failures.join(QStringLiteral("；")) + templatesNote + logNote};
+    }
     // The data file holds the restored data: the program starts anew on them as after a success.
     return {QStringLiteral("数据文件已恢复，打印样式恢复失败！详细信息：") + failures.join(u'\n')
                 + QStringLiteral("\n系统将重启！"),

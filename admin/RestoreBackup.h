@@ -25,11 +25,16 @@ struct OpenedBackup {
 
 // Empties the work folder and unpacks path (a ".zip" archive) or copies it (a bare ".bak" data
 // copy) into it; lists the data files (".bak") and print templates (".fr3") found. Data files are
-// checked before they are listed (key, integrity_check, the schema version of this program).
+// checked before they are listed (key, integrity_check, the schema version of this program). One
+// made by an earlier version of the program is first brought up to this program's schema version
+// in the work folder, by the login's own upgrade, so that what is listed is what will be restored;
+// one of a later version, or one that cannot be brought up, refuses the whole backup and the work
+// folder is emptied again. Every notice is in words for the user; the whole account of a failure
+// of the layers below goes to the error log.
 OpenedBackup OpenBackupFile(const QString &path);
 
 // Empty when the data file at path opens with the program's key, is sound and carries this
-// program's schema version; else the reason.
+// program's schema version; else the reason, in words for the user.
 QString CheckBackupDataFile(const QString &path);
 
 // What a restore ends with: the notice to show (empty after a success) and whether the program
@@ -50,6 +55,7 @@ struct RestoreResult {
 // last the log is folded back into the file. A failure ends the restore with "恢复备份文件失败！
 // 详细信息：" and the reason of the first step that failed, and no restart; when only the last step
 // failed, which leaves the restored data in the log until the disk has room for them, the text says
-// so. A template that cannot be put back once the restored data are in stops nothing: the notice
-// names each such template and the program restarts on the restored data.
+// so; templates already put back by then stay so, and the text names them. A template that cannot
+// be put back once the restored data are in stops nothing: the notice names each such template and
+// the program restarts on the restored data.
 RestoreResult RestoreBackupFiles(const QList<RestoreEntry> &chosen);

@@ -1,6 +1,7 @@
 #include "core/datamodule/UpgradeDatabase.h"
 
 #include "core/common/ErrorLog.h"
+#include "core/data/RunningNumberIndexes.h"
 #include "core/session/Globals.h"
 #include "platform/db/Connection.h"
 
@@ -17,6 +18,16 @@ struct UpgradeStatement {
 // Files of this program began at schema version 1: a stored version below it is damage, not a file
 // to upgrade.
 constexpr int OldestDbVersion = 1;
+
+// A failure of the upgrade in the user's words, beside the account for the log.
+struct UpgradeFailure : std::runtime_error {
+    UpgradeFailure(const QString &logText, const QString &text)
+        : std::runtime_error(logText.toStdString())
+        , text(text)
+    {
+    }
+    QString text;
+};
 
 // The statements to run, in order: the first pass of every version, then the second pass. Only
 // versions that have statements are read, however far the stored one lies below.
@@ -57,14 +68,46 @@ bool AddsAColumnTheTableHas(db::Connection &data, const QString &statement)
     return false;
 }
 
-QString Upgrade()
+// SQLite's words for what stopped the upgrade, quoted, or the account itself for another failure.
+QString QuotedCause(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const db::Error *>(&e);
+    const QString cause = error ? error->cause() : QString::fromUtf8(e.what());
+    return cause.isEmpty() ? QString() : QStringLiteral("“%1”").arg(cause);
+}
+
+// The stored version as a number, from which an upgrade can start.
+int StoredVersion(const QString &storedText)
+{
+    bool isNumber = false;
+    const int stored = storedText.toInt(&isNumber);
+    if (!isNumber)
+        throw UpgradeFailure(QStringLiteral("stored schema version is not a number: ") + storedText,
+                             QStringLiteral("数据升级失败：数据版本“%1”不是数字！").arg(storedText));
+    if (stored < OldestDbVersion)
+        throw UpgradeFailure(QStringLiteral("stored schema version is invalid: ") + storedText,
+                             QStringLiteral("数据升级失败：数据版本“%1”无效！").arg(storedText));
+    return stored;
+}
+
+// Logs e, a failure outside the statements, and says it in the user's words.
+QString OtherFailure(const std::exception &e)
+{
+    WriteErrorLog(0, 0, -1, QStringLiteral("U_10002"), QString::fromUtf8(e.what()));
+    if (const auto *failure = dynamic_cast<const UpgradeFailure *>(&e))
+        return failure->text;
+    const QString cause = QuotedCause(e);
+    return cause.isEmpty() ? QStringLiteral("数据升级失败！") : QStringLiteral("数据升级失败：") + cause;
+}
+} // namespace
+
+QString UpgradeDataFile(db::Connection &data)
 {
     // The statement that failed, for the log: its recid and pass.
     int failedRecid = 0;
     bool failedFirstPass = true;
     bool statementFailed = false;
     try {
-        db::Connection data(DataConnDefName);
         int accountSetId = 0;
         QString storedText;
         {
@@ -75,12 +118,7 @@ QString Upgrade()
             accountSetId = versionRow.value(0).toInt();
             storedText = versionRow.value(1).toString().trimmed();
         }
-        bool isNumber = false;
-        const int stored = storedText.toInt(&isNumber);
-        if (!isNumber)
-            throw std::runtime_error("stored schema version is not a number: " + storedText.toStdString());
-        if (stored < OldestDbVersion)
-            throw std::runtime_error("stored schema version is invalid: " + storedText.toStdString());
+        const int stored = StoredVersion(storedText);
         if (stored >= DbVersion)
             return QString();
 
@@ -99,27 +137,48 @@ QString Upgrade()
         transaction.commit();
         return QString();
     } catch (const std::exception &e) {
-        const QString message = QString::fromUtf8(e.what());
-        if (statementFailed) {
-            WriteErrorLog(0, failedRecid, -1, failedFirstPass ? QStringLiteral("U_10000") : QStringLiteral("U_10001"),
-                          message);
-            return QStringLiteral("升级语句 %1 执行失败：%2").arg(failedRecid).arg(message);
-        }
-        WriteErrorLog(0, 0, -1, QStringLiteral("U_10002"), message);
-        return QStringLiteral("数据升级失败：") + message;
+        if (!statementFailed)
+            return OtherFailure(e);
+        WriteErrorLog(0, failedRecid, -1, failedFirstPass ? QStringLiteral("U_10000") : QStringLiteral("U_10001"),
+                      QString::fromUtf8(e.what()));
+        const QString cause = QuotedCause(e);
+        return QStringLiteral("升级语句 %1 执行失败").arg(failedRecid) + (cause.isEmpty() ? QStringLiteral("！") : u'：' + cause);
+    }
+}
+
+namespace {
+// The running-number indexes follow the rules: a file brought up, restored or made new gets those
+// its rules read. Without them the next number is only slower to find, so a failure is logged and
+// the next start tries again.
+void KeepRunningNumberIndexesOfTheDataFile()
+{
+    try {
+        db::Connection data(DataConnDefName);
+        db::Transaction transaction(data);
+        KeepRunningNumberIndexes(data);
+        transaction.commit();
+    } catch (const std::exception &e) {
+        WriteErrorLog(0, 0, -1, QStringLiteral("U_10004"), QString::fromUtf8(e.what()));
     }
 }
 } // namespace
 
 QString UpgradeDatabase()
 {
-    const QString failure = Upgrade();
+    QString failure;
+    try {
+        db::Connection data(DataConnDefName);
+        failure = UpgradeDataFile(data);
+    } catch (const std::exception &e) {
+        return OtherFailure(e);
+    }
     if (failure.isEmpty()) {
         try {
             db::ConvertToWriteAheadLog(DataConnDefName);
         } catch (const std::exception &) {
             // The file stays in its old journal mode and works on; the next start tries again.
         }
+        KeepRunningNumberIndexesOfTheDataFile();
     }
     return failure;
 }

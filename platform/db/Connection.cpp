@@ -59,7 +59,7 @@ void Connection::execScript(const QString &sql)
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         const QString reason = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_free(message);
-        throw Error(QStringLiteral("Cannot run script: %1").arg(reason), sqlite3_extended_errcode(db));
+        throw Error(QStringLiteral("Cannot run script: %1").arg(reason), sqlite3_extended_errcode(db), reason);
     }
 }
 

@@ -27,12 +27,17 @@ namespace db {
 class Error : public std::runtime_error
 {
 public:
-    Error(const QString &message, int sqliteCode = 0);
+    // cause: SQLite's own words for the failure, when the message holds them.
+    Error(const QString &message, int sqliteCode = 0, const QString &cause = QString());
     int code() const { return m_code; }
     QString message() const { return QString::fromUtf8(what()); }
+    // The cause alone, in SQLite's words, for a caller that says what was attempted in its own
+    // language: as SQLite reported it, else SQLite's text for the code; empty without either.
+    QString cause() const;
 
 private:
     int m_code;
+    QString m_cause;
 };
 
 struct ConnectionDefinition {
@@ -53,6 +58,9 @@ void DefineConnection(const QString &name, const ConnectionDefinition &definitio
 // borrowed are closed when they come back.
 void ReplaceConnections(const QHash<QString, ConnectionDefinition> &definitions);
 bool IsConnectionDefined(const QString &name);
+// Forgets one definition and closes its pooled connections (those still borrowed are closed when
+// they come back), so that nothing of this process holds its file open any more.
+void ForgetConnection(const QString &name);
 // Closes every pooled connection and forgets every definition. Connections still borrowed are
 // closed when they come back.
 void ClearConnections();

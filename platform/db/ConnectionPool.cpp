@@ -79,6 +79,20 @@ public:
 
     void clear() { replaceAll({}); }
 
+    void forget(const QString &name)
+    {
+        Definition forgotten;
+        {
+            std::lock_guard lock(m_mutex);
+            auto it = m_definitions.find(name);
+            if (it == m_definitions.end())
+                return;
+            forgotten = std::move(*it);
+            m_definitions.erase(it);
+        }
+        // Its idle connections are closed here, outside the lock.
+    }
+
     void closeIdle()
     {
         Idle closing;
@@ -206,6 +220,11 @@ void ReplaceConnections(const QHash<QString, ConnectionDefinition> &definitions)
 bool IsConnectionDefined(const QString &name)
 {
     return registry().isDefined(name);
+}
+
+void ForgetConnection(const QString &name)
+{
+    registry().forget(name);
 }
 
 void ClearConnections()

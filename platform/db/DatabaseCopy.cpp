@@ -24,27 +24,101 @@ struct CloseDatabase {
 };
 using Handle = std::unique_ptr<sqlite3, CloseDatabase>;
 
+using Kind = FileFailure::Kind;
+
+// How a step of this file fails: the failure the public functions return.
+struct Failed {
+    FileFailure failure;
+};
+
+[[noreturn]] void fail(Kind kind, const QString &file, const QString &message, const QString &cause = QString())
+{
+    throw Failed{{kind, file, cause, message}};
+}
+
+// The kind of a failure SQLite reported with code, when the code itself tells it; else otherwise.
+Kind kindOf(int code, Kind otherwise)
+{
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+        return Kind::NotADataFile;
+    case SQLITE_CORRUPT:
+        return Kind::Damaged;
+    case SQLITE_FULL:
+        return Kind::DiskFull;
+    case SQLITE_BUSY:
+        return Kind::InUse;
+    default:
+        return otherwise;
+    }
+}
+
+// An error of the shared helpers of this layer as a failure of file.
+[[noreturn]] void fail(const Error &error, Kind otherwise, const QString &file)
+{
+    fail(kindOf(error.code(), otherwise), file, error.message(), error.cause());
+}
+
+// The last failure SQLite reported on db, while doing what to file.
+[[noreturn]] void failOn(sqlite3 *db, Kind otherwise, const QString &file, const QString &what)
+{
+    const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
+    fail(kindOf(code, otherwise), file, detail::failureText(what, db),
+         QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
+}
+
+// A failed write of the system, with errno as it set it.
+[[noreturn]] void failWrite(const QString &file, int error)
+{
+    const QString cause = QString::fromLocal8Bit(std::strerror(error));
+    fail(error == ENOSPC || error == EFBIG || error == EDQUOT ? Kind::DiskFull : Kind::Unwritable, file,
+         QStringLiteral("Cannot write %1: %2").arg(file, cause), cause);
+}
+
+// failure, with what went wrong after it (a failed clean-up) added to its account.
+FileFailure withMore(FileFailure failure, const QString &more)
+{
+    if (!more.isEmpty())
+        failure.message += QStringLiteral("; ") + more;
+    return failure;
+}
+
 // A keyed connection of its own (not from the pool: the copy must not share a connection with a
 // borrower). create: the file may be made; otherwise it must exist.
 Handle openKeyed(const QString &path, const QString &key, bool create)
 {
+    const Kind otherwise = create ? Kind::Unwritable : Kind::Unreadable;
     sqlite3 *raw = nullptr;
     const int flags = SQLITE_OPEN_URI | SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(detail::fileUri(path).constData(), &raw, flags, nullptr);
     Handle db(raw);
     if (rc != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot open data file %1").arg(path), raw);
-    detail::applyKey(raw, key, path);
-    sqlite3_busy_timeout(raw, 10000);
-    // Indexes on expressions that use it are checked and copied through this connection.
-    detail::addTranslateFunction(raw);
+        failOn(raw, otherwise, path, QStringLiteral("Cannot open data file %1").arg(path));
+    try {
+        detail::applyKey(raw, key, path);
+        sqlite3_busy_timeout(raw, 10000);
+        // Indexes on expressions that use it are checked and copied through this connection.
+        detail::addTranslateFunction(raw);
+    } catch (const Error &error) {
+        fail(error, otherwise, path);
+    }
     return db;
 }
 
-void run(sqlite3 *db, const char *sql, const QString &what)
+// detail::verifyReadable, failing as a file of this layer.
+void verifyReadable(sqlite3 *db, const QString &path)
+{
+    try {
+        detail::verifyReadable(db, path);
+    } catch (const Error &error) {
+        fail(error, Kind::Unreadable, path);
+    }
+}
+
+void run(sqlite3 *db, const char *sql, Kind otherwise, const QString &path, const QString &what)
 {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        detail::throwFailure(what, db);
+        failOn(db, otherwise, path, what);
 }
 
 qint64 countRows(sqlite3 *db, const QString &table, const QString &path)
@@ -54,25 +128,29 @@ qint64 countRows(sqlite3 *db, const QString &table, const QString &path)
     qint64 count = -1;
     if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
         count = sqlite3_column_int64(stmt, 0);
+    const int code = sqlite3_extended_errcode(db);
     const QString failure = count < 0 ? detail::failureText(QStringLiteral("Cannot count %1 in %2").arg(table, path), db)
                                       : QString();
+    const QString cause = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (count < 0)
-        throw Error(failure);
+        fail(kindOf(code, Kind::Unreadable), path, failure, cause);
     return count;
 }
 
-QString integrityOf(sqlite3 *db, const QString &path, CopyCheck check)
+// Fails with the first problem the check finds.
+void checkIntegrity(sqlite3 *db, const QString &path, CopyCheck check)
 {
-    detail::verifyReadable(db, path);
+    verifyReadable(db, path);
+    const QString what = QStringLiteral("Cannot check data file %1").arg(path);
     // Matching every row to its index entries goes back to the same index pages again and again: a
     // cache that holds them (as large as a pooled connection's) decrypts each of them once.
     if (check == CopyCheck::Whole)
-        run(db, "pragma cache_size=-32768", QStringLiteral("Cannot check data file %1").arg(path));
+        run(db, "pragma cache_size=-32768", Kind::Unreadable, path, what);
     sqlite3_stmt *stmt = nullptr;
     const char *pragma = check == CopyCheck::Whole ? "pragma integrity_check" : "pragma quick_check";
     if (sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot check data file %1").arg(path), db);
+        failOn(db, Kind::Unreadable, path, what);
     QStringList problems;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -80,21 +158,23 @@ QString integrityOf(sqlite3 *db, const QString &path, CopyCheck check)
         if (line != QLatin1String("ok"))
             problems << line;
     }
-    const QString failure = rc == SQLITE_DONE ? QString()
-                                              : detail::failureText(QStringLiteral("Cannot check data file %1").arg(path), db);
+    const int code = sqlite3_extended_errcode(db);
+    const QString failure = rc == SQLITE_DONE ? QString() : detail::failureText(what, db);
+    const QString cause = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (!failure.isEmpty())
-        throw Error(failure);
-    if (problems.isEmpty())
-        return QString();
-    return QStringLiteral("Data file %1 is damaged: %2").arg(path, problems.first());
+        fail(kindOf(code, Kind::Unreadable), path, failure, cause);
+    if (!problems.isEmpty())
+        fail(Kind::Damaged, path, QStringLiteral("Data file %1 is damaged: %2").arg(path, problems.first()),
+             problems.first());
 }
 
 QVariant firstValue(sqlite3 *db, const QString &sql, const QString &path)
 {
+    const QString what = QStringLiteral("Cannot read data file %1").arg(path);
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot read data file %1").arg(path), db);
+        failOn(db, Kind::Unreadable, path, what);
     QVariant value;
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
@@ -111,32 +191,33 @@ QVariant firstValue(sqlite3 *db, const QString &sql, const QString &path)
             value = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         }
     }
-    const QString failure = rc == SQLITE_ROW || rc == SQLITE_DONE
-                                ? QString()
-                                : detail::failureText(QStringLiteral("Cannot read data file %1").arg(path), db);
+    const int code = sqlite3_extended_errcode(db);
+    const QString failure = rc == SQLITE_ROW || rc == SQLITE_DONE ? QString() : detail::failureText(what, db);
+    const QString cause = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (!failure.isEmpty())
-        throw Error(failure);
+        fail(kindOf(code, Kind::Unreadable), path, failure, cause);
     return value;
 }
 
-// Throws when the copy at toPath (open on to) fails check, or holds another number of rows of
-// a table of countedTables than counts says.
+// Fails when the copy at toPath (open on to) fails check, or holds another number of rows of a
+// table of countedTables than counts says.
 void checkCopy(sqlite3 *to, const QString &toPath, std::optional<CopyCheck> check, const QStringList &countedTables,
                const QList<qint64> &counts)
 {
-    if (check) {
-        const QString damage = integrityOf(to, toPath, *check);
-        if (!damage.isEmpty())
-            throw Error(damage);
-    } else {
-        detail::verifyReadable(to, toPath);
-    }
+    if (check)
+        checkIntegrity(to, toPath, *check);
+    else
+        verifyReadable(to, toPath);
     for (qsizetype i = 0; i < countedTables.size(); ++i) {
         const qint64 rows = countRows(to, countedTables[i], toPath);
         if (rows != counts[i])
-            throw Error(QStringLiteral("Copy %1 holds %2 rows of %3 instead of %4")
-                            .arg(toPath).arg(rows).arg(countedTables[i]).arg(counts[i]));
+            fail(Kind::Incomplete, toPath,
+                 QStringLiteral("Copy %1 holds %2 rows of %3 instead of %4")
+                     .arg(toPath)
+                     .arg(rows)
+                     .arg(countedTables[i])
+                     .arg(counts[i]));
     }
 }
 
@@ -146,7 +227,8 @@ void checkCopy(sqlite3 *to, const QString &toPath, std::optional<CopyCheck> chec
 void copyData(sqlite3 *from, const QString &fromPath, sqlite3 *to, const QString &toPath,
               const QStringList &countedTables, CopyCheck check, bool *copied = nullptr)
 {
-    run(from, "begin", QStringLiteral("Cannot read data file %1").arg(fromPath));
+    const QString readFailure = QStringLiteral("Cannot read data file %1").arg(fromPath);
+    run(from, "begin", Kind::Unreadable, fromPath, readFailure);
     // A failure must not leave from in its read transaction: from may be a connection that lives on.
     const auto endRead = qScopeGuard([from] {
         if (!sqlite3_get_autocommit(from))
@@ -156,39 +238,48 @@ void copyData(sqlite3 *from, const QString &fromPath, sqlite3 *to, const QString
     for (const QString &table : countedTables)
         counts << countRows(from, table, fromPath);
 
+    const QString copyFailure = QStringLiteral("Cannot copy data file %1 to %2").arg(fromPath, toPath);
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
-        detail::throwFailure(QStringLiteral("Cannot copy data file %1 to %2").arg(fromPath, toPath), to);
+        failOn(to, Kind::Unwritable, toPath, copyFailure);
     // A step that stopped short without an error of its own (busy, locked) leaves finish content.
     const int stepped = sqlite3_backup_step(backup, -1);
-    if (sqlite3_backup_finish(backup) != SQLITE_OK || stepped != SQLITE_DONE)
-        detail::throwFailure(QStringLiteral("Cannot copy data file %1 to %2").arg(fromPath, toPath), to);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK || stepped != SQLITE_DONE) {
+        // Pages that cannot be read are the source's; anything else went wrong on the way to the target.
+        const int code = sqlite3_extended_errcode(to) & 0xff;
+        failOn(to, Kind::Unwritable, code == SQLITE_CORRUPT || code == SQLITE_NOTADB ? fromPath : toPath, copyFailure);
+    }
     if (copied)
         *copied = true;
-    run(from, "commit", QStringLiteral("Cannot read data file %1").arg(fromPath));
+    run(from, "commit", Kind::Unreadable, fromPath, readFailure);
 
     checkCopy(to, toPath, check, countedTables, counts);
 }
 
 // copyData into the file target, created when missing (readable by its owner only) and removed
 // again when the copy fails.
-QString copyToFile(sqlite3 *from, const QString &fromPath, const QString &target, const QString &key,
-                   const QStringList &countedTables, CopyCheck check)
+FileFailure copyToFile(sqlite3 *from, const QString &fromPath, const QString &target, const QString &key,
+                       const QStringList &countedTables, CopyCheck check)
 {
     const bool created = !QFileInfo::exists(target);
     if (created) {
         // SQLite keeps the mode of a file it opens and gives its journals the same.
-        QFile claim(target);
-        if (!claim.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return QStringLiteral("Cannot create %1: %2").arg(target, claim.errorString());
+        const int claimed =
+            ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (claimed < 0) {
+            const int error = errno;
+            const QString cause = QString::fromLocal8Bit(std::strerror(error));
+            return {error == ENOSPC || error == EDQUOT ? Kind::DiskFull : Kind::Unwritable, target, cause,
+                    QStringLiteral("Cannot create %1: %2").arg(target, cause)};
+        }
+        ::close(claimed);
     }
     try {
         Handle to = openKeyed(target, key, true);
         copyData(from, fromPath, to.get(), target, countedTables, check);
-        return QString();
-    } catch (const Error &error) {
-        const QString removed = created ? RemoveDatabaseFile(target) : QString();
-        return removed.isEmpty() ? error.message() : error.message() + QStringLiteral("; ") + removed;
+        return {};
+    } catch (const Failed &failed) {
+        return withMore(failed.failure, created ? RemoveDatabaseFile(target) : QString());
     }
 }
 
@@ -196,7 +287,7 @@ QString copyToFile(sqlite3 *from, const QString &fromPath, const QString &target
 void foldLog(sqlite3 *db, const QString &path)
 {
     if (sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) != SQLITE_OK)
-        detail::throwFailure(QStringLiteral("Cannot fold the log back into data file %1").arg(path), db);
+        failOn(db, Kind::Unwritable, path, QStringLiteral("Cannot fold the log back into data file %1").arg(path));
 }
 
 // Writes the bytes of the file that db has open into a new file at target, readable by its owner
@@ -209,32 +300,29 @@ void copyFileBytes(sqlite3 *db, const QString &path, const QString &target)
     sqlite3_int64 size = 0;
     if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods
         || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        throw Error(readFailure);
-    const auto writeFailure = [&target] {
-        return Error(QStringLiteral("Cannot write %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))));
-    };
+        fail(Kind::Unreadable, path, readFailure);
     const int out = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0)
-        throw writeFailure();
+        failWrite(target, errno);
     auto closeOut = qScopeGuard([out] { ::close(out); });
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (sqlite3_int64 offset = 0; offset < size;) {
         const int chunk = int(qMin<sqlite3_int64>(buffer.size(), size - offset));
         if (file->pMethods->xRead(file, buffer.data(), chunk, offset) != SQLITE_OK)
-            throw Error(readFailure);
+            fail(Kind::Unreadable, path, readFailure);
         for (int done = 0; done < chunk;) {
             const ssize_t written = ::write(out, buffer.constData() + done, size_t(chunk - done));
             if (written < 0 && errno != EINTR)
-                throw writeFailure();
+                failWrite(target, errno);
             done += int(qMax<ssize_t>(written, 0));
         }
         offset += chunk;
     }
     if (::fsync(out) != 0)
-        throw writeFailure();
+        failWrite(target, errno);
     closeOut.dismiss();
     if (::close(out) != 0)
-        throw writeFailure();
+        failWrite(target, errno);
 }
 
 void stepDone(int step)
@@ -252,7 +340,8 @@ ExclusiveDatabase::ExclusiveDatabase(const QString &path, const QString &key)
     , m_key(key)
 {
     if (!QFileInfo(path).isFile()) {
-        m_failure = QStringLiteral("Cannot open data file %1: the file does not exist").arg(path);
+        m_failure = {Kind::Missing, path, QString(),
+                     QStringLiteral("Cannot open data file %1: the file does not exist").arg(path)};
         return;
     }
     try {
@@ -260,20 +349,21 @@ ExclusiveDatabase::ExclusiveDatabase(const QString &path, const QString &key)
         // A copy that is closing holds the file a moment to fold its log in; one that keeps it open
         // is not waited for long.
         sqlite3_busy_timeout(db.get(), 2000);
+        const QString lockFailure = QStringLiteral("Cannot lock data file %1").arg(path);
         // The first read takes the shared lock and, in this mode, the exclusive one with it (of a WAL
         // file at once, of a rollback-journal file with the exclusive transaction); neither is let go
         // before the connection closes.
-        run(db.get(), "pragma locking_mode=exclusive", QStringLiteral("Cannot lock data file %1").arg(path));
+        run(db.get(), "pragma locking_mode=exclusive", Kind::Unreadable, path, lockFailure);
         // The log is folded back by close() alone, which says when it cannot: the fold after a
         // commit keeps its failure to itself.
         sqlite3_wal_autocheckpoint(db.get(), 0);
-        detail::verifyReadable(db.get(), path);
-        run(db.get(), "begin exclusive", QStringLiteral("Cannot lock data file %1").arg(path));
-        run(db.get(), "commit", QStringLiteral("Cannot lock data file %1").arg(path));
+        verifyReadable(db.get(), path);
+        run(db.get(), "begin exclusive", Kind::Unreadable, path, lockFailure);
+        run(db.get(), "commit", Kind::Unreadable, path, lockFailure);
         m_db = db.release();
-    } catch (const Error &error) {
-        m_inUse = (error.code() & 0xff) == SQLITE_BUSY;
-        m_failure = error.message();
+    } catch (const Failed &failed) {
+        m_inUse = failed.failure.kind == Kind::InUse;
+        m_failure = failed.failure;
         return;
     }
     stepDone(1);
@@ -286,29 +376,31 @@ ExclusiveDatabase::~ExclusiveDatabase()
         sqlite3_close_v2(m_db);
 }
 
-QString ExclusiveDatabase::close()
+FileFailure ExclusiveDatabase::close()
 {
     if (!m_db)
         return m_failure;
-    QString failure;
+    FileFailure failure;
     try {
         foldLog(m_db, m_path);
         stepDone(4);
-    } catch (const Error &error) {
-        failure = error.message();
+    } catch (const Failed &failed) {
+        failure = failed.failure;
     }
     sqlite3_close_v2(m_db);
     m_db = nullptr;
-    m_failure = QStringLiteral("Data file %1 is no longer held").arg(m_path);
+    m_failure = {Kind::Unwritable, m_path, QString(), QStringLiteral("Data file %1 is no longer held").arg(m_path)};
     return failure;
 }
 
-QString ExclusiveDatabase::copyTo(const QString &target, const QStringList &countedTables)
+FileFailure ExclusiveDatabase::copyTo(const QString &target, const QStringList &countedTables)
 {
     if (!m_db)
         return m_failure;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        return QStringLiteral("Cannot create %1: the file already exists").arg(target);
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+        const QString cause = QString::fromLocal8Bit(std::strerror(EEXIST));
+        return {Kind::Unwritable, target, cause, QStringLiteral("Cannot create %1: %2").arg(target, cause)};
+    }
     try {
         // With the log folded in the file alone holds the data, and no one else writes it while it is
         // held: its bytes are the data, copied without decrypting and encrypting every page anew.
@@ -321,72 +413,74 @@ QString ExclusiveDatabase::copyTo(const QString &target, const QStringList &coun
         // with the key and holds as many rows shows that they landed.
         Handle copy = openKeyed(target, m_key, false);
         checkCopy(copy.get(), target, std::nullopt, countedTables, counts);
-    } catch (const Error &error) {
-        const QString removed = RemoveDatabaseFile(target);
-        return removed.isEmpty() ? error.message() : error.message() + QStringLiteral("; ") + removed;
+    } catch (const Failed &failed) {
+        return withMore(failed.failure, RemoveDatabaseFile(target));
     }
     m_kept = target;
     stepDone(2);
-    return QString();
+    return {};
 }
 
-QString ExclusiveDatabase::replaceWith(const QString &source, const QStringList &countedTables, CopyCheck check)
+FileFailure ExclusiveDatabase::replaceWith(const QString &source, const QStringList &countedTables, CopyCheck check)
 {
     if (!m_db)
         return m_failure;
     if (!QFileInfo(source).isFile())
-        return QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source);
+        return {Kind::Missing, source, QString(),
+                QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source)};
     bool copied = false;
     try {
         Handle from = openKeyed(source, m_key, false);
-        detail::verifyReadable(from.get(), source);
+        verifyReadable(from.get(), source);
         copyData(from.get(), source, m_db, m_path, countedTables, check, &copied);
-    } catch (const Error &error) {
+    } catch (const Failed &failed) {
         // A copy that failed was rolled back; data copied in that fail their check make way for the
         // copy kept before, the file's own bytes of before.
         if (copied && !m_kept.isEmpty()) {
             try {
                 Handle kept = openKeyed(m_kept, m_key, false);
                 copyData(kept.get(), m_kept, m_db, m_path, {}, CopyCheck::Quick);
-            } catch (const Error &again) {
-                return error.message() + QStringLiteral("; ") + again.message();
+            } catch (const Failed &again) {
+                return withMore(failed.failure, again.failure.message);
             }
         }
-        return error.message();
+        return failed.failure;
     }
     stepDone(3);
-    return QString();
+    return {};
 }
 
-QString CopyDatabaseFile(const QString &source, const QString &target, const QString &key, const QStringList &countedTables,
-                         CopyCheck check)
+FileFailure CopyDatabaseFile(const QString &source, const QString &target, const QString &key,
+                             const QStringList &countedTables, CopyCheck check)
 {
     if (!QFileInfo(source).isFile())
-        return QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source);
+        return {Kind::Missing, source, QString(),
+                QStringLiteral("Cannot copy data file %1: the file does not exist").arg(source)};
     try {
         Handle from = openKeyed(source, key, false);
-        detail::verifyReadable(from.get(), source);
+        verifyReadable(from.get(), source);
         return copyToFile(from.get(), source, target, key, countedTables, check);
-    } catch (const Error &error) {
-        return error.message();
+    } catch (const Failed &failed) {
+        return failed.failure;
     }
 }
 
-QString CheckDatabaseFile(const QString &path, const QString &key, const QString &valueSql, QVariant *value)
+FileFailure CheckDatabaseFile(const QString &path, const QString &key, const QString &valueSql, QVariant *value)
 {
     if (!QFileInfo(path).isFile())
-        return QStringLiteral("Cannot open data file %1: the file does not exist").arg(path);
+        return {Kind::Missing, path, QString(),
+                QStringLiteral("Cannot open data file %1: the file does not exist").arg(path)};
     try {
         Handle db = openKeyed(path, key, false);
-        const QString damage = integrityOf(db.get(), path, CopyCheck::Whole);
-        if (!damage.isEmpty() || valueSql.isEmpty())
-            return damage;
+        checkIntegrity(db.get(), path, CopyCheck::Whole);
+        if (valueSql.isEmpty())
+            return {};
         const QVariant read = firstValue(db.get(), valueSql, path);
         if (value)
             *value = read;
-        return QString();
-    } catch (const Error &error) {
-        return error.message();
+        return {};
+    } catch (const Failed &failed) {
+        return failed.failure;
     }
 }
 
@@ -394,8 +488,12 @@ QVariant ReadDatabaseValue(const QString &path, const QString &key, const QStrin
 {
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Cannot open data file %1: the file does not exist").arg(path));
-    Handle db = openKeyed(path, key, false);
-    return firstValue(db.get(), sql, path);
+    try {
+        Handle db = openKeyed(path, key, false);
+        return firstValue(db.get(), sql, path);
+    } catch (const Failed &failed) {
+        throw Error(failed.failure.message, 0, failed.failure.cause);
+    }
 }
 
 } // namespace db

@@ -15,7 +15,8 @@ QString failureText(const QString &what, sqlite3 *db)
 
 void throwFailure(const QString &what, sqlite3 *db)
 {
-    throw Error(failureText(what, db), db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM);
+    const QString cause = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    throw Error(failureText(what, db), db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM, cause);
 }
 
 QString textValue(const char *text, int bytes)
@@ -53,10 +54,11 @@ void verifyReadable(sqlite3 *db, const QString &path)
     // The error is read before finalize: finalize may replace it with a less telling one.
     const QString text = rc == SQLITE_OK ? QString()
                                          : failureText(QStringLiteral("Cannot read data file %1").arg(path), db);
+    const QString cause = rc == SQLITE_OK ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
     const int code = sqlite3_extended_errcode(db);
     sqlite3_finalize(stmt);
     if (rc != SQLITE_OK)
-        throw Error(text, code);
+        throw Error(text, code, cause);
 }
 
 QString sqlForMessage(const QString &sql)

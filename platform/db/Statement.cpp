@@ -166,11 +166,12 @@ bool Statement::next()
         return false;
     const QString text = detail::failureText(
         QStringLiteral("Cannot run \"%1\"").arg(detail::sqlForMessage(QString::fromUtf8(sqlite3_sql(m_stmt)))), m_db);
+    const QString cause = QString::fromUtf8(sqlite3_errmsg(m_db));
     const int code = sqlite3_extended_errcode(m_db);
     // Leaves the statement ready to run again and releases what the failed step held.
     sqlite3_reset(m_stmt);
     m_stepped = false;
-    throw Error(text, code);
+    throw Error(text, code, cause);
 }
 
 int Statement::exec()

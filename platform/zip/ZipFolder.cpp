@@ -106,20 +106,25 @@ QString ZipFolder(const QString &folder, const QString &archivePath)
 UnzipResult UnzipToFolder(const QString &archivePath, const QString &folder, const UnzipLimits &limits)
 {
     UnzipResult result;
+    const auto stop = [&result](UnzipResult::Failure failure, const QString &detail, const QString &error) {
+        result.failure = failure;
+        result.detail = detail;
+        result.error = error;
+        return result;
+    };
     int code = 0;
     std::unique_ptr<zip_t, CloseArchive> za(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!za) {
         result.isZip = code != ZIP_ER_NOZIP && code != ZIP_ER_INCONS;
-        result.error = QStringLiteral("Cannot open %1: %2").arg(archivePath, zipErrorText(code));
-        return result;
+        return stop(result.isZip ? UnzipResult::Failure::Damaged : UnzipResult::Failure::NotZip, QString(),
+                    QStringLiteral("Cannot open %1: %2").arg(archivePath, zipErrorText(code)));
     }
 
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
-    if (count < 0 || count > limits.maxEntries) {
-        result.error = QStringLiteral("%1 holds too many entries").arg(archivePath);
-        return result;
-    }
+    if (count < 0 || count > limits.maxEntries)
+        return stop(UnzipResult::Failure::TooLarge, QString(),
+                    QStringLiteral("%1 holds too many entries").arg(archivePath));
     // Every name and size is checked before the first byte is written.
     QStringList names;
     qint64 total = 0;
@@ -127,67 +132,61 @@ UnzipResult UnzipToFolder(const QString &archivePath, const QString &folder, con
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat_index(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS, &st) != 0
-            || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
-            result.error = QStringLiteral("Cannot read entry %1 of %2: %3").arg(i).arg(archivePath, archiveErrorText(za.get()));
-            return result;
-        }
+            || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE))
+            return stop(UnzipResult::Failure::Damaged, QString(),
+                        QStringLiteral("Cannot read entry %1 of %2: %3")
+                            .arg(i)
+                            .arg(archivePath, archiveErrorText(za.get())));
         const QString name = QString::fromUtf8(st.name);
-        if (!safeEntryName(name)) {
-            result.error = QStringLiteral("%1 holds the entry name \"%2\", which points outside its folder").arg(archivePath, name);
-            return result;
-        }
+        if (!safeEntryName(name))
+            return stop(UnzipResult::Failure::UnsafeName, name,
+                        QStringLiteral("%1 holds the entry name \"%2\", which points outside its folder")
+                            .arg(archivePath, name));
         total += qint64(st.size);
-        if (st.size > zip_uint64_t(limits.maxTotalBytes) || total > limits.maxTotalBytes) {
-            result.error = QStringLiteral("%1 unpacks to more than %2 bytes").arg(archivePath).arg(limits.maxTotalBytes);
-            return result;
-        }
+        if (st.size > zip_uint64_t(limits.maxTotalBytes) || total > limits.maxTotalBytes)
+            return stop(UnzipResult::Failure::TooLarge, QString(),
+                        QStringLiteral("%1 unpacks to more than %2 bytes").arg(archivePath).arg(limits.maxTotalBytes));
         names << name;
     }
 
     const QDir target(folder);
     QByteArray buffer(1 << 20, Qt::Uninitialized);
+    const auto writeFailure = [&stop](const QString &path, const QFile &out) {
+        return stop(UnzipResult::Failure::Unwritable, path,
+                    QStringLiteral("Cannot write %1: %2").arg(path, out.errorString()));
+    };
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString &name = names[i];
         if (name.endsWith(QLatin1Char('/'))) {
-            if (!target.mkpath(name)) {
-                result.error = QStringLiteral("Cannot create the folder %1").arg(target.filePath(name));
-                return result;
-            }
+            if (!target.mkpath(name))
+                return stop(UnzipResult::Failure::Unwritable, target.filePath(name),
+                            QStringLiteral("Cannot create the folder %1").arg(target.filePath(name)));
             continue;
         }
         const QString path = target.filePath(name);
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            result.error = QStringLiteral("Cannot create the folder of %1").arg(path);
-            return result;
-        }
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return stop(UnzipResult::Failure::Unwritable, QFileInfo(path).absolutePath(),
+                        QStringLiteral("Cannot create the folder of %1").arg(path));
         std::unique_ptr<zip_file_t, CloseEntry> entry(zip_fopen_index(za.get(), zip_uint64_t(i), 0));
-        if (!entry) {
-            result.error = QStringLiteral("Cannot read %1 of %2: %3").arg(name, archivePath, archiveErrorText(za.get()));
-            return result;
-        }
+        if (!entry)
+            return stop(UnzipResult::Failure::Damaged, name,
+                        QStringLiteral("Cannot read %1 of %2: %3").arg(name, archivePath, archiveErrorText(za.get())));
         QFile out(path);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            result.error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-            return result;
-        }
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return writeFailure(path, out);
         for (;;) {
             const zip_int64_t read = zip_fread(entry.get(), buffer.data(), zip_uint64_t(buffer.size()));
-            if (read < 0) {
-                result.error = QStringLiteral("Cannot read %1 of %2: %3")
-                                   .arg(name, archivePath, QString::fromUtf8(zip_file_strerror(entry.get())));
-                return result;
-            }
+            if (read < 0)
+                return stop(UnzipResult::Failure::Damaged, name,
+                            QStringLiteral("Cannot read %1 of %2: %3")
+                                .arg(name, archivePath, QString::fromUtf8(zip_file_strerror(entry.get()))));
             if (read == 0)
                 break;
-            if (out.write(buffer.constData(), read) != read) {
-                result.error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-                return result;
-            }
+            if (out.write(buffer.constData(), read) != read)
+                return writeFailure(path, out);
         }
-        if (!out.flush()) {
-            result.error = QStringLiteral("Cannot write %1: %2").arg(path, out.errorString());
-            return result;
-        }
+        if (!out.flush())
+            return writeFailure(path, out);
         result.entries << name;
     }
     return result;

@@ -5,6 +5,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DatabaseCopy.h"
 #include "tests/support/ExternalTool.h"
+#include "tests/support/OlderDataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 void BackupTest::SetUp()
@@ -60,6 +63,36 @@ void BackupTest::writeFile(const QString &path, const QByteArray &data)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(data), data.size());
+}
+
+QStringList WriteArchiveOfVersion(const QString &archive, int version)
+{
+    QTemporaryDir folder;
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.db"));
+    EXPECT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), copy, DatabasePassword()).message, QString());
+    const QString definition = QStringLiteral("older_backup");
+    db::DefineConnection(definition, {copy, DatabasePassword(), false, true});
+    const QStringList removed = MakeOlderDataFile(definition, version);
+    // Closed, so that the file holds all of it.
+    db::ForgetConnection(definition);
+    QFile file(copy);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    WriteZipWithPython(archive, {{QStringLiteral("13.1_张三_手动备份_20240105173000_data.bak"), file.readAll()}});
+    return removed;
+}
+
+QString StoredDataVersion(const QString &path)
+{
+    const QString sql = QStringLiteral("select cfgvalues from xt_accountset where typeflag=1 and cfgkey='dbver'");
+    return db::ReadDatabaseValue(path, DatabasePassword(), sql).toString();
+}
+
+bool SaidInChinese(const QString &text)
+{
+    // "zip" names the archive format in the system's own "备份文件不是有效的zip压缩文件！".
+    static const QRegularExpression quotedOrZip(QStringLiteral("“[^”]*”|zip"));
+    static const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    return !QString(text).remove(quotedOrZip).contains(latin);
 }
 
 QStringList ZipEntriesSeenByPython(const QString &path)

@@ -31,6 +31,17 @@ protected:
     std::unique_ptr<TClt_DM1> module;
 };
 
+// Writes at archive a zip as the backup engine makes it, holding a copy of the live data file made
+// to look as a program of schema version left it (MakeOlderDataFile). Returns the objects taken
+// away, which bringing the copy up must make again.
+QStringList WriteArchiveOfVersion(const QString &archive, int version);
+// The schema version stored in the data file at path.
+QString StoredDataVersion(const QString &path);
+
+// True when text is said in Chinese: no Latin letter outside the “quoted” names and causes (and the
+// name of the zip format).
+bool SaidInChinese(const QString &text);
+
 // Entry names of the zip at path with, for each, whether its UTF-8 flag is set and it is deflated
 // ("name|utf8|deflate"), as Python's zipfile reads them.
 QStringList ZipEntriesSeenByPython(const QString &path);

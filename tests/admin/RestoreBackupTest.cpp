@@ -2,6 +2,7 @@
 #include "admin/BackupFiles.h"
 #include "admin/RestoreBackup.h"
 #include "core/datamodule/DataFiles.h"
+#include "core/datamodule/UpgradeDatabase.h"
 #include "core/session/Globals.h"
 #include "core/start/ZEB131Clt.h"
 #include "platform/db/Connection.h"
@@ -10,6 +11,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/DialogScript.h"
 #include "tests/admin/BackupTestSupport.h"
+#include "tests/support/OlderDataFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,7 +224,7 @@ TEST_F(BackupTest, RestoreBringsBackTheOlderDataAndTemplates)
     db::ClearConnections();
     db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
-    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
+    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()).message, QString());
 }
 
 // Once the restored data are in, a template that fails stops nothing and the program restarts on
@@ -247,9 +249,12 @@ TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
     ASSERT_EQ(opened.entries.size(), 3);
     ASSERT_EQ(opened.entries[1].fileName, QStringLiteral("Print/a.fr3"));
 
-    // The templates first: a.fr3 fails after b.fr3, before the data.
+    // The templates first, as a foreign archive may list them: a.fr3 fails after b.fr3 was put back,
+    // before the data.
     RestoreResult result = RestoreBackupFiles(opened.entries);
     EXPECT_TRUE(result.notice.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << result.notice.toStdString();
+    EXPECT_TRUE(result.notice.endsWith(QStringLiteral("\n已恢复的打印样式：Print/b.fr3"))) << result.notice.toStdString();
+    EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/b.fr3"))), QByteArray("<TfrxReport Version=\"b\"/>"));
     EXPECT_FALSE(result.restart);
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5);
 
@@ -274,6 +279,7 @@ TEST_F(BackupTest, ATemplateThatFailsIsNamedAndRestartsOnlyOnceTheDataAreIn)
     ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
     EXPECT_TRUE(ended.result.startsWith(QStringLiteral("恢复备份文件失败！详细信息：Print/a.fr3：")))
         << ended.result.toStdString();
+    EXPECT_TRUE(ended.result.contains(QStringLiteral("\n已恢复的打印样式：Print/b.fr3\n"))) << ended.result.toStdString();
     EXPECT_TRUE(ended.result.endsWith(QStringLiteral("恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。")))
         << ended.result.toStdString();
     DialogScript script;
@@ -290,16 +296,18 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
 
     // A data copy of the right kind, and one damaged in the middle.
     const QString good = dir.filePath(QStringLiteral("good.bak"));
-    ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), good, DatabasePassword()), QString());
+    ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), good, DatabasePassword()).message, QString());
     QByteArray damaged = ReadAll(good);
     for (qsizetype i = damaged.size() / 2; i < damaged.size() / 2 + 8192 && i < damaged.size(); ++i)
         damaged[i] = char(damaged[i] ^ 0x5a);
     QByteArray otherVersion;
     {
         const QString path = dir.filePath(QStringLiteral("other.bak"));
-        ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), path, DatabasePassword()), QString());
+        ASSERT_EQ(db::CopyDatabaseFile(DataFilePath(AppPath), path, DatabasePassword()).message, QString());
         db::DefineConnection(QStringLiteral("other"), {path, DatabasePassword(), false});
-        db::Connection(QStringLiteral("other")).exec(QStringLiteral("update xt_accountset set cfgvalues='4' where cfgkey='dbver'"));
+        db::Connection(QStringLiteral("other"))
+            .exec(QStringLiteral("update xt_accountset set cfgvalues=?1 where cfgkey='dbver'"),
+                  {QString::number(DbVersion + 1)});
         db::ClearConnections();
         db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
         otherVersion = ReadAll(path);
@@ -315,7 +323,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
         {"entry climbing out", QStringLiteral("climb.zip"), {{QStringLiteral("../x.bak"), ReadAll(good)}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
         {"absolute entry", QStringLiteral("absolute.zip"), {{QStringLiteral("/tmp/x.fr3"), "x"}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
         {"damaged data in a zip", QStringLiteral("damaged.zip"), {{QStringLiteral("13.1_张三_手动备份_20240105173000_data.bak"), damaged}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
-        {"data of another version", QStringLiteral("version.zip"), {{QStringLiteral("old_data.bak"), otherVersion}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
+        {"data of a later version", QStringLiteral("version.zip"), {{QStringLiteral("old_data.bak"), otherVersion}}, {}, QStringLiteral("验证备份文件失败！详细信息：")},
         {"damaged bare copy", QStringLiteral("damaged.BAK"), {}, damaged, QStringLiteral("验证备份文件失败！详细信息：")},
         {"not a zip", QStringLiteral("text.zip"), {}, "just some text, no archive", QStringLiteral("备份文件不是有效的zip压缩文件！")},
         {"other extension", QStringLiteral("backup.rar"), {}, "x", QStringLiteral("无效的备份文件！")},
@@ -328,6 +336,7 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
             WriteZipWithPython(path, c.entries);
         const OpenedBackup opened = OpenBackupFile(path);
         EXPECT_TRUE(opened.error.startsWith(c.expectedStart)) << c.what << ": " << opened.error.toStdString();
+        EXPECT_TRUE(SaidInChinese(opened.error)) << c.what << ": " << opened.error.toStdString();
         EXPECT_TRUE(opened.entries.isEmpty()) << c.what;
         EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty()) << c.what;
         EXPECT_FALSE(QFileInfo::exists(appFile(QStringLiteral("x.bak")))) << c.what;
@@ -339,8 +348,9 @@ TEST_F(BackupTest, HostileOrDamagedBackupsAreRefusedAndTheDataStays)
     writeFile(planted, damaged);
     const QString refused = RestoreBackupFiles({{QStringLiteral("planted.bak"), QStringLiteral("数据文件"), QStringLiteral("0"), planted, QString()}}).notice;
     EXPECT_TRUE(refused.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << refused.toStdString();
+    EXPECT_TRUE(SaidInChinese(refused)) << refused.toStdString();
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 4);
-    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()), QString());
+    EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()).message, QString());
 
     // A bare copy in capitals is accepted: one data row.
     const QString capitals = dir.filePath(QStringLiteral("GOOD.BAK"));
@@ -401,7 +411,7 @@ TEST_F(BackupTest, ARestorePutsInTheCheckedDataAndNothingElse)
             EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3) << c.what;
             EXPECT_EQ(fileCount(RestoreSafetyCopyPath(AppPath), QStringLiteral("ss_sale")), 5) << c.what;
         }
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString()) << c.what;
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString()) << c.what;
         EXPECT_EQ(QFileInfo(live).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << c.what;
     }
 }
@@ -432,7 +442,7 @@ TEST_F(BackupTest, ARestoreKilledAtAnyStepLeavesTheOldDataOrTheNew)
         EXPECT_TRUE(CheckDataFiles());
         EXPECT_EQ(script.texts(), QStringList());
         module->BuildConnectionPool();
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString());
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), step >= 3 ? 3 : 5);
     }
 }
@@ -465,6 +475,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfRoomSaysSoAndWhereTheDataAre)
         const ChildRestore ended = RestoreInChild(opened.entries, c.fullAfterStep, LimitFileSize);
         ASSERT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 0);
         EXPECT_TRUE(ended.result.startsWith(QStringLiteral("恢复备份文件失败！详细信息："))) << ended.result.toStdString();
+        EXPECT_TRUE(SaidInChinese(ended.result)) << ended.result.toStdString();
         EXPECT_EQ(ended.result.contains(QStringLiteral("恢复的数据已保存在数据文件的日志中，腾出磁盘空间后重新启动程序即可读取。")),
                   c.slipsAfter == 3)
             << ended.result.toStdString();
@@ -475,7 +486,7 @@ TEST_F(BackupTest, ARestoreThatRunsOutOfRoomSaysSoAndWhereTheDataAre)
         EXPECT_EQ(script.texts(), QStringList());
         module->BuildConnectionPool();
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), c.slipsAfter);
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString());
     }
 }
 
@@ -523,7 +534,7 @@ TEST_F(BackupTest, AfterAFinishedRestoreAMissingDataFileIsMissingAndTheOldDataSt
         // The set-up makes a fresh data file, nothing of the old data or of the log.
         EXPECT_EQ(CreateMissingDataFiles(AppPath), QString());
         module->BuildConnectionPool();
-        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()), QString());
+        EXPECT_EQ(db::CheckDatabaseFile(live, DatabasePassword()).message, QString());
         EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 0);
         EXPECT_EQ(fileCount(safety, QStringLiteral("ss_sale")), 5);
     }
@@ -603,7 +614,7 @@ TEST_F(BackupTest, AnotherCopyOnTheDataFileRefusesTheRestoreOrFindsTheRestoredDa
                 EXPECT_EQ(fileCount(safety, QStringLiteral("ss_sale")), 5);
             }
             EXPECT_EQ(liveCount(otherCopysSlips), other ? 1 : 0);
-            EXPECT_EQ(db::CheckDatabaseFile(file, DatabasePassword()), QString());
+            EXPECT_EQ(db::CheckDatabaseFile(file, DatabasePassword()).message, QString());
             EXPECT_EQ(fileCount(file, QStringLiteral("ss_sale")), liveCount(QStringLiteral("ss_sale")));
             // The link stays a link to the same file.
             EXPECT_EQ(QFileInfo(live).isSymLink(), throughLink);
@@ -613,5 +624,81 @@ TEST_F(BackupTest, AnotherCopyOnTheDataFileRefusesTheRestoreOrFindsTheRestoredDa
             OpensDuringRestore = nullptr;
             db::Connection(DataConnDefName).exec(QStringLiteral("delete from ") + otherCopysSlips);
         }
+    }
+}
+
+// A backup made by this version, by the one before, by the oldest one the shipped upgrade
+// statements bring up, or by a later one: restored with its rows and at this version after the
+// restart, or refused at opening with nothing replaced.
+TEST_F(BackupTest, ABackupOfAnEarlierVersionIsBroughtUpBeforeItIsListedAndOneOfALaterVersionIsRefused)
+{
+    db::DefineConnection(QStringLiteral("update_writer"), {UpdateFilePath(AppPath), DatabasePassword(), false, true});
+    const struct {
+        const char *what;
+        int version;
+        bool failingStatement;  // the update file holds a statement of this version that fails
+        bool restores;
+    } cases[] = {
+        {"this version", DbVersion, false, true},
+        {"the version before", DbVersion - 1, false, true},
+        {"the oldest version the statements bring up", OldestUpgradableVersion(), false, true},
+        {"a later version", DbVersion + 1, false, false},
+        {"the version before, whose upgrade fails", DbVersion - 1, true, false},
+    };
+    QTemporaryDir target;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db::Connection(DataConnDefName).exec(QStringLiteral("delete from ss_sale where saleid>3"));
+        addSlips(3 - liveCount(QStringLiteral("ss_sale")));
+        const QString archive = QDir(target.path()).filePath(QStringLiteral("%1.zip").arg(c.version));
+        const QStringList removed = WriteArchiveOfVersion(archive, c.version);
+        addSlips(2);
+        if (c.failingStatement) {
+            db::Connection(QStringLiteral("update_writer"))
+                .exec(QStringLiteral("insert into detaildb(recid,content,flag,versionno) "
+                                     "values(99001,'insert into no_such_table values(1)',0,?1)"),
+                      {DbVersion});
+        }
+
+        const OpenedBackup opened = OpenBackupFile(archive);
+        if (c.failingStatement) {
+            db::Connection(QStringLiteral("update_writer"))
+                .exec(QStringLiteral("delete from detaildb where recid=99001"));
+        }
+        if (c.restores) {
+            ASSERT_EQ(opened.error, QString());
+            ASSERT_EQ(opened.entries.size(), 1);
+            // What is listed is what will be restored.
+            EXPECT_EQ(StoredDataVersion(opened.entries[0].fullPath), QString::number(DbVersion));
+            const RestoreResult result = RestoreBackupFiles(opened.entries);
+            EXPECT_EQ(result.notice, QString());
+            EXPECT_TRUE(result.restart);
+        } else {
+            EXPECT_TRUE(opened.error.startsWith(
+                QStringLiteral("验证备份文件失败！详细信息：“13.1_张三_手动备份_20240105173000_data.bak”的数据版本为 %1，")
+                    .arg(c.version)))
+                << opened.error.toStdString();
+            EXPECT_TRUE(opened.error.contains(QStringLiteral("本程序的数据版本 %1").arg(DbVersion)))
+                << opened.error.toStdString();
+            EXPECT_EQ(opened.error.contains(QStringLiteral("升级语句 99001 执行失败：“no such table: no_such_table”")),
+                      c.failingStatement)
+                << opened.error.toStdString();
+            EXPECT_TRUE(SaidInChinese(opened.error)) << opened.error.toStdString();
+            EXPECT_TRUE(opened.entries.isEmpty());
+            EXPECT_TRUE(FilesIn(BackupWorkFolder()).isEmpty());
+        }
+
+        // The next start, through the login's upgrade.
+        DialogScript script;
+        EXPECT_TRUE(CheckDataFiles());
+        module->BuildConnectionPool();
+        EXPECT_EQ(UpgradeDatabase(), QString());
+        EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), c.restores ? 3 : 5);
+        EXPECT_EQ(StoredDataVersion(DataFilePath(AppPath)), QString::number(DbVersion));
+        EXPECT_EQ(db::CheckDatabaseFile(DataFilePath(AppPath), DatabasePassword()).message, QString());
+        for (const QString &name : removed)
+            EXPECT_EQ(liveCount(QStringLiteral("sqlite_master where name='%1'").arg(name)), 1) << name.toStdString();
+        db::DefineConnection(QStringLiteral("update_writer"),
+                             {UpdateFilePath(AppPath), DatabasePassword(), false, true});
     }
 }

@@ -218,3 +218,42 @@ TEST_F(RestoreWindowTest, TicksAndNoticesGuideTheOperatorAndFailuresRestartNothi
     EXPECT_EQ(ReadAll(appFile(QStringLiteral("Print/ss_payment_y1.fr3"))), QByteArray("<TfrxReport Version=\"old\"/>"));
     EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 3);
 }
+
+// A backup of the version before is listed once brought up to this version and then restored; one
+// of a later version is refused as it is opened, with nothing listed and nothing replaced.
+TEST_F(RestoreWindowTest, ABackupOfTheVersionBeforeRestoresAndOneOfALaterVersionIsRefusedAtOpening)
+{
+    addSlips(2);
+    const QString older = QDir(target.path()).filePath(QStringLiteral("older.zip"));
+    const QString later = QDir(target.path()).filePath(QStringLiteral("later.zip"));
+    WriteArchiveOfVersion(older, DbVersion - 1);
+    WriteArchiveOfVersion(later, DbVersion + 1);
+    addSlips(3);
+
+    TFrm_Clt_RestoreFile dialog;
+    dialog.show();
+    DialogScript script;
+    choose(dialog, script, later);
+    EXPECT_EQ(script.lastText(), QStringLiteral("验证备份文件失败！详细信息：“13.1_张三_手动备份_20240105173000_data.bak”的数据版本为 %1，"
+                                                "高于本程序的数据版本 %2，请使用新版本的程序恢复！")
+                                     .arg(DbVersion + 1)
+                                     .arg(DbVersion));
+    EXPECT_EQ(dialog.ListView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(QDir(BackupWorkFolder()).isEmpty());
+
+    choose(dialog, script, older);
+    EXPECT_EQ(Rows(dialog.ListView1), QStringList{QStringLiteral("13.1_张三_手动备份_20240105173000_data.bak|数据文件|x")});
+    EXPECT_EQ(script.lastText(), QStringLiteral("选择备份文件")) << "no notice after a backup that was brought up";
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 5) << "nothing is replaced before the restore";
+
+    script.answerOk();
+    dialog.BitBtn4->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), kSettleMs);
+    EXPECT_EQ(script.lastText(), QStringLiteral("恢复成功！系统将重启！"));
+    EXPECT_EQ(started.size(), 1);
+
+    db::ClearConnections();
+    db::DefineConnection(DataConnDefName, {DataFilePath(AppPath), DatabasePassword(), false});
+    EXPECT_EQ(liveCount(QStringLiteral("ss_sale")), 2);
+    EXPECT_EQ(StoredDataVersion(DataFilePath(AppPath)), QString::number(DbVersion));
+}

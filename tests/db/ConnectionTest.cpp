@@ -1,5 +1,7 @@
 #include "DbTestSupport.h"
 
+#include "platform/sys/OpenFiles.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
@@ -196,6 +198,27 @@ TEST_F(DbFileTest, ClearingKeepsBorrowedConnectionsWorkingUntilReturned)
     EXPECT_EQ(borrowed.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
 }
 
+TEST_F(DbFileTest, AForgottenDefinitionLeavesItsFileClosedOnceItsBorrowersAreBack)
+{
+    const QString file = makeFile(QStringLiteral("data.db"), PeopleScript);
+    makeFile(QStringLiteral("other.db"), PeopleScript);
+    db::Connection(QStringLiteral("other.db")).scalar(QStringLiteral("select 1"));
+    {
+        db::Connection idle(QStringLiteral("data.db"));
+        idle.scalar(QStringLiteral("select count(*) from people"));
+    }
+    std::optional<db::Connection> borrowed;
+    borrowed.emplace(QStringLiteral("data.db"));
+    ASSERT_TRUE(IsOpenInThisProcess(file));
+    db::ForgetConnection(QStringLiteral("data.db"));
+    EXPECT_FALSE(db::IsConnectionDefined(QStringLiteral("data.db")));
+    EXPECT_TRUE(db::IsConnectionDefined(QStringLiteral("other.db")));
+    EXPECT_EQ(borrowed->scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
+    EXPECT_TRUE(IsOpenInThisProcess(file));
+    borrowed.reset();
+    EXPECT_FALSE(IsOpenInThisProcess(file)) << "the idle connection and the one given back are closed";
+}
+
 TEST_F(DbFileTest, ConnectionsFromSeveralThreadsAllLand)
 {
     makeFile(QStringLiteral("data.db"), PeopleScript);
@@ -327,14 +350,18 @@ TEST_F(DbFileTest, StatementErrorsCarrySqliteReasons)
 {
     makeFile(QStringLiteral("data.db"), PeopleScript);
     db::Connection connection(QStringLiteral("data.db"));
+    // The cause alone, in SQLite's words, for a caller that says the rest in its own language.
     const struct {
         const char *sql;
         const char *expected;
+        const char *cause;
     } cases[] = {
-        {"select * from nowhere", "no such table: nowhere"},
-        {"insert into people (id, name) values (1, 'x')", "UNIQUE constraint failed: people.id"},
-        {"insert into people (name) values (null)", "NOT NULL constraint failed: people.name"},
-        {"delete from people; delete from people", "more than one statement"},
+        {"select * from nowhere", "no such table: nowhere", "no such table: nowhere"},
+        {"insert into people (id, name) values (1, 'x')", "UNIQUE constraint failed: people.id",
+         "UNIQUE constraint failed: people.id"},
+        {"insert into people (name) values (null)", "NOT NULL constraint failed: people.name",
+         "NOT NULL constraint failed: people.name"},
+        {"delete from people; delete from people", "more than one statement", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -343,7 +370,14 @@ TEST_F(DbFileTest, StatementErrorsCarrySqliteReasons)
             ADD_FAILURE() << "no error";
         } catch (const db::Error &error) {
             EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+            EXPECT_EQ(error.cause(), QString::fromUtf8(c.cause));
         }
+    }
+    try {
+        connection.execScript(QStringLiteral("select * from people; select * from nowhere"));
+        ADD_FAILURE() << "no error";
+    } catch (const db::Error &error) {
+        EXPECT_EQ(error.cause(), QStringLiteral("no such table: nowhere"));
     }
     EXPECT_EQ(connection.scalar(QStringLiteral("select count(*) from people")).toLongLong(), 2);
 

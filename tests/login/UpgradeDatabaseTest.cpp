@@ -3,6 +3,7 @@
 #include "core/datamodule/DataFiles.h"
 #include "core/datamodule/UpgradeDatabase.h"
 #include "tests/support/ErrorLogText.h"
+#include "tests/support/OlderDataFile.h"
 
 #include <QFile>
 
@@ -93,6 +94,8 @@ TEST_F(UpgradeDatabaseTest, FailingStatementLeavesTheOldVersionAndSchema)
         const QString failure = UpgradeDatabase();
         EXPECT_TRUE(failure.contains(QStringLiteral("1020"))) << failure.toStdString();
         EXPECT_TRUE(failure.contains(QStringLiteral("no_such_table"))) << failure.toStdString();
+        // Shown at the start: said in Chinese, SQLite's own words quoted.
+        EXPECT_EQ(failure, QStringLiteral("升级语句 1020 执行失败：“no such table: no_such_table”"));
         EXPECT_EQ(storedVersion(), QStringLiteral("2"));
         EXPECT_FALSE(hasObject(QStringLiteral("upgrade_steps"))) << "the first pass went back too";
     }
@@ -199,16 +202,42 @@ TEST_F(UpgradeDatabaseTest, ShippedStatementsBringAnOlderFileUp)
                               QStringLiteral("aa_goods_tablecode"), QStringLiteral("xt_authoritydetail_staffid"),
                               QStringLiteral("ss_sale_billcode_plain"), QStringLiteral("aa_staff_tablecode_plain"),
                               QStringLiteral("ss_sale_billdate_billstate"), QStringLiteral("ss_sale_billtype")};
-    for (const QString &index : indexes)
-        exec(QStringLiteral("drop index ") + index);
-    setStoredVersion(QStringLiteral("3"));
+    const QStringList removed = MakeOlderDataFile(DataConnDefName, OldestUpgradableVersion());
+    for (const QString &index : indexes) {
+        ASSERT_TRUE(removed.contains(index)) << index.toStdString();
+        EXPECT_FALSE(hasObject(index)) << index.toStdString();
+    }
     EXPECT_EQ(UpgradeDatabase(), QString());
     EXPECT_EQ(storedVersion(), QString::number(DbVersion));
-    for (const QString &index : indexes)
-        EXPECT_TRUE(hasObject(index)) << index.toStdString();
+    for (const QString &object : removed)
+        EXPECT_TRUE(hasObject(object)) << object.toStdString();
     // The indexes on the length of a code and the code came and went on the way.
     EXPECT_FALSE(hasObject(QStringLiteral("ss_sale_billcode_length")));
     EXPECT_FALSE(hasObject(QStringLiteral("aa_staff_tablecode_length")));
+}
+
+// Each start gives the data file the running-number indexes its rules read, whatever its version
+// (a new file, one brought up, one whose rules changed elsewhere); one that cannot be made is
+// logged and keeps nobody from working.
+TEST_F(UpgradeDatabaseTest, EveryStartGivesTheFileTheRunningNumberIndexesOfItsRules)
+{
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    for (const char *index : {"aa_goods_tablecode_tail4", "aa_company_tablecode_tail4", "aa_staff_tablecode_tail4"})
+        EXPECT_TRUE(hasObject(QString::fromLatin1(index))) << index;
+    EXPECT_FALSE(hasObject(QStringLiteral("ss_sale_billcode_tail4"))) << "the slips count by day";
+
+    exec(QStringLiteral("update xt_billconfig set notype=0 where billconfigid=4"));
+    MakeOlderDataFile(DataConnDefName, DbVersion - 1);
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_EQ(storedVersion(), QString::number(DbVersion));
+    EXPECT_TRUE(hasObject(QStringLiteral("ss_sale_billcode_tail4")));
+
+    exec(QStringLiteral("update xt_billconfig set startno='01' where billconfigid=1"));
+    exec(QStringLiteral("create table aa_goods_tablecode_tail2 (x)"));
+    EXPECT_EQ(UpgradeDatabase(), QString());
+    EXPECT_TRUE(ErrorLogText().contains(QStringLiteral("[U_10004]")));
+    EXPECT_TRUE(hasObject(QStringLiteral("ss_sale_billcode_tail4"))) << "a failed upkeep changes nothing";
+    EXPECT_TRUE(hasObject(QStringLiteral("aa_goods_tablecode_tail4")));
 }
 
 } // namespace

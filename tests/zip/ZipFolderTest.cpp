@@ -81,6 +81,8 @@ TEST(ZipFolder, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         PythonZip(path, c.names);
         const archive::UnzipResult result = archive::UnzipToFolder(path, QDir(out.path()).filePath(QStringLiteral("w")));
         EXPECT_FALSE(result.error.isEmpty()) << c.names.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(int(result.failure), int(archive::UnzipResult::Failure::UnsafeName));
+        EXPECT_EQ(result.detail, c.names.last());
         EXPECT_TRUE(result.isZip);
         EXPECT_TRUE(result.entries.isEmpty());
         EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
@@ -92,20 +94,27 @@ TEST(ZipFolder, HostileArchivesAreRefusedBeforeAnythingIsWritten)
     archive::UnzipLimits limits;
     limits.maxEntries = 2;
     EXPECT_FALSE(archive::UnzipToFolder(many, out.path(), limits).error.isEmpty());
+    EXPECT_EQ(int(archive::UnzipToFolder(many, out.path(), limits).failure),
+              int(archive::UnzipResult::Failure::TooLarge));
     limits.maxEntries = 10;
     limits.maxTotalBytes = 20;
     EXPECT_FALSE(archive::UnzipToFolder(many, out.path(), limits).error.isEmpty());
+    EXPECT_EQ(int(archive::UnzipToFolder(many, out.path(), limits).failure),
+              int(archive::UnzipResult::Failure::TooLarge));
 
     const QString text = QDir(files.path()).filePath(QStringLiteral("text.zip"));
     WriteFile(text, "this is not an archive at all, just text");
     const archive::UnzipResult notZip = archive::UnzipToFolder(text, out.path());
     EXPECT_FALSE(notZip.isZip);
     EXPECT_FALSE(notZip.error.isEmpty());
+    EXPECT_EQ(int(notZip.failure), int(archive::UnzipResult::Failure::NotZip));
 
     // Cut short: still recognised as damaged, never a crash.
     QByteArray cut = ReadAll(many);
     cut.chop(30);
     const QString truncated = QDir(files.path()).filePath(QStringLiteral("cut.zip"));
     WriteFile(truncated, cut);
-    EXPECT_FALSE(archive::UnzipToFolder(truncated, out.path()).error.isEmpty());
+    const archive::UnzipResult cutShort = archive::UnzipToFolder(truncated, out.path());
+    EXPECT_FALSE(cutShort.error.isEmpty());
+    EXPECT_NE(int(cutShort.failure), int(archive::UnzipResult::Failure::None));
 }
