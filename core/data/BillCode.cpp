@@ -120,21 +120,21 @@ bool RunningNumberPastTheWidth(const QString &code, const QString &prefix, int w
 // characters in plain form, whatever stands before them (the number runs on across dates and
 // marks). A code with today's prefix whose running number, all digits, is longer than the width
 // was typed by hand (or made by the rule past its width, which FreeCode finds) and does not count.
-// The running-number index of the rule's width (KeepRunningNumberIndexes) holds the number of
-// every code in order, so the largest is the first code of that index that counts: one seek, and
-// a step past each such code of today that ends in a larger number. Those are told apart here
-// rather than in the query, which would otherwise work out several plain forms of its own each
-// time it runs.
+// The running-number index of the rule's width (KeepRunningNumberIndexes) holds the codes in the
+// order of that number, so the largest is that of the first code it gives that counts: one seek,
+// and a step past each such code of today that ends in a larger number. The codes are read as they
+// are stored and their numbers worked out here: the query then works out no plain form at all.
 qint64 LargestRightDigits(db::Connection &connection, const BillCodeRule &rule, const QString &codeColumn,
                           const QString &kindFilter, const QString &prefix)
 {
-    db::Statement numbers =
-        connection.prepare(QStringLiteral("select %1,%2 from %3 where %4 order by %1 desc")
-                               .arg(RightDigitsSql(codeColumn, rule.width), codeColumn, rule.table, kindFilter));
+    db::Statement codes =
+        connection.prepare(QStringLiteral("select %1 from %2 where %3 order by %4 desc")
+                               .arg(codeColumn, rule.table, kindFilter, RightDigitsSql(codeColumn, rule.width)));
     const QString ownPrefix = LowerCaseAscii(prefix);
-    while (numbers.next()) {
-        if (!RunningNumberPastTheWidth(numbers.value(1).toString(), ownPrefix, rule.width))
-            return numbers.value(0).toLongLong();
+    while (codes.next()) {
+        const QString code = codes.value(0).toString();
+        if (!RunningNumberPastTheWidth(code, ownPrefix, rule.width))
+            return RightDigits(code, rule.width);
     }
     return 0;
 }

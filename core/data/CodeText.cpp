@@ -76,6 +76,14 @@ QString CharCall(const QList<char32_t> &points)
     return QStringLiteral("char(%1)").arg(numbers.join(u','));
 }
 
+// The characters of a code RightDigitsSql reads for a rule of width: at most the digits a 64-bit
+// integer always holds.
+int RightDigitsWidth(int width)
+{
+    constexpr int MaxDigits = 18;
+    return qBound(1, width, MaxDigits);
+}
+
 // The condition that column's code in plain form is value (an SQL literal or parameter holding a
 // plain code). The length comes first as the code indexes have it, so one seek answers it.
 QString PlainCodeIs(const QString &column, const QString &value)
@@ -139,9 +147,22 @@ QString PlainCodeSql(const QString &column)
 
 QString RightDigitsSql(const QString &column, int width)
 {
-    constexpr int MaxDigits = 18;
-    const QString last = QStringLiteral("substr(%1,-%2)").arg(PlainCodeSql(column)).arg(qBound(1, width, MaxDigits));
+    const QString last = QStringLiteral("substr(%1,-%2)").arg(PlainCodeSql(column)).arg(RightDigitsWidth(width));
     return QStringLiteral("cast(substr(%1,length(rtrim(%1,'0123456789'))+1) as integer)").arg(last);
+}
+
+qint64 RightDigits(const QString &code, int width)
+{
+    // Characters as SQLite counts them: code points.
+    const QList<uint> points = PlainCode(code).toUcs4();
+    const qsizetype last = qMin<qsizetype>(RightDigitsWidth(width), points.size());
+    qsizetype first = points.size();
+    while (first > points.size() - last && points.at(first - 1) >= '0' && points.at(first - 1) <= '9')
+        --first;
+    qint64 number = 0;
+    for (qsizetype i = first; i < points.size(); ++i)
+        number = number * 10 + (points.at(i) - '0');
+    return number;
 }
 
 QString SameCodeCondition(const QString &column, const QString &code)

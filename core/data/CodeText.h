@@ -51,6 +51,10 @@ QString PlainCodeSql(const QString &column);
 // KeepRunningNumberIndexes).
 QString RightDigitsSql(const QString &column, int width);
 
+// The running number RightDigitsSql reads in code, worked out here to the same value (0 for a
+// code without digits at its right end).
+qint64 RightDigits(const QString &code, int width);
+
 // An SQL condition true for a row whose column holds code apart from letter case and the characters
 // PlainCode drops or replaces; code is put into plain form first. One seek on the code index of
 // column's table answers it, whatever the rows hold and however long the code is.

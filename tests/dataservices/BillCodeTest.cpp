@@ -344,9 +344,9 @@ TEST_F(BillCodeTest, ARuleRunningOnReadsAHandfulOfThousandsOfCodes)
     const qint64 slipSteps = StepsSinceLastCall(connection);
     EXPECT_EQ(BuildBillCode(2, connection), QStringLiteral("DW6001"));
     const qint64 payeeSteps = StepsSinceLastCall(connection);
-    // Each takes about 3,000 steps here, reading every code more than 150,000.
-    EXPECT_LT(slipSteps, 5000);
-    EXPECT_LT(payeeSteps, 5000);
+    // Each takes under 2,000 steps here, reading every code more than 150,000.
+    EXPECT_LT(slipSteps, 3000);
+    EXPECT_LT(payeeSteps, 3000);
 }
 
 TEST_F(BillCodeTest, MissingRuleGivesEmptyText)

@@ -87,6 +87,29 @@ TEST_F(CodeTextTest, LookAlikesArePlainAlikeInTheProgramAndInTheDatabase)
     }
 }
 
+// The running number a rule reads at the right end of a code is the same number in the program and
+// in the database, whatever the code holds and whatever the width.
+TEST_F(CodeTextTest, RightDigitsAreAlikeInTheProgramAndInTheDatabase)
+{
+    const QStringList codes = {QStringLiteral("FK-20230726-0041"), QStringLiteral("ＦＫ－２０２３０７２６－００４１"),
+                               QStringLiteral("FK0041　"), QStringLiteral("\u200b0041\u200b"), QString(),
+                               QStringLiteral("12"), QStringLiteral("ABC"), QStringLiteral("XM00A1"),
+                               QStringLiteral("𠀀9999"), QStringLiteral("𠀀𠀀1"), QStringLiteral("FK202307260041"),
+                               QStringLiteral("X-123456789012345678901234")};
+    db::Connection connection(DataConnDefName);
+    for (const int width : {1, 2, 4, 6, 18, 30}) {
+        db::Statement query = connection.prepare(QStringLiteral("select ") + RightDigitsSql(QStringLiteral("?1"), width));
+        for (const QString &code : codes) {
+            query.reset();
+            query.bind(1, code);
+            ASSERT_TRUE(query.next());
+            EXPECT_EQ(RightDigits(code, width), query.value(0).toLongLong()) << code.toStdString() << " " << width;
+        }
+    }
+    EXPECT_EQ(RightDigits(QStringLiteral("ＦＫ－２０２３０７２６－００４１"), 4), 41);
+    EXPECT_EQ(RightDigits(QStringLiteral("X-123456789012345678901234"), 30), 789012345678901234);
+}
+
 // A code differing from a stored one only by blanks around it, by full-width or zero-width
 // characters or by letter case is taken, both ways round; a code that merely starts like a stored
 // one is not.
