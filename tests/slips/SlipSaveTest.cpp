@@ -53,6 +53,25 @@ SlipSnapshot NewSlip(const QString &billCode, const QString &payee, const QStrin
     return slip;
 }
 
+// A new slip as NewSlip makes it, with one line of 8 yuan: the item's code (when one is given) and name.
+SlipSnapshot NewSlipOfOneLine(const QString &billCode, const QString &payee, const QString &remark,
+                              const QString &itemCode, const QString &itemName)
+{
+    SlipSnapshot slip = NewSlip(billCode, payee, remark);
+    slip.lines = StoredLines(0);
+    ComputeAmountsOnPost(slip.lines);
+    slip.lines.append();
+    if (!itemCode.isEmpty())
+        slip.lines.setFieldValue(QStringLiteral("tablecode"), itemCode);
+    slip.lines.setFieldValue(QStringLiteral("name"), itemName);
+    slip.lines.setFieldValue(QStringLiteral("qty"), 1.0);
+    slip.lines.setFieldValue(QStringLiteral("price"), 8.0);
+    slip.lines.post();
+    SumSlipLines(slip.lines, slip.totalQty, slip.totalAmt);
+    slip.capitals = AmountToCapitals(slip.totalAmt);
+    return slip;
+}
+
 class SlipSaveTest : public SlipFixture {};
 
 } // namespace
@@ -189,17 +208,8 @@ TEST_F(SlipSaveTest, AStoredSlipSendsOnlyWhatChanged)
 
 TEST_F(SlipSaveTest, QuotesInBoxesAndTheBillNumberAreStoredAsTyped)
 {
-    SlipSnapshot slip = NewSlip(QStringLiteral("FK'01"), QStringLiteral("O'Brien');--"), QStringLiteral("it's"));
-    slip.lines = StoredLines(0);
-    ComputeAmountsOnPost(slip.lines);
-    slip.lines.append();
-    slip.lines.setFieldValue(QStringLiteral("tablecode"), QStringLiteral("XM'1"));
-    slip.lines.setFieldValue(QStringLiteral("name"), QStringLiteral("运'费"));
-    slip.lines.setFieldValue(QStringLiteral("qty"), 1.0);
-    slip.lines.setFieldValue(QStringLiteral("price"), 8.0);
-    slip.lines.post();
-    SumSlipLines(slip.lines, slip.totalQty, slip.totalAmt);
-    slip.capitals = AmountToCapitals(slip.totalAmt);
+    const SlipSnapshot slip = NewSlipOfOneLine(QStringLiteral("FK'01"), QStringLiteral("O'Brien');--"),
+                                               QStringLiteral("it's"), QStringLiteral("XM'1"), QStringLiteral("运'费"));
     qint64 id = 0;
     ASSERT_EQ(SaveSlip(slip, id), QString());
     EXPECT_EQ(Scalar(QStringLiteral("select billcode||'|'||kh_name||'|'||m_remark||'|'||cnamt from ss_sale where saleid=?1"),
@@ -216,17 +226,7 @@ TEST_F(SlipSaveTest, QuotesInBoxesAndTheBillNumberAreStoredAsTyped)
 TEST_F(SlipSaveTest, NumbersWithQuotesAreStoredAsTyped)
 {
     const auto newSlip = [](const QString &code) {
-        SlipSnapshot slip = NewSlip(code, QStringLiteral("甲公司"), QString());
-        slip.lines = StoredLines(0);
-        ComputeAmountsOnPost(slip.lines);
-        slip.lines.append();
-        slip.lines.setFieldValue(QStringLiteral("name"), QStringLiteral("运费"));
-        slip.lines.setFieldValue(QStringLiteral("qty"), 1.0);
-        slip.lines.setFieldValue(QStringLiteral("price"), 8.0);
-        slip.lines.post();
-        SumSlipLines(slip.lines, slip.totalQty, slip.totalAmt);
-        slip.capitals = AmountToCapitals(slip.totalAmt);
-        return slip;
+        return NewSlipOfOneLine(code, QStringLiteral("甲公司"), QString(), QString(), QStringLiteral("运费"));
     };
     const struct {
         QString typed;
