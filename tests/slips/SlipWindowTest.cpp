@@ -840,7 +840,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A typed number is checked and stored in plain form: without the blanks around it, full-width
 // characters as their ASCII forms, zero-width ones left out; one that differs from a stored number
 // only by such characters or by letter case is refused, whichever holds the blanks; a number whose
-// running part is longer than the rule's width is stored, and the rule goes on in its width.
+// running part is longer than the rule's width is stored, and the rule goes on in its width. Quotes
+// are kept as typed.
 TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
 {
     SystemSettings settings = CurrentSettings();
@@ -879,6 +880,11 @@ TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
         {QStringLiteral("ＦＫ－２０２４０５０６－０００５"), QStringLiteral("FK-20240506-0005"), QStringLiteral("FK-20240506-0006")},
         {QStringLiteral("\ufeffFK-20240506-00\u200b06　"), QStringLiteral("FK-20240506-0006"), QStringLiteral("FK-20240506-0007")},
         {QStringLiteral("ＦＫ　２０２４０５０６"), QStringLiteral("FK 20240506"), QStringLiteral("FK-20240506-0007")},
+        // Quotes are kept, every one; the look-alike with full-width quotes is the same number.
+        {QStringLiteral("FK''01"), QStringLiteral("FK''01"), QStringLiteral("FK-20240506-0007")},
+        {QStringLiteral("FK＇＇01"), QString(), QString()},
+        {QStringLiteral("FK'01"), QStringLiteral("FK'01"), QStringLiteral("FK-20240506-0007")},
+        {QStringLiteral("O''B-04"), QStringLiteral("O''B-04"), QStringLiteral("FK-20240506-0007")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -887,11 +893,12 @@ TEST_F(SlipWindowTest, TypedNumbersLoseTheirBlanksAndLookAlikesAreRefused)
             TypeLine(frame, QStringLiteral("XM0001"), QStringLiteral("运费"), QStringLiteral("1"), QStringLiteral("10"));
         }
         frame->Edit1->setText(c.typed);
+        const int slipsBefore = Scalar(QStringLiteral("select count(*) from ss_sale")).toInt();
         DialogScript script;
         ASSERT_TRUE(SaveAndWait(frame));
         if (c.stored.isEmpty()) {
             EXPECT_EQ(script.texts(), QStringList{QStringLiteral("单据编号重复！")});
-            EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale where kh_name='乙公司'")).toInt(), 0);
+            EXPECT_EQ(Scalar(QStringLiteral("select count(*) from ss_sale")).toInt(), slipsBefore);
             continue;
         }
         EXPECT_TRUE(script.texts().isEmpty()) << script.lastText().toStdString();
