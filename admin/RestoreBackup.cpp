@@ -86,6 +86,22 @@ QString VersionRefusal(const QString &path, const QString &stored)
     return QStringLiteral("“%1”的数据版本为 %2，不是本程序的数据版本 %3！").arg(file, stored, QString::number(DbVersion));
 }
 
+// The data file at path checked whole, with the schema version it stores (as its version row has
+// it); failure: why it cannot be read or is damaged.
+struct CheckedDataFile {
+    QString failure;
+    QString version;
+};
+
+CheckedDataFile CheckDataFile(const QString &path)
+{
+    QVariant version;
+    const db::FileFailure damage = db::CheckDatabaseFile(path, DatabasePassword(), VersionSql, &version);
+    if (damage.failed())
+        return {ReportFileFailure(RestoreOpenSite, damage), QString()};
+    return {QString(), version.toString().trimmed()};
+}
+
 // Brings the data file at path up to this program's schema version the way the login brings up the
 // live one, through a connection of its own that is gone again when this returns, so that nothing
 // holds the file open. Empty text, or why it failed.
@@ -108,19 +124,17 @@ QString UpgradeUnpackedDataFile(const QString &path)
 // version, or of an earlier one and brought up to it (in place, before anything is replaced).
 QString BringUpDataFile(const QString &path)
 {
-    QVariant version;
-    const db::FileFailure damage = db::CheckDatabaseFile(path, DatabasePassword(), VersionSql, &version);
-    if (damage.failed())
-        return ReportFileFailure(RestoreOpenSite, damage);
-    const QString stored = version.toString().trimmed();
+    const CheckedDataFile checked = CheckDataFile(path);
+    if (!checked.failure.isEmpty())
+        return checked.failure;
     bool isNumber = false;
-    const int storedVersion = stored.toInt(&isNumber);
-    if (!isNumber || storedVersion >= DbVersion)
-        return stored == QString::number(DbVersion) ? QString() : VersionRefusal(path, stored);
+    const int version = checked.version.toInt(&isNumber);
+    if (!isNumber || version >= DbVersion)
+        return checked.version == QString::number(DbVersion) ? QString() : VersionRefusal(path, checked.version);
     const QString failure = UpgradeUnpackedDataFile(path);
     if (!failure.isEmpty())
         return QStringLiteral("“%1”的数据版本为 %2，无法升级到本程序的数据版本 %3：")
-                   .arg(RestoreShownName(path), stored, QString::number(DbVersion))
+                   .arg(RestoreShownName(path), checked.version, QString::number(DbVersion))
                + failure;
     return CheckBackupDataFile(path);
 }
@@ -129,12 +143,10 @@ QString BringUpDataFile(const QString &path)
 
 QString CheckBackupDataFile(const QString &path)
 {
-    QVariant version;
-    const db::FileFailure damage = db::CheckDatabaseFile(path, DatabasePassword(), VersionSql, &version);
-    if (damage.failed())
-        return ReportFileFailure(RestoreOpenSite, damage);
-    const QString stored = version.toString().trimmed();
-    return stored == QString::number(DbVersion) ? QString() : VersionRefusal(path, stored);
+    const CheckedDataFile checked = CheckDataFile(path);
+    if (!checked.failure.isEmpty())
+        return checked.failure;
+    return checked.version == QString::number(DbVersion) ? QString() : VersionRefusal(path, checked.version);
 }
 
 OpenedBackup OpenBackupFile(const QString &path)
@@ -159,13 +171,10 @@ OpenedBackup OpenBackupFile(const QString &path)
         opened.entries << RestoreEntry{name, QStringLiteral("数据文件"), QStringLiteral("0"), target, QString()};
     } else if (extension == QLatin1String("zip")) {
         const archive::UnzipResult unzipped = archive::UnzipToFolder(path, work);
-        if (!unzipped.isZip) {
-            opened.error = QStringLiteral("备份文件不是有效的zip压缩文件！");
-            EmptyFolder(work);
-            return opened;
-        }
-        if (!unzipped.error.isEmpty()) {
-            opened.error = OpenFailure + ReportUnzipFailure(unzipped);
+        if (unzipped.failure != archive::UnzipResult::Failure::None) {
+            // A file that is no archive at all needs no heading of a failed check.
+            const QString reason = ReportUnzipFailure(unzipped);
+            opened.error = unzipped.isZip() ? OpenFailure + reason : reason;
             EmptyFolder(work);
             return opened;
         }

@@ -243,9 +243,7 @@ RecordSave TFrm_AA_GoodsEdit1::Save()
     fields << QStringLiteral("tablecode");
     if (!makeCode)
         values << u'\'' + code + u'\'';
-    // An empty code box is no code to check: the code the rule makes is checked instead.
-    const QString duplicate =
-        makeCode ? QStringLiteral("goodsid<0") : SameCodeCondition(QStringLiteral("tablecode"), typedCode);
+    const QString duplicate = NewCodeCondition(QStringLiteral("goodsid"), typedCode);
     return [=, fieldList = fields.join(u','), valueList = values.join(u',')](db::MemTable &row) {
         return InsertRecord(1, &row, table, fieldList, valueList, duplicate, QStringLiteral("项目编号"),
                             QStringLiteral("goodsid"), makeCode ? 1 : 0, 1, ItemListFrom, ItemListFields);

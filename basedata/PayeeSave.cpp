@@ -70,10 +70,8 @@ QString InsertPayee(const PayeeInput &typed, db::MemTable &row)
     const bool makeCode = input.tablecode.isEmpty();
     if (!makeCode)
         values << SqlTextLiteral(input.tablecode);
-    // An empty code box is no code to check: the code the rule makes is checked instead.
-    const QString duplicate =
-        makeCode ? QStringLiteral("companyid<0") : SameCodeCondition(QStringLiteral("tablecode"), input.tablecode);
-    return InsertRecord(1, &row, QStringLiteral("aa_company"), fields.join(u','), values.join(u','), duplicate,
+    return InsertRecord(1, &row, QStringLiteral("aa_company"), fields.join(u','), values.join(u','),
+                        NewCodeCondition(QStringLiteral("companyid"), input.tablecode),
                         QStringLiteral("单位编号"), QStringLiteral("companyid"), makeCode ? 1 : 0, 2, PayeeListFrom,
                         PayeeListFields);
 }

@@ -173,10 +173,7 @@ SaveRequest BuildStaffSaveRequest(int saveMode, int staffId, const StaffInput &t
                         : QStringLiteral("staffid<0");
     } else {
         InsertLists(input, operatorName, now, fields, content);
-        // An empty code box is no code to check: the engine makes the code by the rule, never one
-        // a row holds.
-        duplicate = input.tablecode.isEmpty() ? QStringLiteral("staffid<0")
-                                              : SameCodeCondition(QStringLiteral("tablecode"), input.tablecode);
+        duplicate = NewCodeCondition(QStringLiteral("staffid"), input.tablecode);
     }
     SaveRequest request;
     AddJsonPair(request, QStringLiteral("modalflag"), QStringLiteral("0"));

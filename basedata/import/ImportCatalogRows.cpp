@@ -98,8 +98,7 @@ QString CatalogRowImporter::importCatalogRow(const SheetRow &row)
     fields << QStringLiteral("tablecode");
     if (!makeCode)
         values << SqlTextLiteral(code);
-    const QString duplicate = makeCode ? kind.keyColumn + QStringLiteral("<0")
-                                       : SameCodeCondition(QStringLiteral("tablecode"), code);
-    return InsertRecord(0, nullptr, kind.table, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')), duplicate,
-                        kind.label, kind.keyColumn, makeCode ? 1 : 0, kind.codeRule, QString(), QString());
+    return InsertRecord(0, nullptr, kind.table, fields.join(QLatin1Char(',')), values.join(QLatin1Char(',')),
+                        NewCodeCondition(kind.keyColumn, code), kind.label, kind.keyColumn, makeCode ? 1 : 0,
+                        kind.codeRule, QString(), QString());
 }

@@ -71,22 +71,27 @@ QString LikeContainsPattern(const QString &text)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+namespace {
+
+// text with each ASCII letter from first to first + 25 moved by shift; every other character stays.
+QString ShiftAsciiLetters(const QString &text, char first, int shift)
+{
+    QString shifted = text;
+    for (QChar &c : shifted) {
+        if (c >= QLatin1Char(first) && c <= QLatin1Char(char(first + 25)))
+            c = QChar(c.unicode() + shift);
+    }
+    return shifted;
+}
+
+} // namespace
+
 QString UpperCaseAscii(const QString &text)
 {
-    QString upper = text;
-    for (QChar &c : upper) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return upper;
+    return ShiftAsciiLetters(text, 'a', 'A' - 'a');
 }
 
 QString LowerCaseAscii(const QString &text)
 {
-    QString lower = text;
-    for (QChar &c : lower) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() - 'A' + 'a');
-    }
-    return lower;
+    return ShiftAsciiLetters(text, 'A', 'a' - 'A');
 }

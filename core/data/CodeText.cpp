@@ -170,6 +170,11 @@ QString SameCodeCondition(const QString &column, const QString &code)
     return PlainCodeIs(column, SqlTextLiteral(PlainCode(code)));
 }
 
+QString NewCodeCondition(const QString &keyColumn, const QString &code)
+{
+    return code.isEmpty() ? keyColumn + QStringLiteral("<0") : SameCodeCondition(QStringLiteral("tablecode"), code);
+}
+
 bool CodeTaken(db::Connection &connection, const QString &table, const QString &column, const QString &code,
                const QString &except)
 {

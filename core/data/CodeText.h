@@ -60,6 +60,12 @@ qint64 RightDigits(const QString &code, int width);
 // column's table answers it, whatever the rows hold and however long the code is.
 QString SameCodeCondition(const QString &column, const QString &code);
 
+// The duplicate condition of a new row's code as typed: SameCodeCondition on tablecode, or, for an
+// empty code box, a condition no row meets, keyed on keyColumn. An empty box is no code to check:
+// the rule makes the code, which the save checks itself, and a stored code that is empty in plain
+// form is no reason to refuse the row.
+QString NewCodeCondition(const QString &keyColumn, const QString &code);
+
 // Whether a row of table holds code in column in the sense of SameCodeCondition; except, when not
 // empty, is an SQL condition a row must also meet to count (the record being edited left out).
 bool CodeTaken(db::Connection &connection, const QString &table, const QString &column, const QString &code,

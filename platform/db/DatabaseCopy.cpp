@@ -67,12 +67,17 @@ Kind kindOf(int code, Kind otherwise)
          QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code)));
 }
 
-// A failed write of the system, with errno as it set it.
-[[noreturn]] void failWrite(const QString &file, int error)
+// What the system refused, with errno as it set it, while doing what ("Cannot write") to file.
+FileFailure systemFailure(const QString &what, const QString &file, int error)
 {
     const QString cause = QString::fromLocal8Bit(std::strerror(error));
-    fail(error == ENOSPC || error == EFBIG || error == EDQUOT ? Kind::DiskFull : Kind::Unwritable, file,
-         QStringLiteral("Cannot write %1: %2").arg(file, cause), cause);
+    return {error == ENOSPC || error == EFBIG || error == EDQUOT ? Kind::DiskFull : Kind::Unwritable, file, cause,
+            QStringLiteral("%1 %2: %3").arg(what, file, cause)};
+}
+
+[[noreturn]] void failWrite(const QString &file, int error)
+{
+    throw Failed{systemFailure(QStringLiteral("Cannot write"), file, error)};
 }
 
 // failure, with what went wrong after it (a failed clean-up) added to its account.
@@ -266,12 +271,8 @@ FileFailure copyToFile(sqlite3 *from, const QString &fromPath, const QString &ta
         // SQLite keeps the mode of a file it opens and gives its journals the same.
         const int claimed =
             ::open(QFile::encodeName(target).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (claimed < 0) {
-            const int error = errno;
-            const QString cause = QString::fromLocal8Bit(std::strerror(error));
-            return {error == ENOSPC || error == EDQUOT ? Kind::DiskFull : Kind::Unwritable, target, cause,
-                    QStringLiteral("Cannot create %1: %2").arg(target, cause)};
-        }
+        if (claimed < 0)
+            return systemFailure(QStringLiteral("Cannot create"), target, errno);
         ::close(claimed);
     }
     try {
@@ -397,10 +398,8 @@ FileFailure ExclusiveDatabase::copyTo(const QString &target, const QStringList &
 {
     if (!m_db)
         return m_failure;
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        const QString cause = QString::fromLocal8Bit(std::strerror(EEXIST));
-        return {Kind::Unwritable, target, cause, QStringLiteral("Cannot create %1: %2").arg(target, cause)};
-    }
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        return systemFailure(QStringLiteral("Cannot create"), target, EEXIST);
     try {
         // With the log folded in the file alone holds the data, and no one else writes it while it is
         // held: its bytes are the data, copied without decrypting and encrypting every page anew.

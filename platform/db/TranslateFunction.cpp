@@ -30,13 +30,14 @@ const Replacements &ReplacementsOf(sqlite3_value *from, sqlite3_value *to)
 {
     constexpr qsizetype KeptPairs = 8;
     thread_local QList<std::shared_ptr<const Replacements>> recent;
-    const QByteArray fromBytes(reinterpret_cast<const char *>(sqlite3_value_text(from)), sqlite3_value_bytes(from));
-    const QByteArray toBytes(reinterpret_cast<const char *>(sqlite3_value_text(to)), sqlite3_value_bytes(to));
+    // Looked at in place: a copy of the texts would cost as much as the search.
+    const QByteArrayView fromBytes(reinterpret_cast<const char *>(sqlite3_value_text(from)), sqlite3_value_bytes(from));
+    const QByteArrayView toBytes(reinterpret_cast<const char *>(sqlite3_value_text(to)), sqlite3_value_bytes(to));
     for (const std::shared_ptr<const Replacements> &kept : std::as_const(recent)) {
         if (kept->from == fromBytes && kept->to == toBytes)
             return *kept;
     }
-    auto made = std::make_shared<Replacements>(Replacements{fromBytes, toBytes, {}});
+    auto made = std::make_shared<Replacements>(Replacements{fromBytes.toByteArray(), toBytes.toByteArray(), {}});
     const QList<uint> fromPoints = CodePoints(from);
     const QList<uint> toPoints = CodePoints(to);
     for (qsizetype i = fromPoints.size() - 1; i >= 0; --i)

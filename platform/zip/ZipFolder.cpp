@@ -116,8 +116,8 @@ UnzipResult UnzipToFolder(const QString &archivePath, const QString &folder, con
     std::unique_ptr<zip_t, CloseArchive> za(
         zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!za) {
-        result.isZip = code != ZIP_ER_NOZIP && code != ZIP_ER_INCONS;
-        return stop(result.isZip ? UnzipResult::Failure::Damaged : UnzipResult::Failure::NotZip, QString(),
+        const bool isZip = code != ZIP_ER_NOZIP && code != ZIP_ER_INCONS;
+        return stop(isZip ? UnzipResult::Failure::Damaged : UnzipResult::Failure::NotZip, QString(),
                     QStringLiteral("Cannot open %1: %2").arg(archivePath, zipErrorText(code)));
     }
 

@@ -23,17 +23,18 @@ struct UnzipResult {
     // What stopped the extraction, for a caller that tells its user in its own language.
     enum class Failure {
         None,
-        NotZip,       // the file is no zip archive at all (isZip is false)
+        NotZip,       // the file is no zip archive at all
         Damaged,      // the archive or an entry cannot be read; detail: the entry's name, when known
         TooLarge,     // beyond the limits
         UnsafeName,   // an entry name points outside the folder; detail: the name
         Unwritable,   // a file or folder cannot be made in the folder; detail: its path
     };
-    bool isZip = true;        // false: the file is no zip archive at all
     QString error;            // empty on success; the whole account, in English, for the error log
     Failure failure = Failure::None;
     QString detail;
     QStringList entries;      // the files extracted, by entry name, in archive order
+
+    bool isZip() const { return failure != Failure::NotZip; }
 };
 
 // Extracts every entry of the zip at archivePath into folder, keeping its folders. An archive with an

@@ -83,7 +83,7 @@ TEST(ZipFolder, HostileArchivesAreRefusedBeforeAnythingIsWritten)
         EXPECT_FALSE(result.error.isEmpty()) << c.names.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(int(result.failure), int(archive::UnzipResult::Failure::UnsafeName));
         EXPECT_EQ(result.detail, c.names.last());
-        EXPECT_TRUE(result.isZip);
+        EXPECT_TRUE(result.isZip());
         EXPECT_TRUE(result.entries.isEmpty());
         EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty())
             << c.names.join(QLatin1Char(',')).toStdString();
@@ -105,7 +105,7 @@ TEST(ZipFolder, HostileArchivesAreRefusedBeforeAnythingIsWritten)
     const QString text = QDir(files.path()).filePath(QStringLiteral("text.zip"));
     WriteFile(text, "this is not an archive at all, just text");
     const archive::UnzipResult notZip = archive::UnzipToFolder(text, out.path());
-    EXPECT_FALSE(notZip.isZip);
+    EXPECT_FALSE(notZip.isZip());
     EXPECT_FALSE(notZip.error.isEmpty());
     EXPECT_EQ(int(notZip.failure), int(archive::UnzipResult::Failure::NotZip));
 
